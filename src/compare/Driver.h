@@ -1,0 +1,51 @@
+#pragma once
+// The compare driver: one Old/New pair of the current job into a result
+// file. Names the outputs, skips an unchanged pair (same size and time),
+// reads both inputs in their character code, writes header, body and
+// summary, removes an unchanged report when asked, deletes converted copies
+// and records the pair's outcome (status text, CSV record, result entry).
+
+#include "SideFiles.h"
+#include "jobs/Job.h"
+#include "jobs/RunServices.h"
+#include "report/Layout.h"
+#include "settings/Options.h"
+
+#include <string>
+
+namespace dorvan::compare {
+
+struct PairEnv
+{
+    const settings::CompareOptions &options;
+    jobs::CompareJob &job;
+    const jobs::StartupFlags &flags;
+    jobs::RunServices &services;
+    CsvList *csv = nullptr; // the job's open CSV list when job.OptCsvList is on
+};
+
+// Sets job.OutputPath, DiffPath and MergePath for the pair from
+// OutputLocation and the name patterns.
+void MakeResultPaths(jobs::CompareJob &job, const settings::CompareOptions &options,
+                     const std::string &oldPath, const std::string &newPath);
+
+enum class PairResult {
+    Differences, // compared, some difference
+    NoChange,    // compared, no difference
+    Skipped,     // same size and time stamp
+    Failed,      // an input could not be read or an output not created
+    Stopped,     // the stop flag ended the pair
+};
+
+struct PairOutcome
+{
+    PairResult result = PairResult::NoChange;
+    std::string status; // the pair's status text (UTF-8), empty for differences
+    report::PairCounts counts;
+};
+
+// Runs the pair job.OldPath / job.NewPath into job.OutputPath (and the side
+// files whose paths are set and whose check boxes are on).
+PairOutcome ComparePair(PairEnv &env);
+
+} // namespace dorvan::compare

@@ -1,0 +1,122 @@
+#include "SideFiles.h"
+
+#include "charset/Sjis.h"
+#include "report/FixedWidth.h"
+
+namespace dorvan::compare {
+
+MergePrefixes SetMergePrefixes(bool mergeOriginPrefixes, bool mergeOld)
+{
+    if (!mergeOriginPrefixes)
+        return {};
+    if (mergeOld)
+        return {"=o:", "/o:", ">n:", "<o:"};
+    return {"=n:", "/n:", ">n:", "<o:"};
+}
+
+void SideWriter::begin(charset::OutFile *diff, charset::OutFile *merge, bool mergeOld,
+                       MergePrefixes prefixes)
+{
+    m_diff = diff;
+    m_merge = merge;
+    m_mergeOld = mergeOld;
+    m_prefixes = std::move(prefixes);
+}
+
+void SideWriter::merged(const std::string &prefix, std::string_view line)
+{
+    m_merge->write(prefix);
+    m_merge->writeLine(line);
+}
+
+void SideWriter::onEqual(std::string_view oldLine, std::string_view newLine)
+{
+    if (m_merge)
+        merged(m_prefixes.equal, m_mergeOld ? oldLine : newLine);
+}
+
+void SideWriter::onChanged(std::string_view oldLine, std::string_view newLine)
+{
+    if (m_diff)
+        m_diff->writeLine(newLine);
+    if (m_merge)
+        merged(m_prefixes.changed, m_mergeOld ? oldLine : newLine);
+}
+
+void SideWriter::onAdded(std::string_view newLine)
+{
+    if (m_diff)
+        m_diff->writeLine(newLine);
+    if (m_merge)
+        merged(m_prefixes.added, newLine);
+}
+
+void SideWriter::onDeleted(std::string_view oldLine)
+{
+    if (m_diff)
+        m_diff->writeLine("");
+    if (m_merge)
+        merged(m_prefixes.deleted, oldLine);
+}
+
+bool CsvList::OpenCsvList(const std::string &path, jobs::RunServices &services)
+{
+    m_path = path;
+    m_row = 0;
+    if (!m_file.create(path)) {
+        services.MessageBox("CSV File Open Error", m_file.error());
+        return false;
+    }
+    m_file.writeLine("No.,OldFileName,OldStep,NewFileName,NewStep,Rep,Add,Del,Total");
+    return true;
+}
+
+static std::string csvNumber(int row)
+{
+    return std::to_string(static_cast<std::int16_t>(row));
+}
+
+void CsvList::WriteCsvRecord(const std::string &oldPath, const std::string &newPath,
+                             const report::PairCounts &c, const std::string &status,
+                             bool csvStatus)
+{
+    if (!status.empty()) {
+        WriteCsvStatusRecord(oldPath, newPath, status, csvStatus);
+        return;
+    }
+    if (!m_file.isOpen())
+        return;
+    ++m_row;
+    std::string line = csvNumber(m_row);
+    line += ',';
+    charset::appendSjis(line, oldPath);
+    line += ',' + std::to_string(c.OldLines) + ',';
+    charset::appendSjis(line, newPath);
+    line += ',' + std::to_string(c.NewLines) + ',' + std::to_string(c.Rep) + ',' +
+            std::to_string(c.Add) + ',' + std::to_string(c.Del) + ',' + std::to_string(c.total());
+    m_file.writeLine(line);
+}
+
+void CsvList::WriteCsvStatusRecord(const std::string &oldPath, const std::string &newPath,
+                                   const std::string &status, bool csvStatus)
+{
+    if (!csvStatus || !m_file.isOpen())
+        return;
+    ++m_row;
+    std::string line = csvNumber(m_row);
+    line += ',';
+    charset::appendSjis(line, oldPath);
+    line += ",-,";
+    charset::appendSjis(line, newPath);
+    line += ',';
+    charset::appendSjis(line, status);
+    m_file.writeLine(line);
+}
+
+void CsvList::CloseCsvList(int pairCount, jobs::RunServices &services)
+{
+    m_file.close();
+    services.AddResultEntry(m_path, " Total File Count=" + report::padLeft(std::to_string(pairCount), 5));
+}
+
+} // namespace dorvan::compare

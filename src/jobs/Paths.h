@@ -1,0 +1,26 @@
+#pragma once
+// Path operations with "/" as the separator. A path without "/" is a bare
+// name in the current directory: its directory part is "./".
+//   DirWithSep("/work") == "/work/"      DirPart("/src/main.c") == "/src/"
+//   BaseNamePart("/src/main.c") == "main" ExtPart("/a.b/noext") == ""
+//   ResultBaseName("/d/a.b.c") == "a_b_c"
+
+#include <string>
+#include <string_view>
+
+namespace dorvan::jobs {
+
+std::string DirWithSep(std::string_view p);
+std::string DirWithoutSep(std::string_view p);
+std::string DirPart(std::string_view p);
+std::string FileNamePart(std::string_view p);
+std::string BaseNamePart(std::string_view p);
+std::string ExtPart(std::string_view p);
+std::string ResultBaseName(std::string_view p);
+bool IsDirectory(const std::string &p);
+bool PathExists(const std::string &p);
+
+// Every "*" of a name pattern replaced by token ("*_COMP.TXT", "a_c" -> "a_c_COMP.TXT").
+std::string ExpandPattern(std::string_view pattern, std::string_view token);
+
+} // namespace dorvan::jobs

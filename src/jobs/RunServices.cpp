@@ -1,0 +1,41 @@
+#include "RunServices.h"
+
+#include <cstdio>
+
+namespace dorvan::jobs {
+
+std::string joinMessageLines(std::string_view text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            out += " / ";
+            continue;
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+void QuietServices::AddResultEntry(std::string_view path, std::string_view info)
+{
+    std::string line;
+    line.reserve(path.size() + info.size() + 2);
+    line.append(path).append("\t").append(info).append("\n");
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+}
+
+void QuietServices::MessageBox(std::string_view title, std::string_view text)
+{
+    ++m_messages;
+    std::string line(title);
+    line.append(": ").append(joinMessageLines(text)).append("\n");
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+} // namespace dorvan::jobs

@@ -1,0 +1,64 @@
+#pragma once
+// The run services: the only way an engine reports while a job runs. The
+// command line uses QuietServices; the window implements its own in ui/.
+// Texts passed here are UTF-8.
+
+#include <string>
+#include <string_view>
+
+namespace dorvan::jobs {
+
+class RunServices
+{
+public:
+    virtual ~RunServices() = default;
+
+    // True in a windowed run: engines update the progress display and the
+    // result list only then.
+    virtual bool interactive() const = 0;
+    virtual bool StopRequested() const = 0;
+    virtual void RequestStop() = 0;
+    virtual void ClearStop() = 0;
+    // Moves the progress display to count x step of its 5655 units;
+    // ShowProgress(0, 0) empties it.
+    virtual void ShowProgress(double step, double count) = 0;
+    virtual void SetJobMessage(std::string_view text) = 0; // LblMSG
+    virtual void SetStatusLine(std::string_view text) = 0; // LblBar
+    virtual std::string StatusLine() const = 0;
+    virtual void AddResultEntry(std::string_view path, std::string_view info) = 0;
+    // Lets pending window events run (throttled by the implementation).
+    virtual void Yield() = 0;
+    // An exclamation message box with an OK button.
+    virtual void MessageBox(std::string_view title, std::string_view text) = 0;
+};
+
+// The command line's services: no window. Result entries go to standard
+// output as "path<TAB>info" lines; a message box becomes one line
+// "title: text" on standard error, line breaks shown as " / ".
+class QuietServices : public RunServices
+{
+public:
+    bool interactive() const override { return false; }
+    bool StopRequested() const override { return m_stop; }
+    void RequestStop() override { m_stop = true; }
+    void ClearStop() override { m_stop = false; }
+    void ShowProgress(double, double) override {}
+    void SetJobMessage(std::string_view) override {}
+    void SetStatusLine(std::string_view text) override { m_status = std::string(text); }
+    std::string StatusLine() const override { return m_status; }
+    void AddResultEntry(std::string_view path, std::string_view info) override;
+    void Yield() override {}
+    void MessageBox(std::string_view title, std::string_view text) override;
+
+    int messageCount() const { return m_messages; }
+
+private:
+    bool m_stop = false;
+    int m_messages = 0;
+    std::string m_status;
+};
+
+// "a\r\nb" -> "a / b": a message box text as one line.
+std::string joinMessageLines(std::string_view text);
+
+} // namespace dorvan::jobs

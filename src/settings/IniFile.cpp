@@ -1,0 +1,190 @@
+#include "IniFile.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace dorvan::settings {
+
+bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z')
+            x -= 32;
+        if (y >= 'a' && y <= 'z')
+            y -= 32;
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+static std::string_view trimBlanks(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+IniFile IniFile::load(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return IniFile{};
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return parse(buffer.str());
+}
+
+IniFile IniFile::parse(std::string_view text)
+{
+    IniFile ini;
+    ini.m_sections.push_back(Section{});
+    if (text.find("\r\n") != std::string_view::npos)
+        ini.m_eol = "\r\n";
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        std::string_view line = text.substr(pos, end == std::string_view::npos ? text.npos : end - pos);
+        pos = end == std::string_view::npos ? text.size() : end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        std::string_view trimmed = trimBlanks(line);
+        if (trimmed.size() >= 2 && trimmed.front() == '[' && trimmed.back() == ']') {
+            Section s;
+            s.name = std::string(trimBlanks(trimmed.substr(1, trimmed.size() - 2)));
+            s.header = std::string(line);
+            ini.m_sections.push_back(std::move(s));
+            continue;
+        }
+        Line l;
+        l.raw = std::string(line);
+        size_t eq = line.find('=');
+        if (eq != std::string_view::npos && !trimBlanks(line.substr(0, eq)).empty()) {
+            l.isValue = true;
+            l.name = std::string(trimBlanks(line.substr(0, eq)));
+            l.value = std::string(line.substr(eq + 1));
+        }
+        ini.m_sections.back().lines.push_back(std::move(l));
+    }
+    return ini;
+}
+
+IniFile::Section *IniFile::findSection(std::string_view name)
+{
+    for (size_t i = 1; i < m_sections.size(); ++i)
+        if (equalsIgnoreAsciiCase(m_sections[i].name, name))
+            return &m_sections[i];
+    return nullptr;
+}
+
+const IniFile::Section *IniFile::findSection(std::string_view name) const
+{
+    return const_cast<IniFile *>(this)->findSection(name);
+}
+
+bool IniFile::hasSection(std::string_view section) const
+{
+    return findSection(section) != nullptr;
+}
+
+std::optional<std::string> IniFile::value(std::string_view section, std::string_view name) const
+{
+    const Section *s = findSection(section);
+    if (!s)
+        return std::nullopt;
+    for (const Line &l : s->lines)
+        if (l.isValue && equalsIgnoreAsciiCase(l.name, name))
+            return l.value;
+    return std::nullopt;
+}
+
+void IniFile::setValue(std::string_view section, std::string_view name, std::string_view value)
+{
+    Section *s = findSection(section);
+    if (!s) {
+        if (m_sections.empty())
+            m_sections.push_back(Section{});
+        Section fresh;
+        fresh.name = std::string(section);
+        fresh.header = "[" + fresh.name + "]";
+        m_sections.push_back(std::move(fresh));
+        s = &m_sections.back();
+    }
+    for (Line &l : s->lines) {
+        if (l.isValue && equalsIgnoreAsciiCase(l.name, name)) {
+            l.value = std::string(value);
+            l.raw = l.name + "=" + l.value;
+            return;
+        }
+    }
+    Line l;
+    l.isValue = true;
+    l.name = std::string(name);
+    l.value = std::string(value);
+    l.raw = l.name + "=" + l.value;
+    // Insert after the last value line so blank separator lines stay at the end.
+    auto it = s->lines.end();
+    while (it != s->lines.begin() && trimBlanks(std::prev(it)->raw).empty())
+        --it;
+    s->lines.insert(it, std::move(l));
+}
+
+void IniFile::removeSection(std::string_view section)
+{
+    for (size_t i = 1; i < m_sections.size(); ++i) {
+        if (equalsIgnoreAsciiCase(m_sections[i].name, section)) {
+            m_sections.erase(m_sections.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+    }
+}
+
+std::string IniFile::text() const
+{
+    std::string out;
+    for (size_t i = 0; i < m_sections.size(); ++i) {
+        const Section &s = m_sections[i];
+        if (i > 0)
+            out += s.header + m_eol;
+        for (const Line &l : s.lines)
+            out += l.raw + m_eol;
+    }
+    return out;
+}
+
+bool IniFile::save(const std::string &path) const
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path target(path);
+    if (target.has_parent_path())
+        fs::create_directories(target.parent_path(), ec);
+    std::string temp = path + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return false;
+        out << text();
+        out.flush();
+        if (!out) {
+            out.close();
+            fs::remove(temp, ec);
+            return false;
+        }
+    }
+    fs::rename(temp, target, ec);
+    if (ec) {
+        fs::remove(temp, ec);
+        return false;
+    }
+    return true;
+}
+
+} // namespace dorvan::settings

@@ -1,0 +1,53 @@
+#pragma once
+// The settings store: named text values grouped in the sections "Option" and
+// "Settings" of one per-user INI file (Locations.h), and the loading and
+// saving of the options record from and to it.
+//
+// Text forms: an int is stored as its decimal text; a text unchanged;
+// Charset as CharsetList joined with single spaces. An int is read as the
+// leading decimal number of its text ("12abc" reads 12, "abc" reads 0, a
+// fraction rounds half to even); a number outside 16 bits reads as the
+// field's default. A missing value reads as the default, an empty one as empty.
+
+#include "Options.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dorvan::settings {
+
+std::string ReadSetting(std::string_view section, std::string_view name, std::string_view def);
+bool WriteSetting(std::string_view section, std::string_view name, std::string_view value);
+bool WriteSetting(std::string_view section, std::string_view name, long value);
+void DeleteSettingsKey(std::string_view section);
+std::string ReadShellFolder(std::string_view name);
+
+void LoadOptions(CompareOptions &options);
+// Writes every field but VerDisp to section Option, with the panes' last
+// directories EndPathOld and EndPathNew.
+void SaveOptions(CompareOptions &options, const std::string &endPathOld,
+                 const std::string &endPathNew);
+
+// The leading decimal number of a stored text, as the store reads ints.
+long leadingNumber(std::string_view text);
+
+// One field of the options record, reached by its stored name.
+struct OptionField
+{
+    enum class Kind { Int, Flag, Text };
+    std::string name;
+    Kind kind;
+    int *number = nullptr;
+    std::string *text = nullptr;
+};
+
+// Every stored field of the record (VerDisp included), in the record's order.
+std::vector<OptionField> optionFields(CompareOptions &options);
+
+// Sets one field from its text for a single run (the command line's --set).
+// Returns an empty text on success, else a message naming the problem.
+std::string applyOptionText(CompareOptions &options, std::string_view name,
+                            std::string_view value);
+
+} // namespace dorvan::settings

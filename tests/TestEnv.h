@@ -1,0 +1,75 @@
+#pragma once
+// Shared helpers for the tests: a temporary directory per test that also
+// serves as XDG_CONFIG_HOME, XDG_DATA_HOME and DORVAN_HOME, and small file
+// helpers. Include in a test and derive fixtures from TempDirTest.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace dorvan::test {
+
+class TempDirTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/dorvan-test-XXXXXX";
+        char *made = ::mkdtemp(tmpl);
+        ASSERT_NE(made, nullptr);
+        m_dir = made;
+        ::setenv("XDG_CONFIG_HOME", (m_dir + "/config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (m_dir + "/data").c_str(), 1);
+        ::setenv("DORVAN_HOME", (m_dir + "/home").c_str(), 1);
+        ::setenv("TZ", "Asia/Tokyo", 1);
+        ::tzset();
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+    // A path inside the test's directory.
+    std::string path(const std::string &name) const { return m_dir + "/" + name; }
+    const std::string &dir() const { return m_dir; }
+
+    std::string m_dir;
+};
+
+inline void writeFile(const std::string &path, const std::string &bytes)
+{
+    std::filesystem::path p(path);
+    if (p.has_parent_path())
+        std::filesystem::create_directories(p.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+inline std::string readFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline bool fileExists(const std::string &path)
+{
+    return std::filesystem::exists(path);
+}
+
+// Sets a file's modification time (seconds since the epoch).
+void setMtime(const std::string &path, long seconds);
+
+} // namespace dorvan::test
+
+#include <sys/time.h>
+inline void dorvan::test::setMtime(const std::string &path, long seconds)
+{
+    struct timeval tv[2] = {{seconds, 0}, {seconds, 0}};
+    ::utimes(path.c_str(), tv);
+}
