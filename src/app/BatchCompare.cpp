@@ -1,0 +1,175 @@
+#include "BatchCompare.h"
+
+#include "charset/Sjis.h"
+#include "charset/TextIO.h"
+#include "jobs/Paths.h"
+#include "settings/IniFile.h"
+#include "settings/Locations.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dorvan::app {
+
+namespace {
+
+// Labels of dorvanc.log, 24 bytes each in Shift_JIS.
+constexpr const char *kOldNothing = "  OLD NOTHING         : ";
+constexpr const char *kNewNothing = "  NEW NOTHING(削除扱) : ";
+constexpr const char *kOutCannotCreate = "  OUT CANNOT CREATE   : ";
+constexpr const char *kOutIsInput = "  OUT IS AN INPUT     : ";
+
+bool canOpenForReading(const std::string &path)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+    ::close(fd);
+    return ok;
+}
+
+std::string trimSpaces(const std::string &s)
+{
+    size_t first = s.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+} // namespace
+
+std::string formatDateTime(std::time_t t)
+{
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d", tm.tm_year + 1900,
+                  tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    return buf;
+}
+
+bool sameFile(const std::string &a, const std::string &b)
+{
+    struct stat sa, sb;
+    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+BatchSwitches ParseCommandLine(const std::vector<std::string> &tokens)
+{
+    using settings::equalsIgnoreAsciiCase;
+    BatchSwitches sw;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const std::string &t = tokens[i];
+        bool hasValue = i + 1 < tokens.size();
+        if (equalsIgnoreAsciiCase(t, "/old") || equalsIgnoreAsciiCase(t, "--old")) {
+            if (hasValue)
+                sw.OldPath = tokens[i + 1];
+        } else if (equalsIgnoreAsciiCase(t, "/new") || equalsIgnoreAsciiCase(t, "--new")) {
+            if (hasValue)
+                sw.NewPath = tokens[i + 1];
+        } else if (equalsIgnoreAsciiCase(t, "/out") || equalsIgnoreAsciiCase(t, "--out")) {
+            if (hasValue)
+                sw.OutPath = tokens[i + 1];
+        } else if (equalsIgnoreAsciiCase(t, "/Dm")) {
+            sw.MergeOriginPrefixes = true;
+        } else if (equalsIgnoreAsciiCase(t, "/Dg")) {
+            sw.DebugLog = true;
+        }
+    }
+    return sw;
+}
+
+void AppendBatchLog(const std::string &label, const std::string &path)
+{
+    charset::OutFile log;
+    if (!log.openAppend(settings::programDirectory() + "/dorvanc.log"))
+        return;
+    std::string line = formatDateTime(std::time(nullptr));
+    charset::appendSjis(line, label);
+    charset::appendSjis(line, path);
+    log.writeLine(line);
+    log.close();
+}
+
+void WriteDebugLog(const jobs::StartupFlags &flags, const std::string &message)
+{
+    if (!flags.DebugLog)
+        return;
+    charset::OutFile log;
+    if (!log.openAppend(settings::programDirectory() + "/drvdebug.log"))
+        return;
+    std::string line = formatDateTime(std::time(nullptr)) + " >> ";
+    charset::appendSjis(line, message);
+    log.writeLine(line);
+    log.close();
+}
+
+// Checks both inputs and creates the (empty) result file. Every check runs;
+// the result file is never created when it is one of the inputs.
+static bool CheckBatchInputs(const jobs::CompareJob &job, jobs::RunServices &services,
+                             BatchResult &result)
+{
+    bool skip = false;
+    if (!canOpenForReading(job.OldPath)) {
+        AppendBatchLog(kOldNothing, job.OldPath);
+        skip = result.inputMissing = true;
+    }
+    if (!canOpenForReading(job.NewPath)) {
+        AppendBatchLog(kNewNothing, job.NewPath);
+        skip = result.inputMissing = true;
+    }
+    if (sameFile(job.OutputPath, job.OldPath) || sameFile(job.OutputPath, job.NewPath)) {
+        AppendBatchLog(kOutIsInput, job.OutputPath);
+        services.MessageBox("List Open Error",
+                            "OUTPUT: the result file is one of the inputs\r\n" + job.OutputPath);
+        return true;
+    }
+    charset::OutFile out;
+    if (!out.create(job.OutputPath)) {
+        AppendBatchLog(kOutCannotCreate, job.OutputPath);
+        return true;
+    }
+    out.close();
+    return skip;
+}
+
+BatchResult RunBatchCompare(const BatchSwitches &sw, const settings::CompareOptions &options,
+                            jobs::RunServices &services)
+{
+    jobs::StartupFlags flags;
+    flags.InteractiveMode = false;
+    flags.MergeOriginPrefixes = sw.MergeOriginPrefixes;
+    flags.DebugLog = sw.DebugLog;
+    flags.StartupComplete = true;
+
+    jobs::CompareJob job;
+    job.Kind = "Comp";
+    job.OldPath = sw.OldPath;
+    job.NewPath = sw.NewPath;
+    job.SelectedCount = 1;
+    job.StartMsg = false;
+    bool givenFile = !trimSpaces(sw.OutPath).empty();
+    job.OutputLocation = 0;
+    job.OutputPath = givenFile ? sw.OutPath
+                               : jobs::DirWithSep(jobs::DirPart(sw.OldPath)) +
+                                     jobs::ExpandPattern(options.ComboLstLst,
+                                                         jobs::ResultBaseName(sw.OldPath));
+
+    services.ClearStop();
+    BatchResult result;
+    result.skipped = CheckBatchInputs(job, services, result);
+    services.Yield();
+    if (result.skipped)
+        return result;
+    compare::PairEnv env{options, job, flags, services, nullptr};
+    result.outcome = compare::ComparePair(env);
+    return result;
+}
+
+} // namespace dorvan::app

@@ -1,10 +1,203 @@
 #include "CommandLine.h"
 
+#include "BatchCompare.h"
+#include "Commands.h"
+#include "settings/IniFile.h"
+#include "settings/SettingsStore.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#ifndef DORVAN_VERSION
+#define DORVAN_VERSION "0.0.0"
+#endif
+
 namespace dorvan::app {
 
-int runCommandLine(int, char **)
+namespace {
+
+using settings::equalsIgnoreAsciiCase;
+
+constexpr const char *kHelp =
+    "Usage: dorvan /old OLDFILE /new NEWFILE [/out RESULT] [/Dm] [/Dg]\n"
+    "       dorvan --old OLDFILE --new NEWFILE [--out RESULT]\n"
+    "       dorvan --comp OLDDIR NEWDIR [NAME...] [--sbn] [--mrg] [--csv] [--outdir DIR]\n"
+    "       dorvan --detect FILE...\n"
+    "       dorvan --diredit DIR --out FILE\n"
+    "       dorvan --dircomp OLD NEW --out REPORT [--range full|current|none]\n"
+    "       dorvan --stepcount FILE [--out REPORT]\n"
+    "       dorvan --stepcsv DIR --out FILE\n"
+    "\n"
+    "Compares Japanese text files and directories and writes fixed-width\n"
+    "Shift_JIS reports.\n"
+    "\n"
+    "The text compare of one pair writes its report beside the Old file, named\n"
+    "by the option ComboLstLst (default *_COMP.TXT), or to RESULT. Inputs that\n"
+    "cannot be opened are logged to dorvanc.log in the program directory\n"
+    "($DORVAN_HOME, else $XDG_DATA_HOME/Dorvan, else ~/.local/share/Dorvan).\n"
+    "\n"
+    "Options for every mode:\n"
+    "  --set NAME=VALUE  override one option for this run only (repeatable),\n"
+    "                    e.g. --set PrintCompLen=120 --set OptMatch=3\n"
+    "  --exit-status     with a text compare: exit 0 when no pair differs,\n"
+    "                    1 when some pair differs, 2 when a pair could not be\n"
+    "                    compared\n"
+    "  /Dm               mark the origin of every line of a merged source\n"
+    "  --help            show this help and exit\n"
+    "  --version         show the version and exit\n"
+    "\n"
+    "Options are read from $XDG_CONFIG_HOME/Tenmarsh/Dorvan.conf\n"
+    "(~/.config/Tenmarsh/Dorvan.conf), section [Option].\n";
+
+struct Mode
 {
-    return 0;
+    const char *name;
+    int (*run)(CommandContext &);
+};
+
+constexpr Mode kModes[] = {
+    {"--comp", runCompCommand},           {"--detect", runDetectCommand},
+    {"--diredit", runDirEditCommand},     {"--dircomp", runDirCompCommand},
+    {"--stepcount", runStepCountCommand}, {"--stepcsv", runStepCsvCommand},
+};
+
+bool onlySpaces(const std::string &s)
+{
+    return s.find_first_not_of(' ') == std::string::npos;
+}
+
+std::string trimmed(const std::string &s)
+{
+    size_t first = s.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+// Takes out "--set NAME=VALUE" (also "--set=NAME=VALUE") and applies each.
+// Returns an empty text, or the first problem.
+std::string takeSettings(std::vector<std::string> &tokens, settings::CompareOptions &options)
+{
+    std::vector<std::string> rest;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        std::string assignment;
+        if (tokens[i] == "--set") {
+            if (i + 1 >= tokens.size())
+                return "--set needs NAME=VALUE";
+            assignment = tokens[++i];
+        } else if (tokens[i].rfind("--set=", 0) == 0) {
+            assignment = tokens[i].substr(6);
+        } else {
+            rest.push_back(tokens[i]);
+            continue;
+        }
+        size_t eq = assignment.find('=');
+        if (eq == std::string::npos || eq == 0)
+            return "--set needs NAME=VALUE: " + assignment;
+        std::string problem =
+            settings::applyOptionText(options, assignment.substr(0, eq), assignment.substr(eq + 1));
+        if (!problem.empty())
+            return problem;
+    }
+    tokens = std::move(rest);
+    return {};
+}
+
+bool takeFlag(std::vector<std::string> &tokens, const char *flag, bool ignoreCase)
+{
+    bool found = false;
+    std::vector<std::string> rest;
+    for (const std::string &t : tokens) {
+        if (ignoreCase ? equalsIgnoreAsciiCase(t, flag) : t == flag)
+            found = true;
+        else
+            rest.push_back(t);
+    }
+    tokens = std::move(rest);
+    return found;
+}
+
+int batchExitStatus(const BatchResult &r)
+{
+    if (r.inputMissing || r.skipped)
+        return 2;
+    switch (r.outcome.result) {
+    case compare::PairResult::Differences:
+        return 1;
+    case compare::PairResult::NoChange:
+    case compare::PairResult::Skipped:
+        return 0;
+    case compare::PairResult::Failed:
+    case compare::PairResult::Stopped:
+        return 2;
+    }
+    return 2;
+}
+
+} // namespace
+
+int usageError(const std::string &message)
+{
+    std::fprintf(stderr, "dorvan: %s\nTry 'dorvan --help' for more information.\n",
+                 message.c_str());
+    return 2;
+}
+
+int jobError(const std::string &message)
+{
+    std::fprintf(stderr, "dorvan: %s\n", message.c_str());
+    return 1;
+}
+
+int runCommandLine(int argc, char **argv)
+{
+    std::vector<std::string> tokens;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (!onlySpaces(arg))
+            tokens.push_back(trimmed(arg));
+    }
+    for (const std::string &t : tokens) {
+        if (t == "--help" || t == "-h") {
+            std::fputs(kHelp, stdout);
+            return 0;
+        }
+        if (t == "--version") {
+            std::printf("dorvan %s\n", DORVAN_VERSION);
+            return 0;
+        }
+    }
+
+    CommandContext ctx;
+    settings::LoadOptions(ctx.options);
+    std::string problem = takeSettings(tokens, ctx.options);
+    if (!problem.empty())
+        return usageError(problem);
+    ctx.exitStatus = takeFlag(tokens, "--exit-status", false);
+
+    if (!tokens.empty()) {
+        for (const Mode &mode : kModes) {
+            if (tokens.front() != mode.name)
+                continue;
+            tokens.erase(tokens.begin());
+            ctx.flags.InteractiveMode = false;
+            ctx.flags.StartupComplete = true;
+            ctx.flags.MergeOriginPrefixes = takeFlag(tokens, "/Dm", true);
+            ctx.flags.DebugLog = takeFlag(tokens, "/Dg", true);
+            ctx.args = std::move(tokens);
+            return mode.run(ctx);
+        }
+    }
+
+    BatchSwitches sw = ParseCommandLine(tokens);
+    if (sw.OldPath.empty() || sw.NewPath.empty()) {
+        return usageError(tokens.empty()
+                              ? "this build has no window; name a job on the command line"
+                              : "a batch compare needs both /old and /new");
+    }
+    BatchResult result = RunBatchCompare(sw, ctx.options, ctx.services);
+    return ctx.exitStatus ? batchExitStatus(result) : 0;
 }
 
 } // namespace dorvan::app

@@ -1,0 +1,59 @@
+#pragma once
+// The batch compare of one pair named by "/old" and "/new": no window, the
+// options from the settings store, problems with the inputs appended to
+// dorvanc.log in the program directory, and the pair run through the
+// compare driver.
+//
+// dorvanc.log lines (Shift_JIS, CR LF, appended): the local time
+// "yyyy/mm/dd hh:mm:ss", a 24-byte label, the path:
+//   2026/12/18 10:00:00  OLD NOTHING         : /src/a.txt
+
+#include "compare/Driver.h"
+#include "jobs/Job.h"
+#include "jobs/RunServices.h"
+#include "settings/Options.h"
+
+#include <ctime>
+#include <string>
+
+namespace dorvan::app {
+
+struct BatchSwitches
+{
+    std::string OldPath;
+    std::string NewPath;
+    std::string OutPath;
+    bool MergeOriginPrefixes = false;
+    bool DebugLog = false;
+};
+
+// The token walk of the design's switches: "/old", "/new", "/out" (and
+// "--old", "--new", "--out") take the next token, which is examined as a
+// switch too; "/Dm" and "/Dg" set their flags; anything else is ignored.
+// Switches are compared without regard to case.
+BatchSwitches ParseCommandLine(const std::vector<std::string> &tokens);
+
+struct BatchResult
+{
+    bool skipped = false;            // CheckBatchInputs asked to skip
+    bool inputMissing = false;       // an input could not be opened
+    compare::PairOutcome outcome;    // when compared
+};
+
+// Fills the job for the pair and runs it; the result path goes beside the
+// Old file (by ComboLstLst) unless OutPath names it.
+BatchResult RunBatchCompare(const BatchSwitches &sw, const settings::CompareOptions &options,
+                            jobs::RunServices &services);
+
+// Appends "time label path" to dorvanc.log; failures are ignored.
+void AppendBatchLog(const std::string &label, const std::string &path);
+// Appends "time >> message" to drvdebug.log when the flags ask for it.
+void WriteDebugLog(const jobs::StartupFlags &flags, const std::string &message);
+
+// "yyyy/mm/dd hh:mm:ss" of a time in local time.
+std::string formatDateTime(std::time_t t);
+
+// True when the two paths name the same existing file (device and inode).
+bool sameFile(const std::string &a, const std::string &b);
+
+} // namespace dorvan::app
