@@ -1,0 +1,8 @@
+#include <stdio.h>
+
+/* ˆ¥ŽA‚ð•\Ž¦‚·‚é */
+int main(void)
+{
+    printf("‚±‚ñ‚É‚¿‚Í\n");
+    return 0;
+}
