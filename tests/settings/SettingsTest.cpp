@@ -1,0 +1,148 @@
+#include "settings/IniFile.h"
+#include "settings/Locations.h"
+#include "settings/SettingsStore.h"
+
+#include "TestEnv.h"
+
+namespace dorvan::settings {
+namespace {
+
+using test::readFile;
+using test::writeFile;
+
+class SettingsTest : public test::TempDirTest
+{
+protected:
+    std::string conf() const { return settingsFilePath(); }
+};
+
+TEST_F(SettingsTest, NeverStoredRecordHoldsTheDefaults)
+{
+    CompareOptions o;
+    LoadOptions(o);
+    EXPECT_EQ(o.OptSTCol, 1);
+    EXPECT_EQ(o.OptEDCol, 9999);
+    EXPECT_EQ(o.OptMatch, 5);
+    EXPECT_EQ(o.OptBuff, 1000);
+    EXPECT_EQ(o.OptUpperCase, 1);
+    EXPECT_EQ(o.PrintCompLen, 90);
+    EXPECT_EQ(o.ComboLstLst, "*_COMP.TXT");
+    EXPECT_EQ(o.DCompOut, (std::array<int, 3>{1, 1, 1}));
+    EXPECT_EQ(o.FontName, "ＭＳ Ｐゴシック");
+    ASSERT_EQ(o.CharsetList.size(), 6u);
+    EXPECT_EQ(o.CharsetList[0], "_autodetect");
+    EXPECT_EQ(o.CharsetList[5], "UNICODE");
+    EXPECT_TRUE(o.CharsetCode.empty());
+}
+
+TEST_F(SettingsTest, StoredTextsReadAsLeadingNumbersEmptiesAndDefaults)
+{
+    writeFile(conf(), "; kept comment\n"
+                      "[option]\n"
+                      "OptMatch=12abc\n"
+                      "OPTBUFF=letters\n"
+                      "OptLstout=2.5\n"
+                      "OptTABtoKETA=3.5\n"
+                      "PrintCompLen=99999\n"
+                      "ComboLstLst=\n"
+                      "garbage line without equals\n"
+                      "NoPattern=*.o;*.a\n"
+                      "DCompOut1=0\n"
+                      "Charset=UTF-8 EUC-JP\n"
+                      "[Settings]\n"
+                      "VerDisp=1\n");
+    CompareOptions o;
+    LoadOptions(o);
+    EXPECT_EQ(o.OptMatch, 12);
+    EXPECT_EQ(o.OptBuff, 0);
+    EXPECT_EQ(o.OptLstout, 2) << "halves round to even";
+    EXPECT_EQ(o.OptTABtoKETA, 4);
+    EXPECT_EQ(o.PrintCompLen, 90) << "outside 16 bits keeps the default";
+    EXPECT_EQ(o.ComboLstLst, "") << "an empty stored text is empty, not the default";
+    EXPECT_EQ(o.NoPattern, "*.o;*.a");
+    EXPECT_EQ(o.DCompOut, (std::array<int, 3>{1, 0, 1}));
+    EXPECT_EQ(o.CharsetList, (std::vector<std::string>{"UTF-8", "EUC-JP"}));
+    EXPECT_EQ(o.VerDisp, 1);
+    EXPECT_EQ(o.OptSTCol, 1) << "a missing value keeps its default";
+}
+
+TEST_F(SettingsTest, BrokenOrEmptyFileNeverStopsTheLoad)
+{
+    for (const char *content : {"", "\x01\x02garbage\n[", "[Option\nOptMatch=3\n", "=5\n"}) {
+        writeFile(conf(), content);
+        CompareOptions o;
+        LoadOptions(o);
+        EXPECT_EQ(o.OptMatch, 5) << content;
+    }
+}
+
+TEST_F(SettingsTest, SaveThenLoadRoundTripsAndKeepsForeignLines)
+{
+    writeFile(conf(), "# mine\n[Other]\nx=1\n");
+    CompareOptions o;
+    o.OptMatch = 8;
+    o.ComboLstSbn = "*_DIFF.TXT";
+    o.CharsetList = {"UTF-8", "Shift_JIS"};
+    o.FPattern[2] = "*.txt";
+    SaveOptions(o, "/old/dir/", "/new/dir/");
+    std::string text = readFile(conf());
+    EXPECT_NE(text.find("# mine\n[Other]\nx=1\n"), std::string::npos);
+    EXPECT_NE(text.find("Charset=UTF-8 Shift_JIS\n"), std::string::npos);
+    EXPECT_NE(text.find("EndPathOld=/old/dir/\n"), std::string::npos);
+    EXPECT_EQ(text.find("VerDisp"), std::string::npos);
+
+    CompareOptions back;
+    LoadOptions(back);
+    EXPECT_EQ(back.OptMatch, 8);
+    EXPECT_EQ(back.ComboLstSbn, "*_DIFF.TXT");
+    EXPECT_EQ(back.Charset, "UTF-8 Shift_JIS");
+    EXPECT_EQ(back.FPattern[2], "*.txt");
+    EXPECT_EQ(ReadSetting("Option", "EndPathNew", "x"), "/new/dir/");
+}
+
+TEST_F(SettingsTest, PrimitivesWriteReadAndDelete)
+{
+    EXPECT_EQ(ReadSetting("Settings", "MainLeft", "def"), "def");
+    EXPECT_TRUE(WriteSetting("Settings", "MainLeft", 1200L));
+    EXPECT_TRUE(WriteSetting("Option", "Empty", ""));
+    EXPECT_EQ(ReadSetting("settings", "mainleft", "def"), "1200");
+    EXPECT_EQ(ReadSetting("Option", "Empty", "def"), "");
+    DeleteSettingsKey("Settings");
+    EXPECT_EQ(ReadSetting("Settings", "MainLeft", "def"), "def");
+    EXPECT_EQ(ReadSetting("Option", "Empty", "def"), "");
+    DeleteSettingsKey("");
+    EXPECT_FALSE(test::fileExists(conf()));
+}
+
+TEST_F(SettingsTest, ApplyOptionTextChecksNameAndType)
+{
+    struct Case
+    {
+        const char *name, *value;
+        bool ok;
+    } cases[] = {
+        {"OptMatch", "3", true},      {"optmatch", "7", true},     {"OptMatch", "3x", false},
+        {"OptMatch", "", false},      {"OptMatch", "40000", false}, {"OptSimple", "2", false},
+        {"OptSimple", "1", true},     {"NoSuchField", "1", false}, {"CharsetCode", "UTF-8", true},
+        {"ComboLstLst", "", true},    {"DCompOut2", "0", true},    {"OptSTCol", "-1", true},
+    };
+    for (const Case &c : cases) {
+        CompareOptions o;
+        std::string problem = applyOptionText(o, c.name, c.value);
+        EXPECT_EQ(problem.empty(), c.ok) << c.name << "=" << c.value << ": " << problem;
+    }
+    CompareOptions o;
+    applyOptionText(o, "Charset", "A B");
+    EXPECT_EQ(o.CharsetList, (std::vector<std::string>{"A", "B"}));
+}
+
+TEST_F(SettingsTest, ProgramDirectoryFollowsTheEnvironment)
+{
+    EXPECT_EQ(programDirectory(), dir() + "/home");
+    ::unsetenv("DORVAN_HOME");
+    EXPECT_EQ(programDirectory(), dir() + "/data/Dorvan");
+    EXPECT_EQ(settingsFilePath(), dir() + "/config/Tenmarsh/Dorvan.conf");
+}
+
+} // namespace
+} // namespace dorvan::settings
