@@ -73,3 +73,54 @@ inline void dorvan::test::setMtime(const std::string &path, long seconds)
     struct timeval tv[2] = {{seconds, 0}, {seconds, 0}};
     ::utimes(path.c_str(), tv);
 }
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace dorvan::test {
+
+struct RunResult
+{
+    int status = -1; // exit status
+    std::string out; // standard output
+    std::string err; // standard error
+};
+
+// Runs build/dorvan with args in directory cwd (the environment of the test
+// process, whose XDG dirs and DORVAN_HOME TempDirTest has pinned).
+inline RunResult runDorvan(const std::vector<std::string> &args, const std::string &cwd,
+                           const std::string &scratch)
+{
+    RunResult r;
+    const std::string outPath = scratch + "/.stdout", errPath = scratch + "/.stderr";
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(cwd.c_str()) != 0)
+            ::_exit(127);
+        FILE *o = std::freopen(outPath.c_str(), "w", stdout);
+        FILE *e = std::freopen(errPath.c_str(), "w", stderr);
+        (void)o;
+        (void)e;
+        std::vector<char *> argv;
+        std::string bin = DORVAN_BINARY;
+        argv.push_back(bin.data());
+        std::vector<std::string> copy = args;
+        for (std::string &a : copy)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(bin.c_str(), argv.data());
+        ::_exit(127);
+    }
+    int wstatus = 0;
+    ::waitpid(pid, &wstatus, 0);
+    r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    r.out = readFile(outPath);
+    r.err = readFile(errPath);
+    std::remove(outPath.c_str());
+    std::remove(errPath.c_str());
+    return r;
+}
+
+} // namespace dorvan::test

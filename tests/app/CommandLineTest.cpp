@@ -1,0 +1,185 @@
+#include "app/BatchCompare.h"
+#include "charset/Sjis.h"
+
+#include "TestEnv.h"
+
+#include <regex>
+
+namespace dorvan::app {
+namespace {
+
+using test::fileExists;
+using test::readFile;
+using test::runDorvan;
+using test::writeFile;
+
+TEST(ParseCommandLineTest, TokenWalk)
+{
+    struct Case
+    {
+        std::vector<std::string> tokens;
+        const char *old, *nw, *out;
+        bool dm, dg;
+    } cases[] = {
+        {{}, "", "", "", false, false},
+        {{"/old", "/src/My Files/a.txt", "/NEW", "/src/My Files/b.txt"},
+         "/src/My Files/a.txt", "/src/My Files/b.txt", "", false, false},
+        {{"/old", "a", "/old", "b", "/new", "c"}, "b", "c", "", false, false},
+        {{"/old", "a", "/new", "b", "/out"}, "a", "b", "", false, false},
+        {{"/old", "/new", "x"}, "/new", "x", "", false, false},
+        {{"--old", "a", "--new", "b", "--out", "r", "/dm", "/DG"}, "a", "b", "r", true, true},
+        {{"stray", "/Old", "a"}, "a", "", "", false, false},
+    };
+    for (const Case &c : cases) {
+        BatchSwitches sw = ParseCommandLine(c.tokens);
+        std::string name = c.tokens.empty() ? "(none)" : c.tokens.front();
+        EXPECT_EQ(sw.OldPath, c.old) << name;
+        EXPECT_EQ(sw.NewPath, c.nw) << name;
+        EXPECT_EQ(sw.OutPath, c.out) << name;
+        EXPECT_EQ(sw.MergeOriginPrefixes, c.dm) << name;
+        EXPECT_EQ(sw.DebugLog, c.dg) << name;
+    }
+}
+
+class BatchRunTest : public test::TempDirTest
+{
+protected:
+    std::string log() const { return readFile(dir() + "/home/dorvanc.log"); }
+    test::RunResult run(const std::vector<std::string> &args, const std::string &cwd = "")
+    {
+        return runDorvan(args, cwd.empty() ? dir() : cwd, dir());
+    }
+};
+
+TEST_F(BatchRunTest, MissingInputsAreLoggedOldFirstAndLeaveAnEmptyResult)
+{
+    auto r = run({"/old", path("gone_old.txt"), "/new", path("gone_new.txt")});
+    EXPECT_EQ(r.status, 0);
+    std::string text = charset::fromSjis(log());
+    std::regex line(R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d  OLD NOTHING         : .*gone_old\.txt\r\n)"
+                    R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d  NEW NOTHING\(削除扱\) : .*gone_new\.txt\r\n)");
+    EXPECT_TRUE(std::regex_match(text, line)) << text;
+    ASSERT_TRUE(fileExists(path("gone_old_txt_COMP.TXT")));
+    EXPECT_EQ(readFile(path("gone_old_txt_COMP.TXT")), "");
+}
+
+TEST_F(BatchRunTest, BareNamesWriteBesideThemInTheCurrentDirectory)
+{
+    writeFile(path("a.txt"), "one\r\ntwo\r\n");
+    writeFile(path("b.txt"), "one\r\n2\r\n");
+    auto r = run({"--old", "a.txt", "--new", "b.txt"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(fileExists(path("a_txt_COMP.TXT"))) << r.err;
+    EXPECT_EQ(r.out.rfind("./a_txt_COMP.TXT\tUnMatch=", 0), 0u) << r.out;
+    EXPECT_EQ(log(), "");
+}
+
+TEST_F(BatchRunTest, EveryReportLineHasTheReportWidth)
+{
+    writeFile(path("old.txt"), charset::toSjis("共通の行\r\n古い行\r\n\t末尾\r\n"));
+    writeFile(path("new.txt"), charset::toSjis("共通の行\r\n新しい行です\r\n追加\r\n\t末尾\r\n"));
+    for (int width : {70, 71, 90}) {
+        auto r = run({"/old", path("old.txt"), "/new", path("new.txt"), "--set",
+                      "PrintCompLen=" + std::to_string(width)});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::string report = readFile(path("old_txt_COMP.TXT"));
+        ASSERT_FALSE(report.empty());
+        size_t pos = 0, lines = 0;
+        while (pos < report.size()) {
+            size_t end = report.find("\r\n", pos);
+            ASSERT_NE(end, std::string::npos) << "every line ends with CR LF";
+            EXPECT_EQ(end - pos, static_cast<size_t>(2 * width + 6))
+                << "line " << lines << ": " << charset::fromSjis(report.substr(pos, end - pos));
+            pos = end + 2;
+            ++lines;
+        }
+        EXPECT_GT(lines, 10u);
+    }
+}
+
+TEST_F(BatchRunTest, ResultPathThatIsAnInputIsNeverEmptied)
+{
+    writeFile(path("a.txt"), "keep me\r\n");
+    writeFile(path("b.txt"), "other\r\n");
+    ::symlink(path("a.txt").c_str(), path("link.txt").c_str());
+    for (const std::string &out : {path("a.txt"), path("link.txt"), path("./b.txt")}) {
+        auto r = run({"/old", path("a.txt"), "/new", path("b.txt"), "/out", out});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_NE(r.err.find("List Open Error: "), std::string::npos) << r.err;
+        EXPECT_EQ(readFile(path("a.txt")), "keep me\r\n");
+        EXPECT_EQ(readFile(path("b.txt")), "other\r\n");
+    }
+    EXPECT_NE(charset::fromSjis(log()).find("  OUT IS AN INPUT     : "), std::string::npos);
+}
+
+TEST_F(BatchRunTest, ExitStatusOnlyWhenAsked)
+{
+    writeFile(path("a.txt"), "same\r\n");
+    writeFile(path("b.txt"), "same\r\n");
+    writeFile(path("c.txt"), "different\r\n");
+    struct Case
+    {
+        std::vector<std::string> args;
+        int status;
+    } cases[] = {
+        {{"/old", path("a.txt"), "/new", path("c.txt")}, 0},
+        {{"/old", path("a.txt"), "/new", path("c.txt"), "--exit-status"}, 1},
+        {{"/old", path("a.txt"), "/new", path("b.txt"), "--exit-status", "--set",
+          "OptNoCngNoOut=0"},
+         0},
+        {{"/old", path("a.txt"), "/new", path("missing.txt"), "--exit-status"}, 2},
+        {{"/old", path("a.txt"), "/new", path("missing.txt")}, 0},
+    };
+    for (const Case &c : cases) {
+        auto r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args.back() << " " << r.err;
+    }
+}
+
+TEST_F(BatchRunTest, UsageErrorsExitTwoAndCompareNothing)
+{
+    writeFile(path("a.txt"), "x\r\n");
+    writeFile(path("b.txt"), "y\r\n");
+    for (std::vector<std::string> args : {
+             std::vector<std::string>{"/old", path("a.txt"), "/new", path("b.txt"), "--set",
+                                      "NoSuchOption=1"},
+             std::vector<std::string>{"/old", path("a.txt"), "/new", path("b.txt"), "--set",
+                                      "OptMatch=many"},
+             std::vector<std::string>{"/old", path("a.txt"), "/new", path("b.txt"), "--set"},
+             std::vector<std::string>{"/old", path("a.txt")},
+         }) {
+        auto r = run(args);
+        EXPECT_EQ(r.status, 2) << args.back();
+        EXPECT_EQ(r.err.rfind("dorvan: ", 0), 0u) << r.err;
+        EXPECT_FALSE(fileExists(path("a_txt_COMP.TXT")));
+    }
+    auto help = run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("Usage: dorvan"), std::string::npos);
+    auto version = run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("dorvan ", 0), 0u);
+}
+
+TEST_F(BatchRunTest, StoredOptionsApplyAndSetOverridesThemForOneRun)
+{
+    writeFile(dir() + "/config/Tenmarsh/Dorvan.conf", "[Option]\nComboLstLst=R_*.LST\n");
+    writeFile(path("a.txt"), "x\r\n");
+    writeFile(path("b.txt"), "y\r\n");
+    run({"/old", path("a.txt"), "/new", path("b.txt")});
+    EXPECT_TRUE(fileExists(path("R_a_txt.LST")));
+    run({"/old", path("a.txt"), "/new", path("b.txt"), "--set", "ComboLstLst=S_*.LST"});
+    EXPECT_TRUE(fileExists(path("S_a_txt.LST")));
+    EXPECT_EQ(readFile(dir() + "/config/Tenmarsh/Dorvan.conf"), "[Option]\nComboLstLst=R_*.LST\n");
+}
+
+TEST_F(BatchRunTest, DebugSwitchWritesNothingInTheBatchRun)
+{
+    writeFile(path("a.txt"), "x\r\n");
+    writeFile(path("b.txt"), "y\r\n");
+    run({"/old", path("a.txt"), "/new", path("b.txt"), "/Dg"});
+    EXPECT_FALSE(fileExists(dir() + "/home/drvdebug.log"));
+}
+
+} // namespace
+} // namespace dorvan::app
