@@ -1,10 +1,193 @@
+// --comp OLDDIR NEWDIR [NAME...] [--sbn] [--mrg] [--csv] [--outdir DIR]
+//
+// The multi-file text compare without a window: every NAME (by default
+// every regular file of OLDDIR, in name order without regard to case) is
+// compared with the same name in NEWDIR, as the window's Comp job does with
+// the selected names. One NAME is the single-pair job. Output goes beside
+// the Old files, into DIR with --outdir, or into ContOutDirPath when the
+// option ContOutDir is on and no --outdir is given.
+
 #include "Commands.h"
+
+#include "jobs/CompDispatch.h"
+#include "jobs/Paths.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace dorvan::app {
 
-int runCompCommand(CommandContext &)
+namespace {
+
+struct CompArgs
 {
-    return usageError("--comp is not available yet");
+    std::string oldDir;
+    std::string newDir;
+    std::vector<std::string> names;
+    bool sbn = false;
+    bool mrg = false;
+    bool csv = false;
+    bool outdirGiven = false;
+    std::string outdir;
+};
+
+// Parses the arguments; returns an empty text or the problem.
+std::string parseCompArgs(const std::vector<std::string> &args, CompArgs &out)
+{
+    std::vector<std::string> positional;
+    bool optionsEnded = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string &a = args[i];
+        if (optionsEnded) {
+            positional.push_back(a);
+        } else if (a == "--") {
+            optionsEnded = true;
+        } else if (a == "--sbn") {
+            out.sbn = true;
+        } else if (a == "--mrg") {
+            out.mrg = true;
+        } else if (a == "--csv") {
+            out.csv = true;
+        } else if (a == "--outdir") {
+            if (i + 1 >= args.size())
+                return "--outdir needs a directory";
+            out.outdirGiven = true;
+            out.outdir = args[++i];
+        } else if (a.rfind("--outdir=", 0) == 0) {
+            out.outdirGiven = true;
+            out.outdir = a.substr(9);
+        } else if (a.rfind("--", 0) == 0) {
+            return "unknown option for --comp: " + a;
+        } else {
+            positional.push_back(a);
+        }
+    }
+    if (positional.size() < 2)
+        return "--comp needs OLDDIR and NEWDIR";
+    if (out.outdirGiven && out.outdir.empty())
+        return "--outdir needs a directory";
+    out.oldDir = positional[0];
+    out.newDir = positional[1];
+    out.names.assign(positional.begin() + 2, positional.end());
+    for (const std::string &name : out.names) {
+        // A NAME is a file of OLDDIR: it may not reach into another directory.
+        if (name == "." || name == ".." || name.find('/') != std::string::npos)
+            return "a NAME is a file name without a directory: " + name;
+    }
+    return {};
+}
+
+// The name with every character mapped to lower case, for ordering names
+// without regard to case.
+std::string foldedName(const std::string &name)
+{
+    std::string out;
+    out.reserve(name.size());
+    const auto *s = reinterpret_cast<const std::uint8_t *>(name.data());
+    int32_t length = static_cast<int32_t>(name.size());
+    int32_t i = 0;
+    while (i < length) {
+        int32_t start = i;
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        if (c < 0) {
+            out.append(name, static_cast<size_t>(start), static_cast<size_t>(i - start));
+            continue;
+        }
+        c = u_tolower(c);
+        uint8_t buf[U8_MAX_LENGTH];
+        int32_t n = 0;
+        U8_APPEND_UNSAFE(buf, n, c);
+        out.append(reinterpret_cast<const char *>(buf), static_cast<size_t>(n));
+    }
+    return out;
+}
+
+// Every regular file of dir (symbolic links followed), in name order
+// without regard to case; names equal but for case in byte order.
+std::vector<std::string> regularFiles(const std::string &dir)
+{
+    std::vector<std::pair<std::string, std::string>> keyed;
+    if (DIR *d = ::opendir(dir.c_str())) {
+        while (dirent *e = ::readdir(d)) {
+            std::string name = e->d_name;
+            if (name == "." || name == "..")
+                continue;
+            struct stat st;
+            if (::stat((dir + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                keyed.emplace_back(foldedName(name), std::move(name));
+        }
+        ::closedir(d);
+    }
+    std::sort(keyed.begin(), keyed.end());
+    std::vector<std::string> names;
+    names.reserve(keyed.size());
+    for (auto &k : keyed)
+        names.push_back(std::move(k.second));
+    return names;
+}
+
+// A missing directory is an error of the command: exit status 2.
+int missingDirectory(const char *what, const std::string &path)
+{
+    jobError(std::string(what) + " is not a directory: " + path);
+    return 2;
+}
+
+} // namespace
+
+int runCompCommand(CommandContext &ctx)
+{
+    CompArgs args;
+    std::string problem = parseCompArgs(ctx.args, args);
+    if (!problem.empty())
+        return usageError(problem);
+    if (!jobs::IsDirectory(args.oldDir))
+        return missingDirectory("OLDDIR", args.oldDir);
+    if (!jobs::IsDirectory(args.newDir))
+        return missingDirectory("NEWDIR", args.newDir);
+
+    jobs::CompareJob job;
+    job.Kind = "Comp";
+    job.StartMsg = false;
+    job.OptSbnList = args.sbn;
+    job.OptMrgSrc = args.mrg;
+    job.OptCsvList = args.csv;
+    if (args.outdirGiven) {
+        if (!jobs::IsDirectory(args.outdir))
+            return missingDirectory("--outdir", args.outdir);
+        job.OutputLocation = 2;
+        job.ElseDir = jobs::DirWithSep(args.outdir);
+    } else if (ctx.options.ContOutDir != 0) {
+        if (!jobs::IsDirectory(ctx.options.ContOutDirPath))
+            return missingDirectory("ContOutDirPath", ctx.options.ContOutDirPath);
+        job.OutputLocation = 3;
+    }
+
+    const std::string oldDir = jobs::DirWithSep(args.oldDir);
+    const std::string newDir = jobs::DirWithSep(args.newDir);
+    std::vector<std::string> names =
+        args.names.empty() ? regularFiles(oldDir) : std::move(args.names);
+    if (names.empty())
+        return 0;
+    job.SelectedCount = static_cast<int>(names.size());
+    job.OldPath = oldDir + names.front();
+    job.NewPath = newDir + names.front();
+
+    ctx.flags.InteractiveMode = false;
+    ctx.services.ClearStop();
+    jobs::CompJobEnv env{ctx.options, job, ctx.flags, ctx.services};
+    jobs::CompRunSummary summary = jobs::RunCompJob(env, names);
+    return ctx.exitStatus ? jobs::exitStatusFor(summary) : 0;
 }
 
 } // namespace dorvan::app
