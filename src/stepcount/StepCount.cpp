@@ -1,0 +1,211 @@
+#include "StepCount.h"
+
+#include "LineCount.h"
+#include "charset/Sjis.h"
+#include "charset/TextIO.h"
+#include "jobs/Paths.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dorvan::stepcount {
+
+namespace {
+
+// The full width of the progress display less one unit of work's share, so
+// the bar shows almost full at once.
+constexpr double kProgressStep = 5635;
+
+std::string describe(const std::string &path, int err)
+{
+    return path + ": " + charset::describeError(err);
+}
+
+class InputFile
+{
+public:
+    explicit InputFile(const std::string &path) : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
+    {
+    }
+    ~InputFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    InputFile(const InputFile &) = delete;
+    InputFile &operator=(const InputFile &) = delete;
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// "yyyy/mm/dd hh:mm:ss" in local time.
+std::string stampText(std::time_t (*now)())
+{
+    const std::time_t t = now ? now() : std::time(nullptr);
+    std::tm tm{};
+    ::localtime_r(&t, &tm);
+    char text[64];
+    const size_t n = std::strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S", &tm);
+    return std::string(text, n);
+}
+
+// Writes the finished output; on failure removes what was written.
+std::string writeOutput(const std::string &path, const std::string &bytes)
+{
+    charset::OutFile out;
+    if (!out.create(path))
+        return "cannot create " + path + ": " + out.error();
+    out.write(bytes);
+    if (out.close())
+        return {};
+    std::string error = "cannot write " + path + ": " + out.error();
+    ::unlink(path.c_str());
+    return error;
+}
+
+void appendLine(std::string &out, std::string_view sjis)
+{
+    out.append(sjis).append("\r\n");
+}
+
+} // namespace
+
+std::string formatGrouped(std::uint64_t value)
+{
+    std::string digits = std::to_string(value);
+    std::string out;
+    out.reserve(digits.size() + digits.size() / 3);
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out.push_back(',');
+        out.push_back(digits[i]);
+    }
+    return out;
+}
+
+StepCount CountSteps(const std::string &path, jobs::RunServices &services, size_t blockSize)
+{
+    StepCount result;
+    InputFile in(path);
+    if (in.fd() < 0) {
+        result.error = describe(path, errno);
+        return result;
+    }
+    struct stat st;
+    if (::fstat(in.fd(), &st) != 0) {
+        result.error = describe(path, errno);
+        return result;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        result.error = describe(path, EISDIR);
+        return result;
+    }
+    ::posix_fadvise(in.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
+
+    std::vector<char> buffer(blockSize < 1 ? 1 : blockSize);
+    LineCounter counter;
+    for (;;) {
+        services.Yield();
+        if (services.StopRequested()) {
+            result.stopped = true;
+            return result;
+        }
+        const ssize_t n = ::read(in.fd(), buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            result.error = describe(path, errno);
+            return result;
+        }
+        if (n == 0)
+            break;
+        counter.feed(buffer.data(), static_cast<size_t>(n));
+    }
+    result.lines = counter.lines();
+    return result;
+}
+
+StepJobResult RunStepCount(const jobs::CompareJob &job, jobs::RunServices &services,
+                           const StepJobOptions &options)
+{
+    StepJobResult result;
+    services.ShowProgress(kProgressStep, 1);
+    const StepCount count = CountSteps(job.OldPath, services, options.blockSize);
+    if (!count.ok()) {
+        result.error = count.error;
+        return result;
+    }
+    result.count = count.lines;
+
+    std::string report;
+    appendLine(report, "--- STEP COUNTER ---");
+    appendLine(report, stampText(options.now));
+    report.append("File Name  [ ");
+    charset::appendSjis(report, job.OldPath);
+    appendLine(report, " ]");
+    appendLine(report, "STEP COUNT [ " + formatGrouped(count.lines) + " ]");
+    result.error = writeOutput(job.OutputPath, report);
+    if (!result.error.empty())
+        return result;
+
+    result.written = true;
+    services.AddResultEntry(job.OutputPath, "LINE COUNT :  " + std::to_string(count.lines));
+    return result;
+}
+
+StepJobResult RunStepCountCsv(const jobs::CompareJob &job, const std::vector<std::string> &rows,
+                              jobs::RunServices &services, const StepJobOptions &options)
+{
+    StepJobResult result;
+    const size_t n = rows.size();
+    // An empty list has no unit of work; the bar stays empty.
+    const double step = n == 0 ? 0 : kProgressStep / static_cast<double>(n);
+
+    charset::OutFile out;
+    if (!out.create(job.OutputPath)) {
+        result.error = "cannot create " + job.OutputPath + ": " + out.error();
+        return result;
+    }
+    std::string line = charset::toSjis("DIR［ " + job.OldPath + " ］ " + stampText(options.now));
+    out.writeLine(line);
+    out.writeLine("No.,File Name,STEP COUNT");
+
+    const std::string total = std::to_string(n);
+    std::uint64_t fileNo = 0;
+    for (size_t k = 1; k <= n; ++k) {
+        services.ShowProgress(step, static_cast<double>(k));
+        const std::string &name = rows[k - 1];
+        const std::string path = job.OldPath + name;
+        services.SetJobMessage("ＣＳＶ形式ファイル出力中\r" + path + "\r" + std::to_string(k) +
+                               " / " + total + " File");
+        if (!jobs::IsDirectory(path)) {
+            ++fileNo;
+            const StepCount count = CountSteps(path, services, options.blockSize);
+            if (!count.ok())
+                result.unreadable.push_back(count.error);
+            line = std::to_string(fileNo);
+            line.push_back(',');
+            charset::appendSjis(line, name);
+            line.push_back(',');
+            line.append(std::to_string(count.lines));
+            out.writeLine(line);
+        }
+        if (services.StopRequested())
+            break;
+    }
+    if (!out.close()) {
+        result.error = "cannot write " + job.OutputPath + ": " + out.error();
+        ::unlink(job.OutputPath.c_str());
+        return result;
+    }
+    result.count = fileNo;
+    result.written = true;
+    services.AddResultEntry(job.OutputPath, "FILE COUNT :  " + std::to_string(fileNo));
+    return result;
+}
+
+} // namespace dorvan::stepcount
