@@ -43,6 +43,10 @@ std::string ruler(int n);
 std::string blockLine(const PairLayout &layout, char kind, int blockNo);
 std::string diffBlockLine(const PairLayout &layout, char kind, int blockNo);
 
+// Appends the 5-byte line number text: the last four digits of the number
+// in at least four digits, then a space (1 -> "0001 ", 12345 -> "2345 ").
+void appendLineNumber(std::string &out, std::int64_t line);
+
 struct PairCounts
 {
     std::int64_t OldLines = 0;
