@@ -11,6 +11,7 @@
 #include "report/Layout.h"
 #include "settings/Options.h"
 
+#include <ctime>
 #include <string>
 
 namespace dorvan::compare {
@@ -22,6 +23,7 @@ struct PairEnv
     const jobs::StartupFlags &flags;
     jobs::RunServices &services;
     CsvList *csv = nullptr; // the job's open CSV list when job.OptCsvList is on
+    std::time_t now = 0;    // the run time stamped in the header; 0: the current time
 };
 
 // Sets job.OutputPath, DiffPath and MergePath for the pair from
@@ -45,7 +47,21 @@ struct PairOutcome
 };
 
 // Runs the pair job.OldPath / job.NewPath into job.OutputPath (and the side
-// files whose paths are set and whose check boxes are on).
+// files whose check boxes are on), then records its outcome: the status
+// text, the CSV record (job.OptCsvList) and the result entry, which is
+// added in every mode (the command line prints it).
+//
+// No output is ever one of the inputs: when the result, difference or
+// merged path names the Old or the New file (also through another path),
+// nothing is created, emptied or deleted, a message box says so and the
+// pair fails. A pair that ends with a message box carries the box's title
+// as its status text; a stopped pair carries "中止".
 PairOutcome ComparePair(PairEnv &env);
+
+// The result-list message of a compared pair with differences:
+// "UnMatch=" total " OLD=" OldLines " NEW=" NewLines " Rep=" Rep " Add=" Add
+// " Del=" Del, each number right-aligned in 5 characters (a wider number
+// keeps its first 5 digits).
+std::string ResultMessage(const report::PairCounts &counts);
 
 } // namespace dorvan::compare

@@ -1,0 +1,400 @@
+#include "Driver.h"
+
+#include "Matcher.h"
+#include "ReportBody.h"
+#include "charset/CharsetReader.h"
+#include "charset/TextIO.h"
+#include "jobs/Paths.h"
+#include "report/ReportBlocks.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dorvan::compare {
+
+namespace {
+
+constexpr const char *kSkipStatus = "ﾌｧｲﾙ日時ｻｲｽﾞ変更なし(SKIP)";
+constexpr const char *kStopStatus = "中止";
+constexpr const char *kRetryHint = "文字コード標準(無変換)でリトライしてください";
+constexpr double kProgressUnits = 5655;
+
+// A number right-aligned in 5 characters; a wider one keeps its first 5.
+std::string field5(std::int64_t v)
+{
+    std::string s = std::to_string(v);
+    if (s.size() >= 5)
+        return s.substr(0, 5);
+    return std::string(5 - s.size(), ' ') + s;
+}
+
+class ReaderSource : public LineSource
+{
+public:
+    bool next(std::string_view &line) override { return reader.next(line); }
+    charset::LineReader reader;
+};
+
+class DriverProgress : public ProgressHook
+{
+public:
+    DriverProgress(jobs::RunServices &services, double step) : m_services(services), m_step(step)
+    {
+    }
+    void linesRead(std::int64_t consumed) override
+    {
+        m_services.ShowProgress(m_step, static_cast<double>(consumed));
+    }
+
+private:
+    jobs::RunServices &m_services;
+    double m_step;
+};
+
+bool statPath(const std::string &path, struct stat &st)
+{
+    return !path.empty() && ::stat(path.c_str(), &st) == 0;
+}
+
+// True when both paths name one existing file (same device and inode).
+bool sameFile(const std::string &a, const std::string &b)
+{
+    struct stat sa, sb;
+    return statPath(a, sa) && statPath(b, sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+std::time_t modificationTime(const std::string &path)
+{
+    struct stat st;
+    return statPath(path, st) ? st.st_mtime : 0;
+}
+
+// Everything one pair works on; the early ends of the run return from its
+// steps with the pair's result.
+class PairRun
+{
+public:
+    PairRun(PairEnv &env, PairOutcome &outcome)
+        : oldPath(env.job.OldPath), newPath(env.job.NewPath), m_env(env),
+          m_options(env.options), m_job(env.job), m_services(env.services), m_outcome(outcome)
+    {
+    }
+    ~PairRun() { deleteTemporaryCopies(); }
+
+    PairResult run();
+
+    std::string oldPath; // as held after reading (a converted copy's path)
+    std::string newPath;
+
+private:
+    PairResult fail(const char *title, const std::string &text);
+    bool outputIsInput();
+    bool skipUnchanged();
+    bool readInputs(PairResult &result);
+    bool openFiles(PairResult &result);
+    PairResult compare();
+    PairResult finish();
+    void deleteTemporaryCopies();
+
+    PairEnv &m_env;
+    const settings::CompareOptions &m_options;
+    jobs::CompareJob &m_job;
+    jobs::RunServices &m_services;
+    PairOutcome &m_outcome;
+    std::vector<std::string> m_temporary;
+    report::PairLayout m_layout;
+    ReaderSource m_old;
+    ReaderSource m_new;
+    charset::OutFile m_report;
+    charset::OutFile m_diff;
+    charset::OutFile m_merge;
+    report::BodyState m_body;
+};
+
+PairResult PairRun::fail(const char *title, const std::string &text)
+{
+    m_services.MessageBox(title, text);
+    m_outcome.status = title;
+    return PairResult::Failed;
+}
+
+bool PairRun::outputIsInput()
+{
+    struct Output
+    {
+        bool on;
+        const std::string &path;
+    };
+    const Output outputs[] = {
+        {true, m_job.OutputPath},
+        {m_job.OptSbnList, m_job.DiffPath},
+        {m_job.OptMrgSrc, m_job.MergePath},
+    };
+    for (const Output &out : outputs) {
+        if (!out.on)
+            continue;
+        const char *which = sameFile(out.path, oldPath)   ? "OLD"
+                            : sameFile(out.path, newPath) ? "NEW"
+                                                          : nullptr;
+        if (!which)
+            continue;
+        fail("Output Path Error", std::string("OUTPUT:出力ファイルが") + which +
+                                      "ファイルと同じです\r\n" + out.path);
+        return true;
+    }
+    return false;
+}
+
+// Same size and same modification time (to the second): nothing can have
+// changed, the pair is skipped and an older report removed.
+bool PairRun::skipUnchanged()
+{
+    if (m_options.OptNoCngNoOut != 1)
+        return false;
+    struct stat so, sn;
+    if (!statPath(oldPath, so) || !statPath(newPath, sn))
+        return false;
+    if (so.st_size != sn.st_size || so.st_mtime != sn.st_mtime)
+        return false;
+    m_outcome.status = kSkipStatus;
+    ::unlink(m_job.OutputPath.c_str());
+    return true;
+}
+
+bool PairRun::readInputs(PairResult &result)
+{
+    struct Input
+    {
+        std::string &path;
+        const char *title;
+    };
+    const Input inputs[] = {{oldPath, "OLD Error"}, {newPath, "NEW Error"}};
+    for (const Input &in : inputs) {
+        charset::ReadResult read = charset::ReadInCharset(in.path, m_options, m_services, m_temporary);
+        if (!read.ok) {
+            result = fail(in.title, "Chrcode ERR:" + read.error + "\r\n" + kRetryHint);
+            return false;
+        }
+        m_services.Yield();
+        if (m_services.StopRequested()) {
+            result = PairResult::Stopped;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PairRun::openFiles(PairResult &result)
+{
+    struct Input
+    {
+        charset::LineReader &reader;
+        const std::string &path;
+        const char *title;
+    };
+    const Input inputs[] = {{m_old.reader, oldPath, "OLD Open Error"},
+                            {m_new.reader, newPath, "NEW Open Error"}};
+    for (const Input &in : inputs) {
+        // A directory opens but cannot be read as lines.
+        std::string error = jobs::IsDirectory(in.path) ? charset::describeError(EISDIR) : "";
+        if (error.empty() && !in.reader.open(in.path))
+            error = in.reader.error();
+        if (!error.empty()) {
+            result = fail(in.title, "INFILE:" + error + "\r\n" + in.path);
+            return false;
+        }
+    }
+    if (!m_report.create(m_job.OutputPath)) {
+        result = fail("List Open Error", "OUTPUT:" + m_report.error() + "\r\n" + m_job.OutputPath);
+        return false;
+    }
+    if (m_job.OptSbnList && !m_diff.create(m_job.DiffPath)) {
+        result = fail("Sbn List Open Error", "OUTPUT:" + m_diff.error() + "\r\n" + m_job.DiffPath);
+        return false;
+    }
+    if (m_job.OptMrgSrc && !m_merge.create(m_job.MergePath)) {
+        result = fail("Merge Source Open Error",
+                      "OUTPUT:" + m_merge.error() + "\r\n" + m_job.MergePath);
+        return false;
+    }
+    return true;
+}
+
+PairResult PairRun::run()
+{
+    m_layout = report::PairLayout::build(m_options);
+    if (outputIsInput())
+        return PairResult::Failed;
+    if (skipUnchanged())
+        return PairResult::Skipped;
+    if (m_services.interactive()) {
+        m_services.ShowProgress(0, 0);
+        m_services.SetStatusLine("");
+    }
+    m_services.Yield();
+    PairResult result = PairResult::Failed;
+    if (!readInputs(result) || !openFiles(result))
+        return result;
+    return compare();
+}
+
+PairResult PairRun::compare()
+{
+    report::PairCounts &counts = m_outcome.counts;
+    charset::OutFile *diff = m_job.OptSbnList ? &m_diff : nullptr;
+    charset::OutFile *merge = m_job.OptMrgSrc ? &m_merge : nullptr;
+
+    report::HeaderInputs header;
+    header.oldPath = oldPath;
+    header.newPath = newPath;
+    header.oldStamp = modificationTime(oldPath);
+    header.newStamp = modificationTime(newPath);
+    header.now = m_env.now != 0 ? m_env.now : std::time(nullptr);
+    if (m_options.OptSimple)
+        report::WriteHeaderSimple(m_report, diff, m_options, m_layout, header);
+    else
+        report::WriteHeader(m_report, diff, m_options, m_layout, header);
+    m_services.Yield();
+    if (m_services.StopRequested())
+        return PairResult::Stopped;
+
+    SideWriter side;
+    side.begin(diff, merge, m_options.MergeOld == 1,
+               SetMergePrefixes(m_env.flags.MergeOriginPrefixes, m_options.MergeOld == 1));
+    ReportBody body(m_options, m_layout, counts, m_report, diff, side);
+    Matcher matcher(m_options, body);
+
+    struct stat so, sn;
+    double total = 0;
+    if (statPath(oldPath, so) && statPath(newPath, sn))
+        total = static_cast<double>(so.st_size) + static_cast<double>(sn.st_size);
+    DriverProgress progress(m_services, total > 0 ? kProgressUnits / total : 0);
+    matcher.begin(m_old, m_new, counts.OldLines, counts.NewLines,
+                  m_services.interactive() ? &progress : nullptr);
+
+    matcher.PrimeWindows();
+    while (!matcher.bothAtEnd() && !m_services.StopRequested()) {
+        matcher.MatchStep();
+        m_services.Yield();
+    }
+    m_body = body.state();
+    return finish();
+}
+
+PairResult PairRun::finish()
+{
+    if (m_services.interactive()) {
+        m_services.ShowProgress(1, kProgressUnits);
+        m_services.SetStatusLine("");
+    }
+    m_services.Yield();
+    if (m_services.StopRequested())
+        return PairResult::Stopped;
+    if (!m_old.reader.error().empty())
+        return fail("OLD Open Error", "INFILE:" + m_old.reader.error() + "\r\n" + oldPath);
+    if (!m_new.reader.error().empty())
+        return fail("NEW Open Error", "INFILE:" + m_new.reader.error() + "\r\n" + newPath);
+
+    charset::OutFile *diff = m_job.OptSbnList ? &m_diff : nullptr;
+    const report::PairCounts &counts = m_outcome.counts;
+    if (m_options.OptSimple)
+        report::WriteSummarySimple(m_report, diff, m_layout, counts, m_body);
+    else
+        report::WriteSummary(m_report, diff, m_layout, counts, m_body);
+
+    m_old.reader.close();
+    m_new.reader.close();
+    // A write that failed (a full disk) must not pass for a finished report.
+    if (!m_report.close())
+        return fail("List Write Error", "OUTPUT:" + m_report.error() + "\r\n" + m_job.OutputPath);
+    if (m_job.OptSbnList && !m_diff.close())
+        return fail("Sbn List Write Error", "OUTPUT:" + m_diff.error() + "\r\n" + m_job.DiffPath);
+    if (m_job.OptMrgSrc && !m_merge.close())
+        return fail("Merge Source Write Error",
+                    "OUTPUT:" + m_merge.error() + "\r\n" + m_job.MergePath);
+
+    if (counts.total() > 0)
+        return PairResult::Differences;
+    if (m_options.NoCompList == 1) {
+        ::unlink(m_job.OutputPath.c_str());
+        if (m_job.OptSbnList)
+            ::unlink(m_job.DiffPath.c_str());
+    }
+    return PairResult::NoChange;
+}
+
+void PairRun::deleteTemporaryCopies()
+{
+    m_old.reader.close();
+    m_new.reader.close();
+    for (const std::string &copy : m_temporary)
+        ::unlink(copy.c_str());
+    m_temporary.clear();
+}
+
+void RecordPairOutcome(PairEnv &env, const std::string &oldPath, const std::string &newPath,
+                       PairOutcome &outcome)
+{
+    const report::PairCounts &c = outcome.counts;
+    if (outcome.result == PairResult::Stopped)
+        outcome.status = kStopStatus;
+    if (outcome.status.empty() && c.total() == 0)
+        outcome.status = "変更なし  " + std::string(" Old(New)=") + field5(c.OldLines);
+    if (env.job.OptCsvList && env.csv)
+        env.csv->WriteCsvRecord(oldPath, newPath, c, outcome.status, env.options.CsvStatus == 1);
+    env.services.AddResultEntry(env.job.OutputPath,
+                                outcome.status.empty() ? ResultMessage(c) : outcome.status);
+}
+
+} // namespace
+
+void MakeResultPaths(jobs::CompareJob &job, const settings::CompareOptions &options,
+                     const std::string &oldPath, const std::string &newPath)
+{
+    std::string dir;
+    switch (job.OutputLocation) {
+    case 1:
+        dir = jobs::DirPart(newPath);
+        break;
+    case 2:
+        dir = job.ElseDir;
+        break;
+    case 3:
+        dir = options.ContOutDirPath;
+        break;
+    default:
+        dir = jobs::DirPart(oldPath);
+        break;
+    }
+    dir = jobs::DirWithSep(dir);
+    std::string token = jobs::ResultBaseName(job.OutputLocation == 1 ? newPath : oldPath);
+    job.OutputPath = dir + jobs::ExpandPattern(options.ComboLstLst, token);
+    job.DiffPath = job.OptSbnList ? dir + jobs::ExpandPattern(options.ComboLstSbn, token) : "";
+    job.MergePath = job.OptMrgSrc
+                        ? dir + jobs::BaseNamePart(oldPath) + "_MRG" + jobs::ExtPart(oldPath)
+                        : "";
+}
+
+std::string ResultMessage(const report::PairCounts &c)
+{
+    return "UnMatch=" + field5(c.total()) + " OLD=" + field5(c.OldLines) +
+           " NEW=" + field5(c.NewLines) + " Rep=" + field5(c.Rep) + " Add=" + field5(c.Add) +
+           " Del=" + field5(c.Del);
+}
+
+PairOutcome ComparePair(PairEnv &env)
+{
+    PairOutcome outcome;
+    std::string oldPath, newPath;
+    {
+        PairRun run(env, outcome);
+        outcome.result = run.run();
+        oldPath = run.oldPath;
+        newPath = run.newPath;
+    }
+    RecordPairOutcome(env, oldPath, newPath, outcome);
+    return outcome;
+}
+
+} // namespace dorvan::compare

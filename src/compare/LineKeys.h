@@ -1,0 +1,94 @@
+#pragma once
+// Line keys: every line read for a compare becomes a line entry with two
+// forms, the display form that the report and the side files print and the
+// key that the matcher compares.
+//  - display: the line after TAB expansion (OptTABtoSPACE), without
+//    trailing half-width spaces in space modes 1 and 2 (OptSpData);
+//  - key: the byte columns OptSTCol for the compare width of the display,
+//    without trailing spaces (mode 1) or without any half-width or
+//    full-width space (mode 2), upper-cased when OptUpperCase is off.
+// Columns and widths are Shift_JIS bytes counted from 1; a double-byte
+// character that straddles an edge of the range keeps only its byte inside.
+//
+// The entry's buffers are reused from line to line, so building an entry
+// allocates nothing once the buffers have grown to the longest line. Keys
+// carry a hash so that most unequal keys are told apart without touching
+// their bytes.
+
+#include "settings/Options.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace dorvan::compare {
+
+struct LineEntry
+{
+    std::string display;
+    std::string ownKey;      // the key when it is not a piece of the display
+    std::uint32_t keyOff = 0; // the key as display[keyOff, keyOff + keyLen) ...
+    std::uint32_t keyLen = 0;
+    bool keyOwned = false;    // ... or as ownKey
+    // The end of a file is a state of its own, not a line: a real line may
+    // hold any bytes (even a single 0xFF), and no key equals the end.
+    bool end = false;
+    std::uint64_t hash = 0;
+
+    std::string_view key() const
+    {
+        if (keyOwned)
+            return ownKey;
+        return std::string_view(display).substr(keyOff, keyLen);
+    }
+    void setEnd()
+    {
+        end = true;
+        display.clear();
+        keyOwned = false;
+        keyOff = keyLen = 0;
+        hash = 0;
+    }
+};
+
+// True when both entries are lines (not the end) with the same key bytes.
+inline bool keysEqual(const LineEntry &a, const LineEntry &b)
+{
+    if (a.hash != b.hash || a.end || b.end)
+        return false;
+    std::string_view ka = a.key(), kb = b.key();
+    return ka.size() == kb.size() && std::memcmp(ka.data(), kb.data(), ka.size()) == 0;
+}
+
+std::uint64_t hashKey(std::string_view key);
+
+// Replaces every TAB by spaces so that the character after it starts in
+// the column after the next multiple of width: with width 8, "a\tb" becomes
+// "a" + 7 spaces + "b". Appends the result of line to out.
+void ExpandTabs(std::string_view line, int width, std::string &out);
+
+// The key of space mode 2: the compare range of display with every
+// half-width space and every full-width space (0x81 0x40) dropped.
+void RemoveAllSpaces(std::string_view range, std::string &out);
+
+class LineKeyMaker
+{
+public:
+    explicit LineKeyMaker(const settings::CompareOptions &options);
+
+    // Fills entry from one line (Shift_JIS bytes without the line end).
+    // Returns the line's progress weight: its byte length after TAB
+    // expansion, plus 2.
+    std::int64_t MakeLineEntry(std::string_view line, LineEntry &entry) const;
+
+private:
+    bool m_expandTabs;
+    int m_tabWidth;
+    int m_spaceMode;
+    bool m_upperCase; // fold the key to upper case (OptUpperCase off)
+    size_t m_start;   // 0-based first byte of the compare range
+    size_t m_width;   // bytes of the compare range
+};
+
+} // namespace dorvan::compare
