@@ -1,0 +1,370 @@
+#include "ReportBlocks.h"
+
+#include "FixedWidth.h"
+#include "charset/Sjis.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace dorvan::report {
+
+namespace {
+
+using charset::OutFile;
+using charset::toSjis;
+
+// The Japanese and box-drawing pieces of the header and summary, converted
+// to Shift_JIS once.
+struct Texts
+{
+    // Full header.
+    std::string topLeft = toSjis("┏━━━━┯━━━━━━━┳━━━━┯━━┳━━━━┯━━━┓");
+    std::string topRight = toSjis("┏━━━┯━━━━━━━━━━━━━┳━━┯━━━━━━━━┓");
+    std::string range = toSjis("┃比較範囲│");
+    std::string tilde = toSjis("～");
+    std::string upToColumn = toSjis("桁迄");
+    std::string match = toSjis("┃一致条件│");
+    std::string lines = toSjis("行");
+    std::string lookahead = toSjis("┃先読行数│");
+    std::string linesEnd = toSjis("行┃");
+    std::string option = toSjis("┃OPTION│");
+    std::string output = toSjis("┃出力│");
+    std::string bar = toSjis("┃");
+    std::string dividerLeft = toSjis("┣━━━━┷━━━━━━━┻━━━━┷━━┻━━━━┷━━━┻");
+    std::string dividerRight = toSjis("┻━━━┷━━━━━━━━━━━━━┻━━┷━━━━━━━━┫");
+    std::string heavy = toSjis("━");
+    std::string oldLabel = toSjis("━ OLD");
+    std::string newLabel = toSjis("NEW ━");
+    std::string bottomStart = toSjis("┗");
+    std::string bottomEnd = toSjis("━┛");
+    std::string rightSpFull = toSjis("右SP無効 ");
+    std::string allSpFull = toSjis("全SP無効 ");
+    std::string tabFull = toSjis("TAB-SP変換 ");
+    // Difference file head.
+    std::string diffHead = toSjis("<< 差分ファイル >>    出力：");
+    // Full summary.
+    std::string countTop = toSjis("┏━━┯━━━┳━━┯━━━┳━━┯━━━┳━━┯━━━┓");
+    std::string countTopOld = toSjis("┏━━━ OLD");
+    std::string countTopNew = toSjis("NEW ━━━┓  ┏━━━━┯━━━━┓");
+    std::string changed = toSjis("┃変更│");
+    std::string added = toSjis("┃追加│");
+    std::string deleted = toSjis("┃削除│");
+    std::string total = toSjis("┃合計│");
+    std::string lineChange = toSjis("┃行数増減│");
+    std::string countBottom = toSjis("┗━━┷━━━┻━━┷━━━┻━━┷━━━┻━━┷━━━┛");
+    std::string countBottomOld = toSjis("┗━━━━┛");
+    std::string countBottomNew = toSjis("┗━━━━┛  ┗━━━━┷━━━━┛");
+    // Difference file end.
+    std::string endChanged = toSjis("変更(");
+    std::string endAdded = toSjis("追加(");
+    std::string endDeleted = toSjis("削除(");
+    std::string endTotal = toSjis("合計(");
+};
+
+const Texts &texts()
+{
+    static const Texts t;
+    return t;
+}
+
+// n spaces; none for a count below 1.
+std::string spaces(int n) { return std::string(n > 0 ? static_cast<size_t>(n) : 0, ' '); }
+
+std::string repeat(const std::string &piece, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+std::string formatTime(std::time_t t, const char *format)
+{
+    struct tm parts = {};
+    localtime_r(&t, &parts);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, format, &parts);
+    return buffer;
+}
+
+std::string stampText(std::time_t t) { return formatTime(t, "%Y/%m/%d %H:%M"); }
+
+std::string trimSpaces(std::string_view s)
+{
+    const size_t first = s.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    return std::string(s.substr(first, s.find_last_not_of(' ') - first + 1));
+}
+
+// The first n bytes of s, or its first n - 1 bytes and a space when the
+// cut would split a double-byte character; taken is set to the bytes used.
+std::string cutAtWidth(std::string_view s, size_t n, size_t &taken)
+{
+    if (CutSplitsChar(s, n)) {
+        taken = n - 1;
+        return std::string(s.substr(0, n - 1)) + ' ';
+    }
+    taken = n;
+    return std::string(s.substr(0, n));
+}
+
+std::string plain(int v) { return std::to_string(v); }
+
+// The option text of the header: which space and TAB options are on.
+std::string optionText(const settings::CompareOptions &o, bool simple)
+{
+    const Texts &t = texts();
+    std::string out;
+    if (o.OptSpData == 1)
+        out = simple ? " RightSP " : t.rightSpFull;
+    else if (o.OptSpData == 2)
+        out = simple ? " ALLSP " : t.allSpFull;
+    else if (simple)
+        out = " ";
+    if (o.OptTABtoSPACE == 1)
+        out += simple ? "TAB-SP " : t.tabFull;
+    return out;
+}
+
+struct RunStamp
+{
+    std::string date; // "yyyy/mm/dd"
+    std::string time; // "hh:mm"
+};
+
+RunStamp runStamp(std::time_t now)
+{
+    return {formatTime(now, "%Y/%m/%d"), formatTime(now, "%H:%M")};
+}
+
+struct SidePaths
+{
+    std::string oldPath; // Shift_JIS
+    std::string newPath;
+    std::string oldStamp;
+    std::string newStamp;
+};
+
+SidePaths sidePaths(const HeaderInputs &in)
+{
+    return {toSjis(in.oldPath), toSjis(in.newPath), stampText(in.oldStamp),
+            stampText(in.newStamp)};
+}
+
+// Both files go on one header line when each line 1, without its leading
+// and trailing spaces, is narrower than limit.
+bool fitsOneLine(const NameLines &o, const NameLines &n, size_t limit)
+{
+    return trimSpaces(o.line1).size() < limit && trimSpaces(n.line1).size() < limit;
+}
+
+void writeDiffHead(OutFile *diff, const RunStamp &run, const HeaderInputs &in)
+{
+    if (diff == nullptr)
+        return;
+    diff->writeLine(texts().diffHead + run.date + " " + run.time);
+    diff->writeLine("OLD = " + toSjis(in.oldPath));
+    diff->writeLine("NEW = " + toSjis(in.newPath));
+}
+
+std::string rulerLine(const PairLayout &layout)
+{
+    return layout.oldRuler + "      " + layout.newRuler;
+}
+
+} // namespace
+
+NameLines LayoutNameAndDate(std::string_view path, int n, const std::string &stamp)
+{
+    const size_t width = n > 0 ? static_cast<size_t>(n) : 0;
+    NameLines out;
+    if (path.size() <= width) {
+        out.line1 = padRight(path, width);
+        out.line2 = spaces(n - 16) + stamp;
+        return out;
+    }
+    size_t taken = 0;
+    out.line1 = cutAtWidth(path, width, taken);
+    const std::string_view rest = path.substr(taken);
+    const size_t field = n > 17 ? static_cast<size_t>(n - 17) : 0;
+    if (rest.size() > field)
+        out.line2 = cutAtWidth(rest, field, taken);
+    else
+        out.line2 = padRight(rest, field);
+    out.line2 += ' ';
+    out.line2 += stamp;
+    return out;
+}
+
+void WriteHeader(OutFile &report, OutFile *diff, const settings::CompareOptions &options,
+                 const PairLayout &layout, const HeaderInputs &in)
+{
+    const Texts &t = texts();
+    const int P = layout.P, W = layout.reportWidth(), d = P % 2, E = P - d;
+    const RunStamp run = runStamp(in.now);
+    const std::string gap = spaces(2 * (P - 62) + 6);
+    auto print = [&](const std::string &line) { PrintFixedWidth(report, line, W); };
+
+    print(t.topLeft + gap + t.topRight);
+    print(t.range + padLeft(plain(options.OptSTCol), 4) + t.tilde +
+          padLeft(plain(options.OptEDCol), 4) + t.upToColumn + t.match +
+          padLeft(plain(options.OptMatch), 2) + t.lines + t.lookahead +
+          padLeft(plain(options.OptBuff), 4) + t.linesEnd + gap + t.option +
+          padRight(optionText(options, false), 26) + t.output + run.date + " " + run.time +
+          t.bar);
+    const int k = (P - 62) / 2 - 3;
+    print(t.dividerLeft + repeat(t.heavy, k) + t.oldLabel + spaces(6 + 2 * d) + t.newLabel +
+          repeat(t.heavy, k) + t.dividerRight);
+
+    const SidePaths s = sidePaths(in);
+    const NameLines o = LayoutNameAndDate(s.oldPath, E - 4, s.oldStamp);
+    const NameLines n = LayoutNameAndDate(s.newPath, E - 4, s.newStamp);
+    const std::string file = spaces(1 + d) + "FILE" + spaces(1 + d);
+    if (fitsOneLine(o, n, static_cast<size_t>(E - 21))) {
+        const size_t keep = static_cast<size_t>(E - 20);
+        print(t.bar + o.line1.substr(0, keep) + s.oldStamp + t.bar + file + t.bar +
+              n.line1.substr(0, keep) + s.newStamp + t.bar);
+    } else {
+        print(t.bar + o.line1 + t.bar + file + t.bar + n.line1 + t.bar);
+        print(t.bar + o.line2 + t.bar + spaces(6 + 2 * d) + t.bar + n.line2 + t.bar);
+    }
+
+    const int m = P / 2 - 3;
+    const std::string half = t.bottomStart + repeat(t.heavy, m) + t.bottomEnd;
+    print(half + spaces(d) + "STATUS" + spaces(d) + half);
+    print(rulerLine(layout));
+    writeDiffHead(diff, run, in);
+}
+
+void WriteHeaderSimple(OutFile &report, OutFile *diff, const settings::CompareOptions &options,
+                       const PairLayout &layout, const HeaderInputs &in)
+{
+    const Texts &t = texts();
+    const int P = layout.P, W = layout.reportWidth(), d = P % 2, E = P - d;
+    const RunStamp run = runStamp(in.now);
+    auto print = [&](const std::string &line) { PrintFixedWidth(report, line, W); };
+
+    const std::string conditions = "CompareColumn=" + plain(options.OptSTCol) + t.tilde +
+                                   plain(options.OptEDCol) + "  MatchLine=" +
+                                   plain(options.OptMatch) + "  Buffa=" +
+                                   plain(options.OptBuff) + "    OPTION(" +
+                                   optionText(options, true) + ")";
+    print(conditions + spaces(W - static_cast<int>(conditions.size()) - 21) + "DATE " +
+          run.date + " " + run.time);
+
+    const SidePaths s = sidePaths(in);
+    const NameLines o = LayoutNameAndDate(s.oldPath, E, s.oldStamp);
+    const NameLines n = LayoutNameAndDate(s.newPath, E, s.newStamp);
+    const std::string gap = spaces(6 + 2 * d);
+    if (fitsOneLine(o, n, static_cast<size_t>(E - 17))) {
+        const size_t keep = static_cast<size_t>(E - 16);
+        print(o.line1.substr(0, keep) + s.oldStamp + gap + n.line1.substr(0, keep) + s.newStamp);
+    } else {
+        print(o.line1 + gap + n.line1);
+        print(o.line2 + gap + n.line2);
+    }
+    print(rulerLine(layout));
+    writeDiffHead(diff, run, in);
+}
+
+std::string formatThousands(std::int64_t v)
+{
+    const bool negative = v < 0;
+    // Digits of the magnitude, built from the right, so INT64_MIN is safe.
+    std::string digits;
+    std::uint64_t m = negative ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    int count = 0;
+    do {
+        if (count > 0 && count % 3 == 0)
+            digits.push_back(',');
+        digits.push_back(static_cast<char>('0' + m % 10));
+        m /= 10;
+        ++count;
+    } while (m > 0);
+    if (negative)
+        digits.push_back('-');
+    return std::string(digits.rbegin(), digits.rend());
+}
+
+namespace {
+
+// The line count difference: "+#,##0" when New has at least as many lines.
+std::string lineDifference(const PairCounts &c)
+{
+    const std::int64_t diff = c.NewLines - c.OldLines;
+    return diff >= 0 ? "+" + formatThousands(diff) : formatThousands(diff);
+}
+
+// Closes the body: the block end line of a block still open (full form
+// only), or the omission line for equal lines held at the end; then the
+// ruler line.
+void closeBody(OutFile &report, OutFile *diff, const PairLayout &layout, const BodyState &body,
+               bool writeBlockEnd)
+{
+    const size_t W = static_cast<size_t>(layout.reportWidth());
+    if (body.HeldCount == 0) {
+        if (writeBlockEnd && body.BlockState == 'S') {
+            PrintFixedWidth(report, blockLine(layout, 'E', body.BlockNo), W);
+            if (diff != nullptr)
+                diff->writeLine(diffBlockLine(layout, 'E', body.BlockNo));
+        }
+    } else {
+        PrintFixedWidth(report, layout.omission, W);
+    }
+    PrintFixedWidth(report, rulerLine(layout), W);
+}
+
+struct CountTexts
+{
+    std::string rep, add, del, total;
+};
+
+void writeDiffEnd(OutFile *diff, const CountTexts &c)
+{
+    if (diff == nullptr)
+        return;
+    const Texts &t = texts();
+    diff->writeLine("<< END >>    " + t.endChanged + c.rep + ")  " + t.endAdded + c.add + ")  " +
+                    t.endDeleted + c.del + ")  " + t.endTotal + c.total + ")");
+}
+
+} // namespace
+
+void WriteSummary(OutFile &report, OutFile *diff, const PairLayout &layout,
+                  const PairCounts &counts, const BodyState &body)
+{
+    const Texts &t = texts();
+    const int P = layout.P, W = layout.reportWidth();
+    closeBody(report, diff, layout, body, true);
+
+    auto cell = [](std::int64_t v) { return padLeft(formatThousands(v), 6); };
+    const CountTexts c = {cell(counts.Rep), cell(counts.Add), cell(counts.Del),
+                          cell(counts.total())};
+    const std::string gap = spaces(P - 69);
+    auto print = [&](const std::string &line) { PrintFixedWidth(report, line, W); };
+    print(t.countTop + gap + t.countTopOld + "    " + t.countTopNew);
+    print(t.changed + c.rep + t.added + c.add + t.deleted + c.del + t.total + c.total + t.bar +
+          gap + t.bar + padLeft(formatThousands(counts.OldLines), 7) + " " + t.bar + "LINE" +
+          t.bar + padLeft(formatThousands(counts.NewLines), 7) + " " + t.bar + "  " +
+          t.lineChange + padLeft(lineDifference(counts), 7) + " " + t.bar);
+    print(t.countBottom + gap + t.countBottomOld + "    " + t.countBottomNew);
+    writeDiffEnd(diff, c);
+}
+
+void WriteSummarySimple(OutFile &report, OutFile *diff, const PairLayout &layout,
+                        const PairCounts &counts, const BodyState &body)
+{
+    closeBody(report, diff, layout, body, false);
+    const CountTexts c = {formatThousands(counts.Rep), formatThousands(counts.Add),
+                          formatThousands(counts.Del), formatThousands(counts.total())};
+    PrintFixedWidth(report,
+                    "UPD=" + c.rep + "  ADD=" + c.add + "  DEL=" + c.del + "  TOTAL=" + c.total +
+                        "    OldLine=" + formatThousands(counts.OldLines) + "  NewLine=" +
+                        formatThousands(counts.NewLines) + "  UpDown=" +
+                        padRight(lineDifference(counts), 7),
+                    static_cast<size_t>(layout.reportWidth()));
+    writeDiffEnd(diff, c);
+}
+
+} // namespace dorvan::report
