@@ -6,6 +6,7 @@
 #include "jobs/Paths.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,6 +41,28 @@ public:
 
 private:
     int m_fd;
+};
+
+// The read buffer starts on a page: the kernel copies into a page-aligned
+// buffer several times faster than into one that is not.
+class PageBuffer
+{
+public:
+    explicit PageBuffer(size_t size) : m_size(size < 1 ? 1 : size)
+    {
+        const size_t rounded = (m_size + kPage - 1) / kPage * kPage;
+        m_data = static_cast<char *>(std::aligned_alloc(kPage, rounded));
+    }
+    ~PageBuffer() { std::free(m_data); }
+    PageBuffer(const PageBuffer &) = delete;
+    PageBuffer &operator=(const PageBuffer &) = delete;
+    char *data() const { return m_data; }
+    size_t size() const { return m_size; }
+
+private:
+    static constexpr size_t kPage = 4096;
+    size_t m_size;
+    char *m_data;
 };
 
 // "yyyy/mm/dd hh:mm:ss" in local time.
@@ -106,7 +129,7 @@ StepCount CountSteps(const std::string &path, jobs::RunServices &services, size_
     }
     ::posix_fadvise(in.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
-    std::vector<char> buffer(blockSize < 1 ? 1 : blockSize);
+    PageBuffer buffer(blockSize);
     LineCounter counter;
     for (;;) {
         services.Yield();
