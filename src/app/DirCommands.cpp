@@ -1,15 +1,157 @@
+// --diredit DIR --out FILE and --dircomp OLD NEW --out REPORT [--range R]:
+// the directory information file and the directory compare without a
+// window. A side of --dircomp is a directory, a directory information file
+// (a name matching ComboDLst) or a plain file, which stands for its
+// directory. With DCompSelect on, the file types are those of the Old pane's
+// file-type choice as the window last left it (ComboIdx0).
+
 #include "Commands.h"
+
+#include "dircompare/DirComp.h"
+#include "dircompare/DirEdit.h"
+#include "jobs/Paths.h"
+#include "settings/SettingsStore.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace dorvan::app {
 
-int runDirEditCommand(CommandContext &)
+namespace {
+
+struct DirArgs
 {
-    return usageError("--diredit is not available yet");
+    std::vector<std::string> operands;
+    std::string out;
+    std::string range;
+    std::string problem;
+};
+
+bool takeValue(const std::vector<std::string> &args, size_t &i, const char *option,
+               std::string &value, std::string &problem)
+{
+    const std::string &a = args[i];
+    std::string withEq = std::string(option) + "=";
+    if (a == option) {
+        if (i + 1 >= args.size()) {
+            problem = std::string(option) + " needs a value";
+            return true;
+        }
+        value = args[++i];
+        return true;
+    }
+    if (a.rfind(withEq, 0) == 0) {
+        value = a.substr(withEq.size());
+        return true;
+    }
+    return false;
 }
 
-int runDirCompCommand(CommandContext &)
+DirArgs parseDirArgs(const std::vector<std::string> &args, bool withRange)
 {
-    return usageError("--dircomp is not available yet");
+    DirArgs parsed;
+    for (size_t i = 0; i < args.size() && parsed.problem.empty(); ++i) {
+        if (takeValue(args, i, "--out", parsed.out, parsed.problem))
+            continue;
+        if (withRange && takeValue(args, i, "--range", parsed.range, parsed.problem))
+            continue;
+        if (args[i].rfind("--", 0) == 0 && args[i].size() > 2)
+            parsed.problem = "unknown option " + args[i];
+        else
+            parsed.operands.push_back(args[i]);
+    }
+    return parsed;
+}
+
+bool exists(const std::string &path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string missing(const std::string &path)
+{
+    return path + ": " + std::strerror(errno);
+}
+
+// The entries of the Old pane's file-type list, as the window fills it.
+std::vector<std::string> oldPaneFileTypes(const settings::CompareOptions &o)
+{
+    std::vector<std::string> list = {"旧ﾌｧｲﾙ (*.OLD;*.BAK)", "新ﾌｧｲﾙ (*.NEW)",
+                                     "ﾃﾞｨﾚｸﾄﾘ情報ﾌｧｲﾙ (" + o.ComboDLst + ")"};
+    for (size_t i = 0; i < o.FPatternTtl.size(); ++i)
+        if (!o.FPatternTtl[i].empty())
+            list.push_back(o.FPatternTtl[i] + " (" + o.FPattern[i] + ")");
+    list.push_back("全て (*.*)");
+    return list;
+}
+
+std::string oldPaneFileType(const settings::CompareOptions &o)
+{
+    std::vector<std::string> list = oldPaneFileTypes(o);
+    long index = settings::leadingNumber(settings::ReadSetting("Option", "ComboIdx0", "0"));
+    if (index < 0 || static_cast<size_t>(index) >= list.size())
+        index = 0;
+    return list[static_cast<size_t>(index)];
+}
+
+bool parseRange(const std::string &text, int &range)
+{
+    if (text.empty() || text == "current" || text == "1")
+        range = 1;
+    else if (text == "full" || text == "0")
+        range = 0;
+    else if (text == "none" || text == "2")
+        range = 2;
+    else
+        return false;
+    return true;
+}
+
+} // namespace
+
+int runDirEditCommand(CommandContext &ctx)
+{
+    DirArgs args = parseDirArgs(ctx.args, false);
+    if (!args.problem.empty())
+        return usageError("--diredit: " + args.problem);
+    if (args.operands.size() != 1 || args.out.empty())
+        return usageError("--diredit needs one directory and --out FILE");
+    const std::string &dir = args.operands.front();
+    if (!exists(dir))
+        return jobError(missing(dir));
+    if (!jobs::IsDirectory(dir))
+        return jobError(dir + ": not a directory");
+    jobs::CompareJob job;
+    job.Kind = "DirEdit";
+    job.OldPath = jobs::DirWithSep(dir);
+    job.OutputPath = args.out;
+    dircompare::DirEditResult result = dircompare::DirEdit(job, ctx.services);
+    return result.ok ? 0 : 1;
+}
+
+int runDirCompCommand(CommandContext &ctx)
+{
+    DirArgs args = parseDirArgs(ctx.args, true);
+    if (!args.problem.empty())
+        return usageError("--dircomp: " + args.problem);
+    if (args.operands.size() != 2 || args.out.empty())
+        return usageError("--dircomp needs OLD and NEW and --out REPORT");
+    jobs::CompareJob job;
+    job.Kind = "DirComp";
+    if (!parseRange(args.range, job.DirCompRange))
+        return usageError("--dircomp: --range is full, current or none, not " + args.range);
+    for (const std::string &side : args.operands)
+        if (!exists(side) && !dircompare::IsInfoFileSide(side, ctx.options))
+            return jobError(missing(side));
+    job.OldPath = dircompare::DirCompSidePath(args.operands[0], ctx.options);
+    job.NewPath = dircompare::DirCompSidePath(args.operands[1], ctx.options);
+    job.OutputPath = args.out;
+    dircompare::DirCompExtras extras;
+    extras.oldPaneFileType = oldPaneFileType(ctx.options);
+    dircompare::DirCompResult result = dircompare::DirComp(job, ctx.options, ctx.services, extras);
+    return result.status == dircompare::JobStatus::Failed ? 1 : 0;
 }
 
 } // namespace dorvan::app

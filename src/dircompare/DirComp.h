@@ -1,0 +1,61 @@
+#pragma once
+// The directory compare job: expands both sides (Expand.h), sorts them,
+// walks the two sorted lists side by side and reports every Old entry
+// without a New entry of the same key as deleted, every New entry without an
+// Old one as added, and every pair with equal keys whose size or time differ
+// as updated. Time tolerances (DComp1s, DComp9h) let a pair whose New time is
+// one second, nine hours or nine hours and one second off either way count
+// as unchanged.
+//
+// The report is created before the sides are expanded. When the job cannot
+// run (a side that cannot be opened or read, a record of an information file
+// that does not parse, a report that cannot be written) a message box says
+// why, the report file is removed and no result entry is added. A stop
+// request ends the merge: the report keeps what was written, without the
+// summary, and the result entry is added.
+
+#include "DateText.h"
+#include "DirCompReport.h"
+
+#include "jobs/Job.h"
+#include "jobs/RunServices.h"
+#include "settings/Options.h"
+
+#include <ctime>
+#include <string>
+
+namespace dorvan::dircompare {
+
+enum class JobStatus { Done, Stopped, Failed };
+
+struct DirCompResult
+{
+    JobStatus status = JobStatus::Done;
+    DirCompCounts counts;
+    std::string summary; // the one-line summary of the result entry
+};
+
+struct DirCompExtras
+{
+    // The Old pane's selected file-type entry, for DCompSelect.
+    std::string oldPaneFileType = "全て (*.*)";
+    // The report's creation time; 0 takes the clock.
+    std::time_t created = 0;
+};
+
+// An information file side: its file name matches ComboDLst, letter case
+// aside (as the job's own dialogs recognise such files).
+bool IsInfoFileSide(const std::string &sidePath, const settings::CompareOptions &options);
+
+// A side as the user named it: a directory (with "/" added), an information
+// file, or a plain file, which stands for its directory.
+std::string DirCompSidePath(const std::string &path, const settings::CompareOptions &options);
+
+// Judges a pair of equal keys: true when unchanged.
+bool SamePair(CivilTime oldTime, std::int64_t oldSize, CivilTime newTime, std::int64_t newSize,
+              const settings::CompareOptions &options);
+
+DirCompResult DirComp(const jobs::CompareJob &job, const settings::CompareOptions &options,
+                      jobs::RunServices &services, const DirCompExtras &extras = {});
+
+} // namespace dorvan::dircompare

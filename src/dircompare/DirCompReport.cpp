@@ -1,0 +1,163 @@
+#include "DirCompReport.h"
+
+#include "charset/Sjis.h"
+#include "report/FixedWidth.h"
+
+namespace dorvan::dircompare {
+
+namespace {
+
+// The report's fixed texts in code page 932, converted once.
+struct Texts
+{
+    std::string created = charset::toSjis("作成  ");
+    std::string oldDir = charset::toSjis("旧ﾃﾞｨﾚｸﾄﾘ名 = ");
+    std::string newDir = charset::toSjis("新ﾃﾞｨﾚｸﾄﾘ名 = ");
+    std::string fileName = charset::toSjis("     ﾌｧｲﾙ名 =(");
+    std::string added = charset::toSjis("追加　 -> ");
+    std::string deleted = charset::toSjis("削除　 -> ");
+    std::string before = charset::toSjis("更新 前-> ");
+    std::string upAfter = charset::toSjis("  Up 後-> ");
+    std::string downAfter = charset::toSjis(" Down後-> ");
+    std::string continued = charset::toSjis("　　　 >> ");
+    std::string same = charset::toSjis("  一致=");
+    std::string unmatched = charset::toSjis("  不一致=");
+    std::string updated = charset::toSjis("  更新=");
+    std::string addedCount = charset::toSjis("  追加=");
+    std::string deletedCount = charset::toSjis("  削除=");
+};
+
+const Texts &texts()
+{
+    static const Texts t;
+    return t;
+}
+
+} // namespace
+
+std::string R5(std::int64_t n)
+{
+    return report::padLeft(std::to_string(n), 5);
+}
+
+std::string OneLineSummary(const DirCompCounts &c)
+{
+    return "UnMatch=" + R5(c.unmatched()) + " OLD=" + R5(c.OldCount) + " NEW=" + R5(c.NewCount) +
+           " Rep=" + R5(c.Updated) + " Add=" + R5(c.Added) + " Del=" + R5(c.Deleted);
+}
+
+std::string RangeText(int range)
+{
+    if (range == 0)
+        return "比較範囲=フルパス";
+    if (range == 2)
+        return "比較範囲=パスなし";
+    return "比較範囲=カレントパス";
+}
+
+DirCompReport::DirCompReport(charset::OutFile &file, int width)
+    : m_file(file), m_width(static_cast<size_t>(width))
+{
+    m_separator = "-STATUS--+";
+    m_separator.append(m_width > 51 ? m_width - 51 : 0, '-');
+    m_separator += "+----------------------------------------";
+}
+
+void DirCompReport::line(std::string_view sjis)
+{
+    report::PrintFixedWidth(m_file, sjis, m_width);
+}
+
+void DirCompReport::writeHeader(CivilTime created, const SideHeader &oldSide,
+                                const SideHeader &newSide)
+{
+    const Texts &t = texts();
+    std::string first(m_width > 27 ? m_width - 27 : 0, ' ');
+    first += t.created + shortDateText(created) + " " + timeText(created);
+    line(first);
+    line(t.oldDir + oldSide.rootDisplay);
+    if (oldSide.infoFile)
+        line(t.fileName + encodeName(oldSide.path) + ")");
+    line(t.newDir + newSide.rootDisplay);
+    if (newSide.infoFile)
+        line(t.fileName + encodeName(newSide.path) + ")");
+    line(m_separator);
+}
+
+void DirCompReport::entry(std::string_view prefix, const DirEntry &e)
+{
+    WriteEntryLines(prefix, e.Path, e.DateText(), e.SizeText());
+}
+
+void DirCompReport::reportAdded(const DirEntry &newEntry)
+{
+    entry(texts().added, newEntry);
+}
+
+void DirCompReport::reportDeleted(const DirEntry &oldEntry)
+{
+    entry(texts().deleted, oldEntry);
+}
+
+void DirCompReport::reportUpdated(const DirEntry &oldEntry, const DirEntry &newEntry)
+{
+    entry(texts().before, oldEntry);
+    entry(newEntry.Time > oldEntry.Time ? texts().upAfter : texts().downAfter, newEntry);
+}
+
+namespace {
+
+// The first n bytes of a text cut on a character boundary: when byte n
+// would be the first byte of a two-byte character, n - 1 bytes and a space.
+std::string cutOnBoundary(std::string_view sjis, size_t n)
+{
+    if (sjis.size() <= n)
+        return report::padRight(sjis, n);
+    if (report::CutSplitsChar(sjis, n))
+        return std::string(sjis.substr(0, n - 1)) + " ";
+    return std::string(sjis.substr(0, n));
+}
+
+} // namespace
+
+void DirCompReport::WriteEntryLines(std::string_view prefix, std::string_view path,
+                                    std::string_view date, std::string_view size)
+{
+    const size_t pieceWidth = m_width - 12;
+    const size_t lastWidth = m_width - 52;
+    std::string_view rest = path;
+    std::string_view linePrefix = prefix;
+    int pieces = 0;
+    while (rest.size() > lastWidth && pieces <= 5) {
+        size_t take = report::CutSplitsChar(rest, pieceWidth) ? pieceWidth - 1 : pieceWidth;
+        m_line.assign(linePrefix);
+        m_line.append(rest.substr(0, take));
+        if (take < pieceWidth)
+            m_line.push_back(' ');
+        line(m_line);
+        rest.remove_prefix(take);
+        linePrefix = texts().continued;
+        ++pieces;
+    }
+    m_line.assign(linePrefix);
+    m_line += cutOnBoundary(rest, lastWidth);
+    m_line += "  Date(";
+    m_line.append(date);
+    m_line += ") Size(";
+    m_line.append(size);
+    m_line += ")";
+    line(m_line);
+}
+
+void DirCompReport::writeSummary(const DirCompCounts &c, int range)
+{
+    const Texts &t = texts();
+    line(m_separator);
+    std::string s = "OLD=" + R5(c.OldCount) + "  NEW=" + R5(c.NewCount) + t.same + R5(c.Same) +
+                    t.unmatched + R5(c.unmatched()) + t.updated + R5(c.Updated) + t.addedCount +
+                    R5(c.Added) + t.deletedCount + R5(c.Deleted) + "    " +
+                    charset::toSjis(RangeText(range));
+    line(s);
+}
+
+} // namespace dorvan::dircompare

@@ -1,0 +1,81 @@
+#pragma once
+// The directory compare report: a header naming the two sides, one item per
+// added, deleted or updated file, and a summary of the counts. Every line is
+// exactly w bytes of code page 932 text (w = PrintDCompLen) and CR LF.
+//
+//   <w-27 spaces>作成  2024/05/06 07:08:09
+//   旧ﾃﾞｨﾚｸﾄﾘ名 = /work/old/
+//   新ﾃﾞｨﾚｸﾄﾘ名 = /work/new/
+//        ﾌｧｲﾙ名 =(/work/new.ddf)          only for an information file side
+//   -STATUS--+-----...-----+----------------------------------------
+//   追加　 -> /work/new/b.txt          ...  Date(2024/05/06 07:08:09) Size(12)
+//   更新 前-> /work/old/a.txt          ...  Date(...) Size(...)
+//     Up 後-> /work/new/a.txt          ...  Date(...) Size(...)
+//   -STATUS--+-----...
+//   OLD=    2  NEW=    2  一致=    0  不一致=    2  更新=    1  ...
+
+#include "DateText.h"
+#include "Expand.h"
+
+#include "charset/TextIO.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace dorvan::dircompare {
+
+struct DirCompCounts
+{
+    std::int64_t Same = 0;
+    std::int64_t Updated = 0;
+    std::int64_t Added = 0;
+    std::int64_t Deleted = 0;
+    std::int64_t OldCount = 0; // entries of the sorted Old list
+    std::int64_t NewCount = 0;
+
+    std::int64_t unmatched() const { return Added + Updated + Deleted; }
+};
+
+// A number right-aligned in 5 characters; a longer one keeps its first 5 digits.
+std::string R5(std::int64_t n);
+
+// "UnMatch=    3 OLD=   10 NEW=   11 Rep=    1 Add=    2 Del=    0"
+std::string OneLineSummary(const DirCompCounts &counts);
+
+// "比較範囲=フルパス", "比較範囲=カレントパス" or "比較範囲=パスなし" (UTF-8).
+std::string RangeText(int range);
+
+class DirCompReport
+{
+public:
+    DirCompReport(charset::OutFile &file, int width);
+
+    struct SideHeader
+    {
+        std::string rootDisplay; // code page 932
+        bool infoFile = false;
+        std::string path; // the information file's path (UTF-8)
+    };
+    void writeHeader(CivilTime created, const SideHeader &oldSide, const SideHeader &newSide);
+    void reportAdded(const DirEntry &newEntry);
+    void reportDeleted(const DirEntry &oldEntry);
+    void reportUpdated(const DirEntry &oldEntry, const DirEntry &newEntry);
+    void writeSummary(const DirCompCounts &counts, int range);
+
+    // One item: the path in pieces of w-12 bytes, the last piece padded to
+    // w-52 bytes and followed by the date and the size.
+    void WriteEntryLines(std::string_view prefix, std::string_view path, std::string_view date,
+                         std::string_view size);
+
+private:
+    void line(std::string_view sjis);
+    void entry(std::string_view prefix, const DirEntry &e);
+
+    charset::OutFile &m_file;
+    size_t m_width;
+    std::string m_separator;
+    std::string m_line;
+};
+
+} // namespace dorvan::dircompare

@@ -1,0 +1,105 @@
+#include "DirEdit.h"
+
+#include "DateText.h"
+#include "DirWalk.h"
+#include "NameCodec.h"
+
+#include "charset/TextIO.h"
+
+#include <unistd.h>
+
+namespace dorvan::dircompare {
+
+namespace {
+
+class InfoWriter : public WalkVisitor
+{
+public:
+    InfoWriter(charset::OutFile &file, jobs::RunServices &services)
+        : m_file(file), m_services(services)
+    {
+    }
+
+    bool enterDirectory(const std::string &) override
+    {
+        m_services.Yield();
+        if (m_services.StopRequested()) {
+            m_stopped = true;
+            return false;
+        }
+        return true;
+    }
+
+    void file(const std::string &relativeDir, const WalkFile &f) override
+    {
+        if (relativeDir != m_currentDir) {
+            m_currentDir = relativeDir;
+            m_dirField = encodeName(relativeDir);
+        }
+        m_line.assign(m_dirField);
+        m_line.push_back(',');
+        appendEncodedName(m_line, f.name);
+        m_line.push_back(',');
+        appendDateText(m_line, civilFromLocal(f.mtime));
+        m_line.push_back(',');
+        m_line += std::to_string(f.size);
+        m_file.writeLine(m_line);
+        ++m_count;
+    }
+
+    void leaveDirectory(const std::string &) override
+    {
+        m_services.SetStatusLine("FileCount:" + std::to_string(m_count));
+    }
+
+    std::int64_t count() const { return m_count; }
+    bool stopped() const { return m_stopped; }
+
+private:
+    charset::OutFile &m_file;
+    jobs::RunServices &m_services;
+    std::string m_currentDir;
+    std::string m_dirField;
+    std::string m_line;
+    std::int64_t m_count = 0;
+    bool m_stopped = false;
+};
+
+std::string rootLine(const std::string &dir)
+{
+    std::string root = dir;
+    if (!root.empty() && root.back() == '/')
+        root.pop_back();
+    return encodeName(root);
+}
+
+} // namespace
+
+DirEditResult DirEdit(const jobs::CompareJob &job, jobs::RunServices &services)
+{
+    DirEditResult result;
+    charset::OutFile file;
+    if (!file.create(job.OutputPath)) {
+        services.MessageBox("List Open Error", file.error());
+        result.ok = false;
+        return result;
+    }
+    file.writeLine(rootLine(job.OldPath));
+    InfoWriter writer(file, services);
+    WalkError failed = walkTree(job.OldPath, writer);
+    result.fileCount = writer.count();
+    result.stopped = writer.stopped();
+    bool written = file.close();
+    if (failed || !written) {
+        std::string text = failed ? failed.path + ": " + charset::describeError(failed.error)
+                                  : job.OutputPath + ": " + file.error();
+        services.MessageBox(failed ? "Directory Read Error" : "List Write Error", text);
+        ::unlink(job.OutputPath.c_str());
+        result.ok = false;
+        return result;
+    }
+    services.AddResultEntry(job.OutputPath, "FileCount:" + std::to_string(result.fileCount));
+    return result;
+}
+
+} // namespace dorvan::dircompare
