@@ -10,7 +10,10 @@
 
 namespace dorvan::report {
 
-inline size_t ByteWidth(std::string_view sjis) { return sjis.size(); }
+inline size_t ByteWidth(std::string_view sjis)
+{
+    return sjis.size();
+}
 
 // True when sjis is wider than n bytes and byte n (1-based) starts a
 // two-byte character, decoding from the start of the text.

@@ -23,10 +23,10 @@ std::string repeat(std::string_view piece, int times)
 const std::array<std::string, 7> &markerSet(bool simple, bool vertical)
 {
     static const std::array<std::string, 7> full = {
-        toSjis(" 変更 "), "  --  ", toSjis(" 追加 "), "  --  ", toSjis(" 削除 "), "  --  ",
-        "      "};
-    static const std::array<std::string, 7> simpleSide = {
-        " <--> ", "  --  ", " ---> ", "  --  ", " <--- ", "  --  ", "      "};
+        toSjis(" 変更 "), "  --  ", toSjis(" 追加 "), "  --  ",
+        toSjis(" 削除 "), "  --  ", "      "};
+    static const std::array<std::string, 7> simpleSide = {" <--> ", "  --  ", " ---> ", "  --  ",
+                                                          " <--- ", "  --  ", "      "};
     static const std::array<std::string, 7> simpleVertical = {
         " UPD> ", "  --  ", " ADD> ", "  --  ", " DEL< ", "  --  ", "      "};
     if (!simple)

@@ -17,12 +17,12 @@ enum class Marker { Changed, ChangedCont, Added, AddedCont, Deleted, DeletedCont
 
 struct PairLayout
 {
-    int P = 90;             // PrintCompLen
-    int w = 90;             // text width of one side: P, or P - 5 with line numbers
+    int P = 90; // PrintCompLen
+    int w = 90; // text width of one side: P, or P - 5 with line numbers
     bool lineNumbers = false;
-    bool vertical = false;  // OptOutLineVar
-    bool simple = false;    // OptSimple
-    std::string pad;        // P spaces
+    bool vertical = false;              // OptOutLineVar
+    bool simple = false;                // OptSimple
+    std::string pad;                    // P spaces
     std::array<std::string, 7> markers; // indexed by Marker, 6 bytes each
     std::string omission;
     std::string oldRuler;

@@ -68,7 +68,10 @@ const Texts &texts()
 }
 
 // n spaces; none for a count below 1.
-std::string spaces(int n) { return std::string(n > 0 ? static_cast<size_t>(n) : 0, ' '); }
+std::string spaces(int n)
+{
+    return std::string(n > 0 ? static_cast<size_t>(n) : 0, ' ');
+}
 
 std::string repeat(const std::string &piece, int times)
 {
@@ -87,7 +90,10 @@ std::string formatTime(std::time_t t, const char *format)
     return buffer;
 }
 
-std::string stampText(std::time_t t) { return formatTime(t, "%Y/%m/%d %H:%M"); }
+std::string stampText(std::time_t t)
+{
+    return formatTime(t, "%Y/%m/%d %H:%M");
+}
 
 std::string trimSpaces(std::string_view s)
 {
@@ -109,7 +115,10 @@ std::string cutAtWidth(std::string_view s, size_t n, size_t &taken)
     return std::string(s.substr(0, n));
 }
 
-std::string plain(int v) { return std::to_string(v); }
+std::string plain(int v)
+{
+    return std::to_string(v);
+}
 
 // The option text of the header: which space and TAB options are on.
 std::string optionText(const settings::CompareOptions &o, bool simple)
@@ -148,8 +157,7 @@ struct SidePaths
 
 SidePaths sidePaths(const HeaderInputs &in)
 {
-    return {toSjis(in.oldPath), toSjis(in.newPath), stampText(in.oldStamp),
-            stampText(in.newStamp)};
+    return {toSjis(in.oldPath), toSjis(in.newPath), stampText(in.oldStamp), stampText(in.newStamp)};
 }
 
 // Both files go on one header line when each line 1, without its leading
@@ -211,8 +219,7 @@ void WriteHeader(OutFile &report, OutFile *diff, const settings::CompareOptions 
           padLeft(plain(options.OptEDCol), 4) + t.upToColumn + t.match +
           padLeft(plain(options.OptMatch), 2) + t.lines + t.lookahead +
           padLeft(plain(options.OptBuff), 4) + t.linesEnd + gap + t.option +
-          padRight(optionText(options, false), 26) + t.output + run.date + " " + run.time +
-          t.bar);
+          padRight(optionText(options, false), 26) + t.output + run.date + " " + run.time + t.bar);
     const int k = (P - 62) / 2 - 3;
     print(t.dividerLeft + repeat(t.heavy, k) + t.oldLabel + spaces(6 + 2 * d) + t.newLabel +
           repeat(t.heavy, k) + t.dividerRight);
@@ -245,13 +252,12 @@ void WriteHeaderSimple(OutFile &report, OutFile *diff, const settings::CompareOp
     const RunStamp run = runStamp(in.now);
     auto print = [&](const std::string &line) { PrintFixedWidth(report, line, W); };
 
-    const std::string conditions = "CompareColumn=" + plain(options.OptSTCol) + t.tilde +
-                                   plain(options.OptEDCol) + "  MatchLine=" +
-                                   plain(options.OptMatch) + "  Buffa=" +
-                                   plain(options.OptBuff) + "    OPTION(" +
-                                   optionText(options, true) + ")";
-    print(conditions + spaces(W - static_cast<int>(conditions.size()) - 21) + "DATE " +
-          run.date + " " + run.time);
+    const std::string conditions =
+        "CompareColumn=" + plain(options.OptSTCol) + t.tilde + plain(options.OptEDCol) +
+        "  MatchLine=" + plain(options.OptMatch) + "  Buffa=" + plain(options.OptBuff) +
+        "    OPTION(" + optionText(options, true) + ")";
+    print(conditions + spaces(W - static_cast<int>(conditions.size()) - 21) + "DATE " + run.date +
+          " " + run.time);
 
     const SidePaths s = sidePaths(in);
     const NameLines o = LayoutNameAndDate(s.oldPath, E, s.oldStamp);
@@ -346,8 +352,8 @@ void WriteSummary(OutFile &report, OutFile *diff, const PairLayout &layout,
     print(t.countTop + gap + t.countTopOld + "    " + t.countTopNew);
     print(t.changed + c.rep + t.added + c.add + t.deleted + c.del + t.total + c.total + t.bar +
           gap + t.bar + padLeft(formatThousands(counts.OldLines), 7) + " " + t.bar + "LINE" +
-          t.bar + padLeft(formatThousands(counts.NewLines), 7) + " " + t.bar + "  " +
-          t.lineChange + padLeft(lineDifference(counts), 7) + " " + t.bar);
+          t.bar + padLeft(formatThousands(counts.NewLines), 7) + " " + t.bar + "  " + t.lineChange +
+          padLeft(lineDifference(counts), 7) + " " + t.bar);
     print(t.countBottom + gap + t.countBottomOld + "    " + t.countBottomNew);
     writeDiffEnd(diff, c);
 }
@@ -360,9 +366,9 @@ void WriteSummarySimple(OutFile &report, OutFile *diff, const PairLayout &layout
                           formatThousands(counts.Del), formatThousands(counts.total())};
     PrintFixedWidth(report,
                     "UPD=" + c.rep + "  ADD=" + c.add + "  DEL=" + c.del + "  TOTAL=" + c.total +
-                        "    OldLine=" + formatThousands(counts.OldLines) + "  NewLine=" +
-                        formatThousands(counts.NewLines) + "  UpDown=" +
-                        padRight(lineDifference(counts), 7),
+                        "    OldLine=" + formatThousands(counts.OldLines) +
+                        "  NewLine=" + formatThousands(counts.NewLines) +
+                        "  UpDown=" + padRight(lineDifference(counts), 7),
                     static_cast<size_t>(layout.reportWidth()));
     writeDiffEnd(diff, c);
 }

@@ -18,7 +18,7 @@ struct HeaderInputs
     std::string newPath;
     std::time_t oldStamp = 0; // last-modified times
     std::time_t newStamp = 0;
-    std::time_t now = 0;      // run date and time
+    std::time_t now = 0; // run date and time
 };
 
 // A file path and its 16-byte stamp laid out in a column of n bytes: line 1
@@ -42,9 +42,8 @@ void WriteHeaderSimple(charset::OutFile &report, charset::OutFile *diff,
 
 void WriteSummary(charset::OutFile &report, charset::OutFile *diff, const PairLayout &layout,
                   const PairCounts &counts, const BodyState &body);
-void WriteSummarySimple(charset::OutFile &report, charset::OutFile *diff,
-                        const PairLayout &layout, const PairCounts &counts,
-                        const BodyState &body);
+void WriteSummarySimple(charset::OutFile &report, charset::OutFile *diff, const PairLayout &layout,
+                        const PairCounts &counts, const BodyState &body);
 
 // "#,##0": 1234567 -> "1,234,567".
 std::string formatThousands(std::int64_t v);

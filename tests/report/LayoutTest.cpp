@@ -45,13 +45,21 @@ TEST(PairLayout, MarkersOfEachForm)
         bool simple, vertical;
         std::array<std::string, 7> markers;
     } cases[] = {
-        {"full", false, false,
+        {"full",
+         false,
+         false,
          {sj(" 変更 "), "  --  ", sj(" 追加 "), "  --  ", sj(" 削除 "), "  --  ", "      "}},
-        {"full vertical", false, true,
+        {"full vertical",
+         false,
+         true,
          {sj(" 変更 "), "  --  ", sj(" 追加 "), "  --  ", sj(" 削除 "), "  --  ", "      "}},
-        {"simple", true, false,
+        {"simple",
+         true,
+         false,
          {" <--> ", "  --  ", " ---> ", "  --  ", " <--- ", "  --  ", "      "}},
-        {"simple vertical", true, true,
+        {"simple vertical",
+         true,
+         true,
          {" UPD> ", "  --  ", " ADD> ", "  --  ", " DEL< ", "  --  ", "      "}},
     };
     for (const Case &c : cases) {
@@ -77,15 +85,14 @@ TEST(PairLayout, OmissionLineRulersAndWidth)
         {"full side by side, P 90", 90, false, false, false,
          spaces(46) + times(dia, 22) + mid + times(dia, 22) + spaces(46), ruler(90), ruler(90), 90},
         {"full side by side, P 71 keeps the remainder in the margins", 71, false, false, false,
-         spaces(37) + times(dia, 17) + mid + times(dia, 17) + spaces(37), ruler(71), ruler(71),
-         71},
+         spaces(37) + times(dia, 17) + mid + times(dia, 17) + spaces(37), ruler(71), ruler(71), 71},
         {"full vertical with line numbers", 70, false, true, true,
          times(dia, 17) + mid + times(dia, 17), "", "LINE " + ruler(135), 65},
         {"simple side by side with line numbers", 72, true, false, true,
          spaces(36) + times("==", 18) + "======" + times("==", 18) + spaces(36),
          "LINE " + ruler(67), "LINE " + ruler(67), 67},
-        {"simple vertical", 73, true, true, false,
-         times("==", 18) + "======" + times("==", 18), "", ruler(146), 73},
+        {"simple vertical", 73, true, true, false, times("==", 18) + "======" + times("==", 18), "",
+         ruler(146), 73},
     };
     for (const Case &c : cases) {
         const PairLayout l =

@@ -79,8 +79,7 @@ class ReportBlocksTest : public dorvan::test::TempDirTest
 protected:
     // Runs write with the report and (when withDiff) the difference file
     // open, and returns both files' lines.
-    template<typename Write>
-    Golden run(Write write, bool withDiff = true)
+    template <typename Write> Golden run(Write write, bool withDiff = true)
     {
         charset::OutFile report, diff;
         EXPECT_TRUE(report.create(path("report.txt")));
@@ -114,13 +113,37 @@ TEST_F(ReportBlocksTest, HeaderGoldens)
         // Odd width, widest option values, both paths on two lines.
         {"header_full_71_long.txt", {71}, 9999, 9999, 99, 4000, 2, 1, kLongOld, kLongNew},
         // A 69-byte path (E - 21) is just too long for one line; no option text.
-        {"header_full_90_edge.txt", {90, false, false, true}, 1, 80, 3, 200, 0, 0, kEdge69,
+        {"header_full_90_edge.txt",
+         {90, false, false, true},
+         1,
+         80,
+         3,
+         200,
+         0,
+         0,
+         kEdge69,
          kShortNew},
         {"header_simple_70.txt", {70, true}, 1, 9999, 5, 1000, 1, 1, kShortOld, kShortNew},
-        {"header_simple_71_long.txt", {71, true}, 9999, 9999, 99, 4000, 0, 0, kLongerOld,
+        {"header_simple_71_long.txt",
+         {71, true},
+         9999,
+         9999,
+         99,
+         4000,
+         0,
+         0,
+         kLongerOld,
          kShortNew},
         // A 72-byte path (E - 18) still fits one line.
-        {"header_simple_90_vertical.txt", {90, true, true, true}, 7, 72, 2, 50, 2, 1, kShortOld,
+        {"header_simple_90_vertical.txt",
+         {90, true, true, true},
+         7,
+         72,
+         2,
+         50,
+         2,
+         1,
+         kShortOld,
          kEdge72},
     };
     for (const HeaderCase &c : cases) {
@@ -166,9 +189,10 @@ TEST_F(ReportBlocksTest, SummaryGoldens)
         {"summary_simple_70_open_block.txt", {70, true}, {1234, 1200, 12, 3, 46}, {'S', 7, 0}},
         // Held lines: omission line; counts too wide for their fields.
         {"summary_full_71_held.txt", {71}, {1000, 2234567, 1234, 567890, 0}, {'E', 12, 35}},
-        {"summary_simple_71_held.txt", {71, true}, {1000, 2234567, 1234, 567890, 0},
-         {'E', 12, 35}},
-        {"summary_full_90_vertical_held.txt", {90, false, true, true}, {1500000, 10, 1, 0, 1499990},
+        {"summary_simple_71_held.txt", {71, true}, {1000, 2234567, 1234, 567890, 0}, {'E', 12, 35}},
+        {"summary_full_90_vertical_held.txt",
+         {90, false, true, true},
+         {1500000, 10, 1, 0, 1499990},
          {'E', 1, 3}},
         // Identical files: nothing to close, "+0".
         {"summary_full_90_none.txt", {90}, {5, 5, 0, 0, 0}, {' ', 0, 0}},
@@ -204,11 +228,11 @@ TEST(LayoutNameAndDate, PathAndStampInAColumn)
         {"narrower", "abc", 20, "abc" + std::string(17, ' '), "    " + stamp},
         {"exactly n", std::string(20, 'x'), 20, std::string(20, 'x'), "    " + stamp},
         {"wider, rest padded", std::string(22, 'x'), 20, std::string(20, 'x'), "xx  " + stamp},
-        {"cut inside a character", std::string(19, 'x') + ka + "y", 20,
-         std::string(19, 'x') + " ", ka + "y " + stamp},
+        {"cut inside a character", std::string(19, 'x') + ka + "y", 20, std::string(19, 'x') + " ",
+         ka + "y " + stamp},
         {"rest cut, tail lost", std::string(30, 'x'), 20, std::string(20, 'x'), "xxx " + stamp},
-        {"rest cut inside a character", std::string(22, 'x') + ki + "zz", 20,
-         std::string(20, 'x'), "xx  " + stamp},
+        {"rest cut inside a character", std::string(22, 'x') + ki + "zz", 20, std::string(20, 'x'),
+         "xx  " + stamp},
     };
     for (const Case &c : cases) {
         const NameLines got = LayoutNameAndDate(c.path, c.n, stamp);
@@ -225,9 +249,14 @@ TEST(FormatThousands, GroupsOfThree)
     {
         std::int64_t v;
         const char *text;
-    } cases[] = {{0, "0"},          {999, "999"},           {1000, "1,000"},
-                 {-12, "-12"},      {-1234, "-1,234"},      {1234567, "1,234,567"},
-                 {-999999, "-999,999"}, {2147483647, "2,147,483,647"}};
+    } cases[] = {{0, "0"},
+                 {999, "999"},
+                 {1000, "1,000"},
+                 {-12, "-12"},
+                 {-1234, "-1,234"},
+                 {1234567, "1,234,567"},
+                 {-999999, "-999,999"},
+                 {2147483647, "2,147,483,647"}};
     for (const Case &c : cases)
         EXPECT_EQ(formatThousands(c.v), c.text) << c.v;
 }

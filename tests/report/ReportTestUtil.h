@@ -13,9 +13,15 @@
 
 namespace dorvan::report::test {
 
-inline std::string sj(std::string_view utf8) { return charset::toSjis(utf8); }
+inline std::string sj(std::string_view utf8)
+{
+    return charset::toSjis(utf8);
+}
 
-inline std::string spaces(int n) { return std::string(static_cast<size_t>(n), ' '); }
+inline std::string spaces(int n)
+{
+    return std::string(static_cast<size_t>(n), ' ');
+}
 
 // Splits a file's bytes at CR LF; a missing final CR LF shows as a last
 // line starting with "<no CR LF>".
