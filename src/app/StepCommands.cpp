@@ -112,11 +112,8 @@ int runStepCountCommand(CommandContext &ctx)
     jobs::CompareJob job;
     job.Kind = "StepCnt";
     job.OldPath = file;
-    job.OutputPath = !args.out.empty()
-                         ? args.out
-                         : jobs::DirWithSep(jobs::DirPart(file)) +
-                               jobs::ExpandPattern(ctx.options.ComboStp,
-                                                   jobs::ResultBaseName(file));
+    job.OutputPath =
+        !args.out.empty() ? args.out : stepcount::StepReportPath(file, ctx.options.ComboStp);
     ctx.services.ClearStop();
     const stepcount::StepJobResult result = stepcount::RunStepCount(job, ctx.services);
     if (!result.written)
@@ -148,7 +145,7 @@ int runStepCsvCommand(CommandContext &ctx)
     std::string problem;
     if (!listFiles(job.OldPath, rows, problem))
         return jobError(problem);
-    job.SelectedCount = static_cast<int>(std::min<size_t>(rows.size(), 32767));
+    job.SelectedCount = static_cast<int>(rows.size());
 
     ctx.services.ClearStop();
     const stepcount::StepJobResult result = stepcount::RunStepCountCsv(job, rows, ctx.services);

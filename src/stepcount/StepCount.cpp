@@ -97,6 +97,12 @@ void appendLine(std::string &out, std::string_view sjis)
 
 } // namespace
 
+std::string StepReportPath(const std::string &oldPath, const std::string &comboStp)
+{
+    return jobs::DirWithSep(jobs::DirPart(oldPath)) +
+           jobs::ExpandPattern(comboStp, jobs::ResultBaseName(oldPath));
+}
+
 std::string formatGrouped(std::uint64_t value)
 {
     std::string digits = std::to_string(value);

@@ -68,6 +68,10 @@ StepJobResult RunStepCount(const jobs::CompareJob &job, jobs::RunServices &servi
 StepJobResult RunStepCountCsv(const jobs::CompareJob &job, const std::vector<std::string> &rows,
                               jobs::RunServices &services, const StepJobOptions &options = {});
 
+// The StepCnt report beside the file, named by the pattern with every "*"
+// replaced: ("/src/main.c", "*_STP.TXT") -> "/src/main_c_STP.TXT".
+std::string StepReportPath(const std::string &oldPath, const std::string &comboStp);
+
 // "#,##0": 1234567 -> "1,234,567".
 std::string formatGrouped(std::uint64_t value);
 

@@ -177,6 +177,13 @@ TEST(FormatGroupedTest, ThousandsSeparators)
         EXPECT_EQ(formatGrouped(c.value), c.text) << c.value;
 }
 
+TEST(StepReportPathTest, BesideTheFileNamedByThePattern)
+{
+    EXPECT_EQ(StepReportPath("/src/main.c", "*_STP.TXT"), "/src/main_c_STP.TXT");
+    EXPECT_EQ(StepReportPath("/src/a.b.c", "*.STP"), "/src/a_b_c.STP");
+    EXPECT_EQ(StepReportPath("main.c", "*-*.TXT"), "./main_c-main_c.TXT");
+}
+
 class StepJobTest : public test::TempDirTest
 {
 protected:
