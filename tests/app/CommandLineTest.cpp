@@ -165,7 +165,7 @@ TEST_F(BatchRunTest, StoredOptionsApplyAndSetOverridesThemForOneRun)
 {
     writeFile(dir() + "/config/Tenmarsh/Dorvan.conf", "[Option]\nComboLstLst=R_*.LST\n");
     writeFile(path("a.txt"), "x\r\n");
-    writeFile(path("b.txt"), "y\r\n");
+    writeFile(path("b.txt"), "longer\r\n"); // a different size: never skipped as unchanged
     run({"/old", path("a.txt"), "/new", path("b.txt")});
     EXPECT_TRUE(fileExists(path("R_a_txt.LST")));
     run({"/old", path("a.txt"), "/new", path("b.txt"), "--set", "ComboLstLst=S_*.LST"});
