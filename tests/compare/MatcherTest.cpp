@@ -1,0 +1,241 @@
+// The matcher alone: small cases with one letter (or word) per line and the
+// expected sequence of decisions. Tokens: "=A" equal, "~X/Y" X changed into
+// Y, "+X" X added, "-X" X deleted.
+#include "VectorSource.h"
+#include "compare/Matcher.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace dorvan::compare {
+namespace {
+
+using test::Lines;
+using test::VectorSource;
+
+class Recorder : public MatchSink
+{
+public:
+    bool numbers = false;
+    std::vector<std::string> tokens;
+
+    void EmitEqual(CurrentLine o, CurrentLine n) override
+    {
+        add("=" + o.entry.display + at(o) + (numbers ? "/" + std::to_string(n.number) : ""));
+    }
+    void EmitChanged(CurrentLine o, CurrentLine n) override
+    {
+        add("~" + o.entry.display + at(o) + "/" + n.entry.display + at(n));
+    }
+    void EmitAdded(CurrentLine n) override { add("+" + n.entry.display + at(n)); }
+    void EmitDeleted(CurrentLine o) override { add("-" + o.entry.display + at(o)); }
+
+private:
+    std::string at(CurrentLine l) const { return numbers ? "@" + std::to_string(l.number) : ""; }
+    void add(std::string t) { tokens.push_back(std::move(t)); }
+};
+
+Lines split(const std::string &text)
+{
+    Lines out;
+    std::istringstream in(text);
+    for (std::string w; in >> w;)
+        out.push_back(w);
+    return out;
+}
+
+std::string join(const std::vector<std::string> &tokens)
+{
+    std::string out;
+    for (const std::string &t : tokens)
+        out += (out.empty() ? "" : " ") + t;
+    return out;
+}
+
+struct RunResult
+{
+    std::string emissions;
+    std::int64_t oldLines = 0, newLines = 0;
+    int steps = 0;
+};
+
+RunResult runMatch(const Lines &oldLines, const Lines &newLines, int match, int buff,
+                   bool numbers = false)
+{
+    settings::CompareOptions options;
+    options.OptMatch = match;
+    options.OptBuff = buff;
+    Recorder rec;
+    rec.numbers = numbers;
+    VectorSource o(oldLines), n(newLines);
+    Matcher m(options, rec);
+    RunResult r;
+    m.begin(o, n, r.oldLines, r.newLines);
+    m.PrimeWindows();
+    while (!m.bothAtEnd()) {
+        m.MatchStep();
+        if (++r.steps > 100000)
+            break;
+    }
+    r.emissions = join(rec.tokens);
+    return r;
+}
+
+std::string match(const std::string &oldText, const std::string &newText, int m = 5,
+                  int buff = 1000)
+{
+    return runMatch(split(oldText), split(newText), m, buff).emissions;
+}
+
+struct Case
+{
+    const char *name;
+    const char *oldText;
+    const char *newText;
+    int match;
+    int buff;
+    const char *expected;
+};
+
+TEST(Matcher, Rules)
+{
+    const Case cases[] = {
+        {"insertion", "A B C D E F G", "A B X C D E F G", 5, 1000, "=A =B +X =C =D =E =F =G"},
+        {"deletion", "A B X C D E F G", "A B C D E F G", 5, 1000, "=A =B -X =C =D =E =F =G"},
+        {"change found by the run counter", "A X B C D E F G", "A Y B C D E F G", 5, 1000,
+         "=A ~X/Y =B =C =D =E =F =G"},
+        {"one changed pair per search", "A X1 X2 B C D E F G", "A Y1 Y2 B C D E F G", 5, 1000,
+         "=A ~X1/Y1 ~X2/Y2 =B =C =D =E =F =G"},
+        {"no hypothesis before the end, then a deletion", "A X1 X2 B C D E F G",
+         "A Y1 B C D E F G", 5, 1000, "=A ~X1/Y1 -X2 =B =C =D =E =F =G"},
+        {"no match run fits near the end", "A B C", "A X B C", 5, 1000, "=A ~B/X ~C/B +C"},
+        {"a short match run fits near the end", "A B C", "A X B C", 2, 1000, "=A +X =B =C"},
+        {"New goes on after Old ends", "A B C", "A B C D E", 5, 1000, "=A =B =C +D +E"},
+        {"Old goes on after New ends", "A B C D", "A B", 5, 1000, "=A =B -C -D"},
+        {"empty Old", "", "A B", 5, 1000, "+A +B"},
+        {"empty New", "A B", "", 5, 1000, "-A -B"},
+        {"both empty", "", "", 5, 1000, ""},
+        {"OptMatch 1: a single agreeing line", "A X B", "A Y B", 1, 1000, "=A ~X/Y =B"},
+        {"OptMatch 1: change, insertion", "A X B", "A Y C B", 1, 1000, "=A ~X/Y +C =B"},
+        {"OptMatch 1: change, deletion", "A X C B", "A Y B", 1, 1000, "=A ~X/Y -C =B"},
+        // At distance 1 both an insertion of B and a deletion of A would hold.
+        {"insertion before deletion", "A B", "B A", 1, 1000, "+B =A -B"},
+        // At distance 1 the insertion's first line (A) matches but its run
+        // fails; the deletion that would hold there is not tried.
+        {"no deletion after a failed insertion run", "A B A", "B A Z", 2, 1000,
+         "~A/B ~B/A ~A/Z"},
+        // The run counter restarts at a disagreeing distance, so the
+        // insertion at distance 4 is found before a changed pair.
+        {"the run counter restarts", "X P Q1 R S", "Y P Q2 R X P", 2, 1000,
+         "+Y +P +Q2 +R =X =P -Q1 -R -S"},
+        // Z alone and Z P Q R are both insertions that hold; the nearer wins.
+        {"the nearest agreement wins", "P Q R", "Z P Q R P Q R", 2, 1000,
+         "+Z =P =Q =R +P +Q +R"},
+        {"a deletion further away", "A P Q B C", "B C", 2, 1000, "-A -P -Q =B =C"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(match(c.oldText, c.newText, c.match, c.buff), c.expected) << c.name;
+}
+
+// n lines named prefix1 .. prefixN.
+std::string run(const char *prefix, int n)
+{
+    std::string out;
+    for (int i = 1; i <= n; ++i)
+        out += std::string(" ") + prefix + std::to_string(i);
+    return out;
+}
+
+TEST(Matcher, LargestRecognisedBlockIsWindowLessMatch)
+{
+    // OptBuff 20, OptMatch 5: 15 inserted or deleted lines are found, 16 not.
+    const std::string common = run("P", 10);
+    struct Limit
+    {
+        int lines;
+        bool found;
+    };
+    for (Limit l : {Limit{15, true}, Limit{16, false}}) {
+        const std::string block = run("I", l.lines);
+        std::string inserted = match("A" + common, "A" + block + common, 5, 20);
+        std::string deleted = match("A" + block + common, "A" + common, 5, 20);
+        const std::string name = std::to_string(l.lines) + " lines";
+        if (l.found) {
+            EXPECT_EQ(inserted.substr(0, 8), "=A +I1 +") << name;
+            EXPECT_NE(inserted.find("+I15 =P1"), std::string::npos) << name << ": " << inserted;
+            EXPECT_NE(deleted.find("-I15 =P1"), std::string::npos) << name << ": " << deleted;
+        } else {
+            EXPECT_EQ(inserted.substr(0, 9), "=A ~P1/I1") << name << ": " << inserted;
+            EXPECT_EQ(deleted.substr(0, 9), "=A ~I1/P1") << name << ": " << deleted;
+            EXPECT_EQ(inserted.find('='), inserted.rfind('=')) << name << ": only A is equal";
+        }
+    }
+}
+
+TEST(Matcher, GivesUpWhenBothWindowsAreFull)
+{
+    // Nothing agrees within 4 lines: each search ends at distance OptBuff
+    // with a changed pair, and the tail goes out as deletions.
+    EXPECT_EQ(match("A B C D E F", "U V W X", 5, 4), "~A/U ~B/V ~C/W ~D/X -E -F");
+}
+
+TEST(Matcher, LineNumbersKeepCountingAcrossTheRing)
+{
+    Lines oldLines = split(run("L", 9) + " X" + run("M", 3));
+    Lines newLines = split(run("L", 9) + " N1 N2" + run("M", 3));
+    RunResult r = runMatch(oldLines, newLines, 1, 3, true);
+    EXPECT_EQ(r.emissions,
+              "=L1@1/1 =L2@2/2 =L3@3/3 =L4@4/4 =L5@5/5 =L6@6/6 =L7@7/7 =L8@8/8 =L9@9/9 "
+              "~X@10/N1@10 +N2@11 =M1@11/12 =M2@12/13 =M3@13/14");
+    EXPECT_EQ(r.oldLines, 13);
+    EXPECT_EQ(r.newLines, 14);
+}
+
+TEST(Matcher, LinesAreReadOnlyAsFarAsTheWindowReaches)
+{
+    settings::CompareOptions options;
+    options.OptBuff = 10;
+    Recorder rec;
+    Lines a = split(run("L", 100)), b = split(run("K", 100));
+    VectorSource o(a), n(b);
+    std::int64_t ol = 0, nl = 0;
+    Matcher m(options, rec);
+    m.begin(o, n, ol, nl);
+    m.PrimeWindows();
+    m.MatchStep(); // one full search over unequal lines
+    EXPECT_EQ(rec.tokens.size(), 1u);
+    EXPECT_LE(o.delivered(), 10u);
+    EXPECT_LE(n.delivered(), 10u);
+}
+
+// A real line may be exactly the byte 0xFF: it is a line like any other,
+// never taken for the end of its file.
+TEST(Matcher, LineOfByteFFIsNotTheEndOfFile)
+{
+    EXPECT_EQ(match("\xFF C", "B", 1), "~\xFF/B -C");
+    EXPECT_EQ(match("B", "\xFF C", 1), "~B/\xFF +C");
+    EXPECT_EQ(match("A \xFF", "A \xFF", 5), "=A =\xFF");
+    EXPECT_EQ(match("\xFF \xFF A", "\xFF A", 1), "=\xFF -\xFF =A");
+}
+
+// With fewer than 2 slots the window could not hold the next line beside
+// the current one; such a window works as 2 slots.
+TEST(Matcher, WindowOfFewerThanTwoSlotsWorksAsTwo)
+{
+    const Case cases[] = {
+        {"equal", "A B C", "A B C", 1, 0, "=A =B =C"},
+        {"deletion of one", "A X B", "A B", 1, 0, "=A -X =B"},
+        {"insertion of one", "A B", "A X B", 1, 0, "=A +X =B"},
+        {"two inserted lines are too many", "A B C", "A X Y B C", 1, 0, "=A ~B/X ~C/Y +B +C"},
+    };
+    for (int buff : {-1, 0, 1, 2})
+        for (const Case &c : cases)
+            EXPECT_EQ(match(c.oldText, c.newText, c.match, buff), c.expected)
+                << c.name << " with OptBuff " << buff;
+}
+
+} // namespace
+} // namespace dorvan::compare
