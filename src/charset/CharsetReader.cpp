@@ -1,12 +1,221 @@
 #include "CharsetReader.h"
 
+#include "FileBytes.h"
+#include "JudgeCode.h"
+#include "LineConverter.h"
+#include "LineSplit.h"
+#include "TextIO.h"
+#include "jobs/Paths.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
 namespace dorvan::charset {
 
-ReadResult ReadInCharset(std::string &, const settings::CompareOptions &, jobs::RunServices &,
-                         std::vector<std::string> &)
+namespace {
+
+constexpr size_t kLinesPerProgress = 10000;
+constexpr int kMaxCopyNames = 1000;
+
+// How the file is converted: from which charset, split how.
+struct Plan
 {
-    // Standard mode only until the converter joins.
+    std::string name;
+    LineSplit split = LineSplit::Bytes;
+};
+
+Plan planFor(const std::string &charsetCode, std::string_view code)
+{
+    Plan plan;
+    if (charsetCode == kFullAuto) {
+        plan.name = std::string(CharsetNameForCode(code));
+        plan.split = code == kCodeUNICODE ? LineSplit::TwoByte : LineSplit::Bytes;
+        return plan;
+    }
+    plan.name = charsetCode;
+    bool utf16 = code == kCodeUNICODE || charsetCode.starts_with("UTF16") ||
+                 charsetCode.starts_with("UTF-16");
+    plan.split = utf16 ? LineSplit::TwoByte : LineSplit::Bytes;
+    return plan;
+}
+
+// The copy being written, and the private directory it may live in.
+struct Copy
+{
+    OutFile out;
+    std::string path;
+    std::string privateDir;
+
+    // Closes and removes what was made.
+    void discard()
+    {
+        out.close();
+        if (!path.empty())
+            std::remove(path.c_str());
+        if (!privateDir.empty())
+            std::remove(privateDir.c_str());
+    }
+};
+
+// Creates the first free name of base, base_1, base_2, ... with O_EXCL, so
+// that no file that was there before is touched. Returns 0 or the errno of
+// the failure.
+int createFree(const std::string &base, Copy &copy)
+{
+    for (int n = 0; n < kMaxCopyNames; ++n) {
+        std::string candidate = n == 0 ? base : base + "_" + std::to_string(n);
+        if (copy.out.createNew(candidate)) {
+            copy.path = std::move(candidate);
+            return 0;
+        }
+        if (copy.out.errorNumber() != EEXIST)
+            return copy.out.errorNumber();
+    }
+    return EEXIST;
+}
+
+bool unwritableDirectory(int err)
+{
+    return err == EACCES || err == EPERM || err == EROFS;
+}
+
+// Creates the copy beside the input, or in a private temporary directory
+// when the input's directory cannot be written.
+bool createCopy(const std::string &input, const std::string &charsetName, Copy &copy,
+                std::string &error)
+{
+    std::string suffix = "_" + charsetName;
+    for (char &c : suffix)
+        if (c == '/')
+            c = '_';
+    int err = createFree(input + suffix, copy);
+    if (err == 0)
+        return true;
+    if (!unwritableDirectory(err)) {
+        error = describeError(err);
+        return false;
+    }
+    const char *tmp = std::getenv("TMPDIR");
+    std::string pattern = (tmp && *tmp ? std::string(tmp) : std::string("/tmp")) + "/dorvan-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        error = describeError(err);
+        return false;
+    }
+    copy.privateDir = pattern;
+    int tmpErr = createFree(jobs::DirWithSep(pattern) + jobs::FileNamePart(input) + suffix, copy);
+    if (tmpErr == 0)
+        return true;
+    error = describeError(tmpErr);
+    copy.discard();
+    return false;
+}
+
+// NAME " 変換中 ･･･ " percent "%": how far into the bytes the line ending
+// before lineEnd reached, rounded to a whole percent.
+std::string progressText(const std::string &name, size_t lineEnd, size_t lastIndex)
+{
+    size_t lastByte = lineEnd > 0 ? lineEnd - 1 : 0;
+    double percent = lastIndex > 0 ? static_cast<double>(lastByte) / lastIndex * 100 : 100;
+    long rounded = static_cast<long>(std::floor(percent + 0.5));
+    return name + " 変換中 ･･･ " + std::to_string(rounded) + "%";
+}
+
+ReadResult failure(std::string error)
+{
+    return {false, std::move(error)};
+}
+
+} // namespace
+
+ReadResult ReadInCharset(std::string &path, const settings::CompareOptions &options,
+                         jobs::RunServices &services, std::vector<std::string> &tempCopies)
+{
+    const std::string remembered = services.StatusLine();
+    if (options.CharsetCode.empty())
+        return {};
+
+    services.SetStatusLine("文字コード判定中");
+    std::string bytes, error;
+    if (!ReadFileBytes(path, bytes, error)) {
+        services.SetStatusLine(remembered);
+        return failure(error);
+    }
+    services.Yield();
+    if (services.StopRequested())
+        return {};
+    std::string_view code = JudgeCode(bytes);
+    services.SetStatusLine(remembered);
+    services.Yield();
+
+    Plan plan = planFor(options.CharsetCode, code);
+    if (plan.name == "Shift_JIS")
+        return {};
+    services.SetStatusLine(plan.name + " 変換中");
+    services.Yield();
+    if (services.StopRequested())
+        return {};
+
+    auto fail = [&services](const std::string &text) {
+        services.SetStatusLine("");
+        services.Yield();
+        return failure(text);
+    };
+    LineConverter converter;
+    if (!converter.open(plan.name, bytes))
+        return fail(converter.error());
+    if (plan.split == LineSplit::TwoByte && converter.bigEndian16())
+        plan.split = LineSplit::TwoByteBigEndian;
+    Copy copy;
+    if (!createCopy(path, plan.name, copy, error))
+        return fail(error);
+
+    // The hot loop: one reused text buffer, the copy written through the
+    // OutFile buffer, status texts only every 10,000 lines.
+    const size_t lastIndex = bytes.empty() ? 0 : bytes.size() - 1;
+    LineSplitter lines(bytes, plan.split);
+    std::string_view line;
+    std::string text;
+    size_t count = 0;
+    while (lines.next(line)) {
+        if (lines.lineBegin() == 0)
+            line.remove_prefix(converter.markLength(line));
+        text.clear();
+        if (!line.empty())
+            converter.convert(line, text);
+        copy.out.writeLine(text);
+        if (++count % kLinesPerProgress != 0)
+            continue;
+        services.SetStatusLine(progressText(plan.name, lines.lineEnd(), lastIndex));
+        services.Yield();
+        if (services.StopRequested()) {
+            copy.discard();
+            return {};
+        }
+    }
+    services.SetStatusLine(plan.name + " 変換中 ･･･ 100%");
+    services.Yield();
+
+    if (!copy.out.close()) {
+        std::string writeError = copy.out.error();
+        copy.discard();
+        return fail(writeError);
+    }
+    path = copy.path;
+    tempCopies.push_back(copy.path);
+    if (!copy.privateDir.empty())
+        tempCopies.push_back(copy.privateDir);
+    services.SetStatusLine("");
+    services.Yield();
     return {};
+}
+
+void DeleteTempCopies(std::vector<std::string> &tempCopies)
+{
+    for (const std::string &p : tempCopies)
+        std::remove(p.c_str());
+    tempCopies.clear();
 }
 
 } // namespace dorvan::charset

@@ -2,17 +2,31 @@
 // Reading an input in its character code before a compare. By CharsetCode:
 // empty is the standard mode (the file is used unchanged as Shift_JIS);
 // "FULLAUTO(遅め)" judges the code and converts to a Shift_JIS copy unless
-// it is Shift_JIS already; any other text names the charset to convert from.
-// A converted copy is written beside the input as path + "_" + charset name
-// and replaces the caller's path; the caller deletes it after the pair.
+// it is Shift_JIS already; any other text names the charset to convert from
+// (detection then only tells whether the lines are split as UTF-16).
+//
+// The copy is a Shift_JIS text with CR LF line ends and one line per input
+// line, written as path + "_" + charset name (a "/" in the name becomes "_").
+// A file already at that path is never replaced: the copy takes the first
+// free name path_NAME_1, path_NAME_2, ... When the input's directory cannot
+// be written, the copy goes to a private temporary directory under the same
+// file name. The copy's path replaces the caller's path.
+//
+// Status texts go to LblBar: "文字コード判定中", the text it had before,
+// NAME " 変換中", NAME " 変換中 ･･･ " percent "%" every 10,000 lines, the same
+// with 100, then nothing.
 
 #include "jobs/RunServices.h"
 #include "settings/Options.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dorvan::charset {
+
+// The CharsetCode of the automatic mode.
+inline constexpr std::string_view kFullAuto = "FULLAUTO(遅め)";
 
 struct ReadResult
 {
@@ -20,9 +34,17 @@ struct ReadResult
     std::string error; // the platform's description of the failure
 };
 
-// path is replaced by the copy's path when a copy is made; the copy is
-// appended to tempCopies.
+// Reads path in the code CharsetCode selects. When a copy is made, path is
+// replaced by the copy's path and the copy is appended to tempCopies,
+// followed by its private directory when it went into one: delete the
+// entries in order (DeleteTempCopies) when the pair is done. A stop request
+// ends the call with ok and the path unchanged (a copy begun is removed).
+// An empty input reads as a Shift_JIS text without lines.
 ReadResult ReadInCharset(std::string &path, const settings::CompareOptions &options,
                          jobs::RunServices &services, std::vector<std::string> &tempCopies);
+
+// Removes every entry of the list in order (files, then the emptied
+// directories) and empties it.
+void DeleteTempCopies(std::vector<std::string> &tempCopies);
 
 } // namespace dorvan::charset

@@ -137,11 +137,22 @@ OutFile::~OutFile()
 
 bool OutFile::create(const std::string &path)
 {
+    return openWith(path, O_TRUNC);
+}
+
+bool OutFile::createNew(const std::string &path)
+{
+    return openWith(path, O_EXCL);
+}
+
+bool OutFile::openWith(const std::string &path, int flags)
+{
     close();
-    m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
     m_failed = false;
     if (m_fd < 0) {
-        m_error = describeError(errno);
+        m_errno = errno;
+        m_error = describeError(m_errno);
         return false;
     }
     m_buffer.reserve(1 << 16);

@@ -56,6 +56,8 @@ public:
 
     // Creates the file (replacing an existing one); false and error() on failure.
     bool create(const std::string &path);
+    // Creates a new file; fails with errorNumber() EEXIST when the path exists.
+    bool createNew(const std::string &path);
     bool openAppend(const std::string &path);
     bool isOpen() const { return m_fd >= 0; }
     void write(std::string_view bytes);
@@ -67,13 +69,17 @@ public:
     // Flushes and closes; false when any write failed.
     bool close();
     const std::string &error() const { return m_error; }
+    // The errno of the last failed create.
+    int errorNumber() const { return m_errno; }
 
 private:
     void flush();
+    bool openWith(const std::string &path, int flags);
 
     int m_fd = -1;
     std::string m_buffer;
     bool m_failed = false;
+    int m_errno = 0;
     std::string m_error;
 };
 

@@ -1,0 +1,51 @@
+#pragma once
+// Character-code detection from a file's first bytes (module modJudgeCode).
+//
+// Six scorers, one per candidate code, each make one pass over at most the
+// first 10,000 bytes (indices 0 to L, L = min(U, 9999), U = size - 1) and
+// return either the certainty value 9999 or s * 100 / (2 * N), N = L + 1:
+// a byte that earns 1 point everywhere gives 50, a perfect two-byte or
+// multi-byte encoding gives 100. A scorer may look a few bytes past L to
+// complete a sequence that starts within the range.
+//
+// JudgeCode runs them in the order JIS, UNICODE, UTF8, UTF7, SJIS, EUC and
+// stops at the first certainty (an ISO-2022-JP escape, a UTF-16 byte-order
+// mark at an even offset, a UTF-8 byte-order mark). Otherwise the highest
+// score wins, ties going in the order SJIS, UNICODE, JIS, UTF7, UTF8, EUC.
+// Pure computation: no I/O.
+
+#include <cstddef>
+#include <string_view>
+
+namespace dorvan::charset {
+
+// The result codes.
+inline constexpr std::string_view kCodeSJIS = "SJIS";
+inline constexpr std::string_view kCodeJIS = "JIS";
+inline constexpr std::string_view kCodeEUC = "EUC";
+inline constexpr std::string_view kCodeUNICODE = "UNICODE"; // UTF-16 little-endian
+inline constexpr std::string_view kCodeUTF8 = "UTF8";
+inline constexpr std::string_view kCodeUTF7 = "UTF7";
+
+// The score that declares certainty.
+inline constexpr double kCertain = 9999;
+
+// The scan range, and the bytes any scorer can look at: the range plus the
+// longest sequence that may start at its last byte. JudgeCode of the first
+// kJudgeBytes bytes of a file equals JudgeCode of the whole file.
+inline constexpr size_t kJudgeRange = 10000;
+inline constexpr size_t kJudgeBytes = kJudgeRange + 8;
+
+// One of the six result codes; "SJIS" for no bytes at all (an empty file
+// reads as a Shift_JIS text without lines).
+std::string_view JudgeCode(std::string_view bytes);
+
+// Each returns 0 for no bytes.
+double ScoreJIS(std::string_view bytes);
+double ScoreUnicode(std::string_view bytes);
+double ScoreUTF8(std::string_view bytes);
+double ScoreUTF7(std::string_view bytes);
+double ScoreSJIS(std::string_view bytes);
+double ScoreEUC(std::string_view bytes);
+
+} // namespace dorvan::charset

@@ -1,0 +1,306 @@
+#include "LineConverter.h"
+
+#include "JudgeCode.h"
+#include "TextIO.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <initializer_list>
+
+namespace dorvan::charset {
+
+namespace {
+
+bool equalsIgnoreCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z')
+            x = static_cast<char>(x - 32);
+        if (y >= 'a' && y <= 'z')
+            y = static_cast<char>(y - 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+bool isOneOf(std::string_view name, std::initializer_list<std::string_view> names)
+{
+    for (std::string_view n : names)
+        if (equalsIgnoreCase(name, n))
+            return true;
+    return false;
+}
+
+bool startsWithIgnoreCase(std::string_view name, std::string_view prefix)
+{
+    return name.size() >= prefix.size() && equalsIgnoreCase(name.substr(0, prefix.size()), prefix);
+}
+
+bool startsWithAny(std::string_view name, std::initializer_list<std::string_view> prefixes)
+{
+    for (std::string_view p : prefixes)
+        if (startsWithIgnoreCase(name, p))
+            return true;
+    return false;
+}
+
+// The length of the well-formed UTF-8 sequence at p, or 0 when the bytes
+// there form none.
+size_t wellFormedLength(const unsigned char *p, size_t left)
+{
+    auto in = [](unsigned c, unsigned lo, unsigned hi) { return c >= lo && c <= hi; };
+    unsigned c = p[0];
+    if (c < 0x80)
+        return 1;
+    size_t n;
+    unsigned lo = 0x80, hi = 0xBF; // range of the second byte
+    if (in(c, 0xC2, 0xDF)) {
+        n = 2;
+    } else if (in(c, 0xE0, 0xEF)) {
+        n = 3;
+        if (c == 0xE0)
+            lo = 0xA0;
+        else if (c == 0xED)
+            hi = 0x9F;
+    } else if (in(c, 0xF0, 0xF4)) {
+        n = 4;
+        if (c == 0xF0)
+            lo = 0x90;
+        else if (c == 0xF4)
+            hi = 0x8F;
+    } else {
+        return 0;
+    }
+    if (left < n || !in(p[1], lo, hi))
+        return 0;
+    for (size_t i = 2; i < n; ++i)
+        if (!in(p[i], 0x80, 0xBF))
+            return 0;
+    return n;
+}
+
+bool startsWith(std::string_view bytes, std::string_view mark)
+{
+    return !mark.empty() && bytes.substr(0, mark.size()) == mark;
+}
+
+// The byte-order mark that the source code may begin with.
+std::string_view markOf(std::string_view source)
+{
+    using namespace std::string_view_literals;
+    if (isOneOf(source, {"UTF-8", "UTF8"}))
+        return "\xEF\xBB\xBF"sv;
+    if (isOneOf(source, {"UTF-16LE", "UTF16LE", "UNICODELITTLE", "UCS-2LE"}))
+        return "\xFF\xFE"sv;
+    if (isOneOf(source, {"UTF-16BE", "UTF16BE", "UNICODEBIG", "UCS-2BE"}))
+        return "\xFE\xFF"sv;
+    if (isOneOf(source, {"UTF-32LE", "UTF32LE"}))
+        return "\xFF\xFE\x00\x00"sv;
+    if (isOneOf(source, {"UTF-32BE", "UTF32BE"}))
+        return "\x00\x00\xFE\xFF"sv;
+    return {};
+}
+
+} // namespace
+
+std::string_view CharsetNameForCode(std::string_view code)
+{
+    if (code == kCodeJIS)
+        return "ISO-2022-JP";
+    if (code == kCodeEUC)
+        return "EUC-JP";
+    if (code == kCodeUNICODE)
+        return "UNICODE";
+    if (code == kCodeUTF7)
+        return "UTF-7";
+    if (code == kCodeUTF8)
+        return "UTF-8";
+    return "Shift_JIS";
+}
+
+std::string iconvSourceName(std::string_view charset, std::string_view fileStart)
+{
+    using namespace std::string_view_literals;
+    if (equalsIgnoreCase(charset, "_autodetect"))
+        charset = CharsetNameForCode(JudgeCode(fileStart.substr(0, kJudgeBytes)));
+    if (equalsIgnoreCase(charset, "Shift_JIS"))
+        return "CP932";
+    if (equalsIgnoreCase(charset, "UNICODE"))
+        return "UTF-16LE";
+    // iconv reads the mark of these only at the start of a conversion; each
+    // line is a conversion of its own, so the file's mark fixes the order.
+    if (isOneOf(charset, {"UTF-16", "UTF16"}))
+        return startsWith(fileStart, "\xFF\xFE"sv) ? "UTF-16LE" : "UTF-16BE";
+    if (isOneOf(charset, {"UTF-32", "UTF32"}))
+        return startsWith(fileStart, "\xFF\xFE\x00\x00"sv) ? "UTF-32LE" : "UTF-32BE";
+    return std::string(charset);
+}
+
+LineConverter::~LineConverter()
+{
+    close();
+}
+
+void LineConverter::close()
+{
+    if (m_decode != none())
+        iconv_close(m_decode);
+    if (m_encode != none())
+        iconv_close(m_encode);
+    m_decode = m_encode = none();
+    m_name.clear();
+    m_source.clear();
+}
+
+bool LineConverter::open(std::string_view charset, std::string_view fileStart)
+{
+    close();
+    m_error.clear();
+    std::string source = iconvSourceName(charset, fileStart);
+    bool utf8 = isOneOf(source, {"UTF-8", "UTF8"});
+    if (!utf8) {
+        m_decode = iconv_open("UTF-8", source.c_str());
+        if (m_decode == none()) {
+            m_error = describeError(errno);
+            return false;
+        }
+    }
+    m_encode = iconv_open("CP932", "UTF-8");
+    if (m_encode == none()) {
+        m_error = describeError(errno);
+        close();
+        return false;
+    }
+    m_name = std::string(charset);
+    m_source = std::move(source);
+    m_unit = startsWithAny(m_source, {"UTF-16", "UTF16", "UCS-2", "UCS2", "UNICODE"}) ? 2
+             : startsWithAny(m_source, {"UTF-32", "UTF32", "UCS-4", "UCS4"})         ? 4
+                                                                                     : 1;
+    m_bigEndian16 = isOneOf(m_source, {"UTF-16BE", "UTF16BE", "UNICODEBIG", "UCS-2BE"});
+    return true;
+}
+
+size_t LineConverter::markLength(std::string_view bytes) const
+{
+    std::string_view mark = markOf(m_source);
+    return startsWith(bytes, mark) ? mark.size() : 0;
+}
+
+void LineConverter::convert(std::string_view bytes, std::string &out)
+{
+    if (m_encode == none())
+        return;
+    if (m_decode == none()) {
+        encodeUtf8(bytes, out);
+        return;
+    }
+    m_utf8.clear();
+    decode(bytes, m_utf8);
+    encodeUtf8(m_utf8, out);
+}
+
+// Source to UTF-8 into out. A UTF-8 character is at most 4 bytes and takes
+// at least one input byte, so 4 bytes per input byte are room enough for
+// every code but an exotic one, for which the buffer grows.
+void LineConverter::decode(std::string_view bytes, std::string &out)
+{
+    iconv(m_decode, nullptr, nullptr, nullptr, nullptr);
+    char *src = const_cast<char *>(bytes.data());
+    size_t left = bytes.size();
+    size_t used = out.size();
+    out.resize(used + 4 * left + 16);
+    for (;;) {
+        char *dst = out.data() + used;
+        size_t room = out.size() - used;
+        size_t r = left > 0 ? iconv(m_decode, &src, &left, &dst, &room)
+                            : iconv(m_decode, nullptr, nullptr, &dst, &room);
+        int err = errno;
+        used = static_cast<size_t>(dst - out.data());
+        if (r != static_cast<size_t>(-1)) {
+            if (left == 0 && src != nullptr) {
+                // All input taken: write out a pending shift state.
+                src = nullptr;
+                continue;
+            }
+            break;
+        }
+        if (err == E2BIG) {
+            out.resize(out.size() * 2);
+            continue;
+        }
+        if (left == 0)
+            break;
+        // An undecodable unit (or an incomplete one at the end of the line).
+        if (used == out.size())
+            out.resize(out.size() + 16);
+        out[used++] = '?';
+        size_t skip = std::min(m_unit, left);
+        src += skip;
+        left -= skip;
+    }
+    out.resize(used);
+}
+
+// UTF-8 to code page 932 into out. A code page 932 character is never
+// longer than its UTF-8 form, nor is a "?" for one or more bytes, so the
+// input's length is room enough.
+void LineConverter::encodeUtf8(std::string_view utf8, std::string &out)
+{
+    size_t ascii = 0;
+    while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80)
+        ++ascii;
+    out.append(utf8.data(), ascii);
+    if (ascii == utf8.size())
+        return;
+    char *src = const_cast<char *>(utf8.data() + ascii);
+    size_t left = utf8.size() - ascii;
+    size_t used = out.size();
+    out.resize(used + left);
+    while (left > 0) {
+        char *dst = out.data() + used;
+        size_t room = out.size() - used;
+        size_t r = iconv(m_encode, &src, &left, &dst, &room);
+        int err = errno;
+        used = static_cast<size_t>(dst - out.data());
+        if (r != static_cast<size_t>(-1))
+            break;
+        if (err == E2BIG) {
+            out.resize(out.size() + left + 16);
+            continue;
+        }
+        // A character without a code page 932 form is one "?"; so is each
+        // byte that starts no well-formed sequence.
+        size_t n = wellFormedLength(reinterpret_cast<const unsigned char *>(src), left);
+        if (used == out.size())
+            out.resize(out.size() + 16);
+        out[used++] = '?';
+        size_t skip = n == 0 ? 1 : n;
+        src += skip;
+        left -= skip;
+    }
+    out.resize(used);
+}
+
+std::string ConvertLine(LineConverter &converter, std::string_view charset,
+                        std::string_view bytes)
+{
+    if (!converter.isOpen() || converter.name() != charset) {
+        if (!converter.open(charset, bytes))
+            return {};
+    }
+    std::string text;
+    converter.convert(bytes, text);
+    return text;
+}
+
+bool CharsetAvailable(std::string_view charset)
+{
+    LineConverter converter;
+    return converter.open(charset);
+}
+
+} // namespace dorvan::charset

@@ -1,0 +1,93 @@
+#pragma once
+// Conversion of single lines from a named charset to Shift_JIS (code page
+// 932), through glibc's iconv.
+//
+// Charset names: "Shift_JIS" is code page 932 (iconv "CP932"), "UNICODE" is
+// UTF-16 little-endian, "_autodetect" is the code that JudgeCode gives for
+// the file's first bytes, "UTF-16" and "UTF-32" take their byte order from
+// the file's byte-order mark (big-endian without one, as iconv reads them),
+// and every other name is whatever iconv accepts.
+//
+// Every line is converted on its own (a stateful code such as ISO-2022-JP
+// starts each line in its initial state), and every line gives a line:
+//   - a byte that starts no decodable sequence becomes "?" (for UTF-16 and
+//     UTF-32, a code unit of 2 or 4 bytes);
+//   - a character without a code page 932 form becomes "?".
+// Other codes are decoded to UTF-8 first and then written in code page 932;
+// UTF-8 goes to code page 932 in one step. The handles and the intermediate
+// buffer are reused, so converting a line allocates nothing once the buffers
+// have grown to the longest line.
+
+#include <cstddef>
+#include <iconv.h>
+#include <string>
+#include <string_view>
+
+namespace dorvan::charset {
+
+class LineConverter
+{
+public:
+    LineConverter() = default;
+    ~LineConverter();
+    LineConverter(const LineConverter &) = delete;
+    LineConverter &operator=(const LineConverter &) = delete;
+
+    // Opens the converter for a charset name; fileStart is the beginning of
+    // the file (used by "_autodetect" and the byte-order names). False and
+    // error() when iconv cannot convert from that charset.
+    bool open(std::string_view charset, std::string_view fileStart = {});
+    void close();
+    bool isOpen() const { return m_encode != none(); }
+    const std::string &error() const { return m_error; }
+    // The charset name given to open().
+    const std::string &name() const { return m_name; }
+    // The iconv name decoded from, after the mapping above.
+    const std::string &sourceName() const { return m_source; }
+    // True when the source is a big-endian 16-bit code (its line ends are
+    // 00 0D and 00 0A).
+    bool bigEndian16() const { return m_bigEndian16; }
+
+    // The length of the byte-order mark of the source code at the start of
+    // bytes (0 when there is none); the first line of a file is converted
+    // without it.
+    size_t markLength(std::string_view bytes) const;
+
+    // Appends the code page 932 text of bytes to out.
+    void convert(std::string_view bytes, std::string &out);
+
+private:
+    static iconv_t none() { return reinterpret_cast<iconv_t>(-1); }
+
+    void decode(std::string_view bytes, std::string &out);
+    void encodeUtf8(std::string_view utf8, std::string &out);
+
+    iconv_t m_decode = none(); // source -> UTF-8; none() when the source is UTF-8
+    iconv_t m_encode = none(); // UTF-8 -> CP932
+    size_t m_unit = 1;       // bytes skipped for one undecodable unit
+    bool m_bigEndian16 = false;
+    std::string m_name;
+    std::string m_source;
+    std::string m_utf8; // the decoded line
+    std::string m_error;
+};
+
+// The text the bytes stand for in the charset, in code page 932. The
+// converter is (re)opened when it is not open for that name; an empty text
+// when the name cannot be converted from.
+std::string ConvertLine(LineConverter &converter, std::string_view charset,
+                        std::string_view bytes);
+
+// The charset name that stands for a JudgeCode result: "SJIS" -> "Shift_JIS",
+// "JIS" -> "ISO-2022-JP", "EUC" -> "EUC-JP", "UNICODE" -> "UNICODE",
+// "UTF7" -> "UTF-7", "UTF8" -> "UTF-8".
+std::string_view CharsetNameForCode(std::string_view code);
+
+// True when the converter accepts the name as a charset.
+bool CharsetAvailable(std::string_view charset);
+
+// The iconv name for a charset name ("Shift_JIS" -> "CP932", "UNICODE" ->
+// "UTF-16LE", "_autodetect" -> the judged code's, "UTF-16" by its mark).
+std::string iconvSourceName(std::string_view charset, std::string_view fileStart);
+
+} // namespace dorvan::charset
