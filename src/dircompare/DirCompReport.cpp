@@ -3,6 +3,8 @@
 #include "charset/Sjis.h"
 #include "report/FixedWidth.h"
 
+#include <algorithm>
+
 namespace dorvan::dircompare {
 
 namespace {
@@ -129,10 +131,11 @@ void DirCompReport::WriteEntryLines(std::string_view prefix, std::string_view pa
     std::string_view linePrefix = prefix;
     int pieces = 0;
     while (rest.size() > lastWidth && pieces <= 5) {
-        size_t take = report::CutSplitsChar(rest, pieceWidth) ? pieceWidth - 1 : pieceWidth;
+        bool split = report::CutSplitsChar(rest, pieceWidth);
+        size_t take = std::min(split ? pieceWidth - 1 : pieceWidth, rest.size());
         m_line.assign(linePrefix);
         m_line.append(rest.substr(0, take));
-        if (take < pieceWidth)
+        if (split)
             m_line.push_back(' ');
         line(m_line);
         rest.remove_prefix(take);

@@ -1,0 +1,217 @@
+#include "dircompare/DateText.h"
+#include "dircompare/Expand.h"
+#include "dircompare/InfoRecord.h"
+#include "dircompare/NameCodec.h"
+
+#include "charset/Sjis.h"
+
+#include <gtest/gtest.h>
+
+namespace dorvan::dircompare {
+namespace {
+
+TEST(NameCodec, EncodesWithoutLossAndReadsBack)
+{
+    struct Case
+    {
+        const char *name;
+        const char *sjis;
+    };
+    const Case cases[] = {
+        {"plain.txt", "plain.txt"},
+        {"a,b c.txt", "a,b c.txt"},
+        {"\xE6\x97\xA5\xE6\x9C\xAC.txt", "\x93\xFA\x96\x7B.txt"},           // 日本.txt
+        {"\xEF\xBD\xB6\xEF\xBE\x9E", "\xB6\xDE"},                           // ｶﾞ half-width
+        {"caf\xC3\xA9.txt", "caf&#xE9;.txt"},                               // é has no form
+        {"\xC3\xA9\xC3\x89", "&#xE9;&#xC9;"},
+        {"\xE3\x80\x9C", "&#x301C;"},     // 〜 would come back as ～ (U+FF5E)
+        {"\xEF\xBD\x9E", "\x81\x60"},     // ～ itself keeps its form
+        {"\xF0\x9F\x98\x80", "&#x1F600;"}, // outside the BMP
+        {"a\xFF" "b", "a&#xDCFF;b"},      // a byte that is no UTF-8
+        {"\xED\xA0\x80", "&#xDCED;&#xDCA0;&#xDC80;"}, // an encoded surrogate is three bytes
+        {"x&#x41;y", "x&#x26;#x41;y"},    // a literal reference is escaped
+        {"R&D", "R&D"},
+        {"a\nb\rc", "a&#xA;b&#xD;c"},
+        {"?", "?"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(encodeName(c.name), c.sjis) << c.name;
+        EXPECT_EQ(decodeName(encodeName(c.name)), c.name) << c.name;
+    }
+    // Files written elsewhere: a reference that is not one stays as it is.
+    EXPECT_EQ(decodeName("&#xZZ;&#x;&#x110000;&#x41"), "&#xZZ;&#x;&#x110000;&#x41");
+}
+
+TEST(NameCodec, KeysNormaliseCaseAndWidth)
+{
+    struct Case
+    {
+        const char *text;
+        bool binary;
+        bool kana;
+        const char *key;
+    };
+    const Case cases[] = {
+        {"/Sub/a.txt", true, true, "/Sub/a.txt"},
+        {"/Sub/a.txt", false, true, "/SUB/A.TXT"},
+        {"a b", true, false, "\x82\x81\x81\x40\x82\x82"},     // ａ　ｂ
+        {"a", false, false, "\x82\x60"},                      // Ａ
+        {"\xEF\xBD\x81", false, true, "\x82\x60"},            // full-width ａ -> Ａ
+        {"\xEF\xBD\xB6\xEF\xBE\x9E", true, false, "\x83\x4B"}, // ｶﾞ -> ガ
+        {"\xEF\xBE\x8A\xEF\xBE\x9F", true, false, "\x83\x70"}, // ﾊﾟ -> パ
+        {"\xEF\xBD\xB3\xEF\xBE\x9E", true, false, "\x83\x94"}, // ｳﾞ -> ヴ
+        {"\xEF\xBE\x9C\xEF\xBE\x9E", true, false, "\x83\x8F\x81\x4A"}, // ﾜﾞ -> ワ゛
+        {"\xEF\xBD\xB1\xEF\xBD\xA1", true, false, "\x83\x41\x81\x42"}, // ｱ｡ -> ア。
+        {"\xEF\xBD\xB6\xEF\xBE\x9E", true, true, "\xB6\xDE"},  // kept apart with DCompKana
+        {"caf\xC3\xA9", false, true, "CAF&#xC9;"},             // é -> É, then referenced
+        {"x&#x41;", true, true, "x&#x26;#x41;"},
+    };
+    for (const Case &c : cases) {
+        KeyOptions o{c.binary, c.kana};
+        std::string key;
+        appendKey(key, c.text, o);
+        EXPECT_EQ(key, c.key) << c.text << " binary " << c.binary << " kana " << c.kana;
+        EXPECT_EQ(key, encodeName(NormalizeKey(c.text, o))) << c.text;
+    }
+}
+
+TEST(DateText, FormatsAndParses)
+{
+    EXPECT_EQ(DateText(civilFromFields(2024, 1, 2, 3, 4, 5)), "2024/01/02 03:04:05");
+    EXPECT_EQ(DateText(civilFromFields(2024, 12, 31, 0, 0, 0)), "2024/12/31");
+    EXPECT_EQ(DateText(civilFromFields(1999, 2, 28, 23, 59, 59)), "1999/02/28 23:59:59");
+    struct Case
+    {
+        const char *text;
+        bool ok;
+        CivilTime expected;
+    };
+    const Case cases[] = {
+        {"2024/01/02 03:04:05", true, civilFromFields(2024, 1, 2, 3, 4, 5)},
+        {"2024/1/2 3:04:05", true, civilFromFields(2024, 1, 2, 3, 4, 5)},
+        {"2024/02/29", true, civilFromFields(2024, 2, 29, 0, 0, 0)},
+        {"2023/02/29", false, 0},
+        {"2024/13/01", false, 0},
+        {"2024/01/02 24:00:00", false, 0},
+        {"2024/01/02 ", false, 0},
+        {"2024/01/02 03:04", false, 0},
+        {"24/01/02", false, 0},
+        {"", false, 0},
+    };
+    for (const Case &c : cases) {
+        CivilTime t = 0;
+        EXPECT_EQ(parseDateText(c.text, t), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(t, c.expected) << c.text;
+        }
+    }
+}
+
+TEST(InfoRecord, SplitsFromTheRight)
+{
+    struct Case
+    {
+        const char *line;
+        bool ok;
+        const char *dir;
+        const char *name;
+        const char *date;
+        const char *size;
+    };
+    const Case cases[] = {
+        {"/,a.txt,2024/01/02 03:04:05,12", true, "/", "a.txt", "2024/01/02 03:04:05", "12"},
+        {"/,a,b.txt,2024/01/02,1", true, "/", "a,b.txt", "2024/01/02", "1"},
+        {"/x,y/,z,2024/01/02,1", true, "/x,y/", "z", "2024/01/02", "1"},
+        {"/a,/,,b,2024/01/02,1", true, "/a,/", ",b", "2024/01/02", "1"},
+        {"\\sub\\,a.txt,2024/01/02,3", true, "\\sub\\", "a.txt", "2024/01/02", "3"},
+        {"/,a.txt,2024/01/02", false, "", "", "", ""},
+        {"a.txt", false, "", "", "", ""},
+        {"", false, "", "", "", ""},
+        {"/x,y,z,2024/01/02,1", false, "", "", "", ""}, // two commas and no "/," to split at
+    };
+    for (const Case &c : cases) {
+        InfoRecord r;
+        ASSERT_EQ(splitInfoRecord(c.line, r), c.ok) << c.line;
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(r.relativeDir, c.dir) << c.line;
+        EXPECT_EQ(r.name, c.name) << c.line;
+        EXPECT_EQ(r.dateText, c.date) << c.line;
+        EXPECT_EQ(r.sizeText, c.size) << c.line;
+    }
+    long long size = 0;
+    EXPECT_TRUE(parseSize("5368709120", size));
+    EXPECT_EQ(size, 5368709120LL);
+    EXPECT_FALSE(parseSize("-1", size));
+    EXPECT_FALSE(parseSize("12a", size));
+    EXPECT_FALSE(parseSize("", size));
+}
+
+TEST(Sorting, CompareKeyIsUnsignedBytesPrefixFirst)
+{
+    EXPECT_EQ(CompareKey("a", "a"), 0);
+    EXPECT_EQ(CompareKey("a", "ab"), -1);
+    EXPECT_EQ(CompareKey("ab", "a"), 1);
+    EXPECT_EQ(CompareKey("", "a"), -1);
+    EXPECT_EQ(CompareKey("\x82\xA0", "z"), 1); // a lead byte sorts after ASCII
+    EXPECT_EQ(CompareKey("Z", "a"), -1);
+}
+
+TEST(Sorting, PartitionExchangeOrdersEqualKeysByItsSteps)
+{
+    // Worked by hand: [b0 a1 a2 c3 a4]; pivot at 2 (a2) swapped to 0, nothing
+    // is smaller: [a2 | a1 b0 c3 a4]. Range 1..4: 2.5 rounds to 2, pivot b0
+    // to 1: [b0 a1 c3 a4]; a1 and a4 move forward: [b0 a1 a4 c3], pivot to
+    // the end of that part: [a4 a1 b0 c3]. Range 1..2: 1.5 rounds to 2,
+    // pivot a1 to 1: [a1 a4]. Result [a2 a1 a4 b0 c3].
+    std::vector<std::string> keys = {"b", "a", "a", "c", "a"};
+    std::vector<int> data = {0, 1, 2, 3, 4};
+    SortKeyed(keys, data, 0, 4);
+    EXPECT_EQ(keys, (std::vector<std::string>{"a", "a", "a", "b", "c"}));
+    EXPECT_EQ(data, (std::vector<int>{2, 1, 4, 0, 3}));
+
+    // Entries sort exactly as SortKeyed sorts their keys, also with long
+    // shared prefixes and many duplicates.
+    std::vector<DirEntry> entries;
+    std::vector<std::string> k2;
+    std::vector<int> d2;
+    for (int i = 0; i < 300; ++i) {
+        std::string key = "/common/prefix/" + std::to_string((i * 7919) % 37);
+        entries.push_back({key, std::to_string(i), 0, 0});
+        k2.push_back(key);
+        d2.push_back(i);
+    }
+    SortEntries(entries);
+    SortKeyed(k2, d2, 0, static_cast<std::ptrdiff_t>(k2.size()) - 1);
+    for (size_t i = 0; i < entries.size(); ++i)
+        ASSERT_EQ(entries[i].Path, std::to_string(d2[i])) << i;
+
+    std::vector<std::string> names = {"b", "B", "a", "\xE3\x81\x82", "A"};
+    SortNames(names, 0, 4);
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "a", "b", "\xE3\x81\x82"}));
+}
+
+TEST(FileTypes, PatternAndFilter)
+{
+    EXPECT_EQ(FileTypePattern(false, "旧ﾌｧｲﾙ (*.OLD;*.BAK)"), "*.*");
+    EXPECT_EQ(FileTypePattern(true, "旧ﾌｧｲﾙ (*.OLD;*.BAK)"), "*.OLD;*.BAK");
+    EXPECT_EQ(FileTypePattern(true, "全て (*.*)"), "*.*");
+    EXPECT_EQ(FileTypePattern(true, "空 ()"), "");
+    struct Case
+    {
+        const char *pattern;
+        const char *name;
+        bool takes;
+    };
+    const Case cases[] = {
+        {"*.*", "noext", true},        {"*.CBL", "a.CBL", true},  {"*.CBL", "a.cbl", false},
+        {"*.OLD;*.BAK", "x.BAK", true}, {"*.OLD; *.BAK", "x.BAK", false}, // pieces are not trimmed
+        {"", "a.txt", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FileTypeFilter(c.pattern).IsTargetFile(c.name), c.takes)
+            << c.pattern << " " << c.name;
+}
+
+} // namespace
+} // namespace dorvan::dircompare
