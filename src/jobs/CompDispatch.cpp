@@ -4,8 +4,6 @@
 #include "dircompare/Wildcard.h"
 #include "jobs/Paths.h"
 
-#include <sys/stat.h>
-
 #include <string_view>
 
 namespace dorvan::jobs {
@@ -14,46 +12,8 @@ namespace {
 
 constexpr const char *kExcludedType = "対象外ﾌｧｲﾙﾀｲﾌﾟ";
 
-bool sameFile(const std::string &a, const std::string &b)
-{
-    struct stat sa, sb;
-    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0)
-        return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
-// An output of the pair that names one of its inputs would empty that input
-// before it is read; such a pair is refused with the output's own error title.
-bool outputIsInput(const CompJobEnv &env)
-{
-    const CompareJob &job = env.job;
-    struct Output
-    {
-        const std::string &path;
-        const char *title;
-        const char *what;
-    };
-    const Output outputs[] = {
-        {job.OutputPath, "List Open Error", "the result file"},
-        {job.DiffPath, "Sbn List Open Error", "the difference file"},
-        {job.MergePath, "Merge Source Open Error", "the merged source"},
-    };
-    for (const Output &out : outputs) {
-        if (out.path.empty())
-            continue;
-        if (sameFile(out.path, job.OldPath) || sameFile(out.path, job.NewPath)) {
-            env.services.MessageBox(out.title, std::string("OUTPUT: ") + out.what +
-                                                   " is one of the inputs\r\n" + out.path);
-            return true;
-        }
-    }
-    return false;
-}
-
 compare::PairResult runPair(CompJobEnv &env, compare::CsvList *csv)
 {
-    if (outputIsInput(env))
-        return compare::PairResult::Failed;
     compare::PairEnv pair{env.options, env.job, env.flags, env.services, csv};
     return compare::ComparePair(pair).result;
 }

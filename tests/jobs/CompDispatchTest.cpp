@@ -261,15 +261,14 @@ TEST_F(CompDispatchTest, CsvListLiesBesideTheFirstResult)
 TEST_F(CompDispatchTest, ResultNamedLikeItsInputIsRefused)
 {
     // With the pattern "*" the result of an Old file without extension is
-    // the Old file itself; it must not be emptied.
+    // the Old file itself; it must not be emptied, and the job goes on.
     writePair("plain", "one\r\n", "two\r\n");
     options.ComboLstLst = "*";
-    CompRunSummary s = run({"plain"});
+    CompRunSummary s = run({"plain", "b.txt"});
     EXPECT_EQ(readFile(oldDir + "plain"), "one\r\n");
-    ASSERT_EQ(services.messages.size(), 1u);
-    EXPECT_EQ(services.messages[0],
-              "List Open Error: OUTPUT: the result file is one of the inputs / " + oldDir + "plain");
-    EXPECT_EQ(s.results, std::vector<PairResult>{PairResult::Failed});
+    EXPECT_EQ(services.messages.size(), 1u);
+    EXPECT_TRUE(fileExists(oldDir + "b_txt"));
+    EXPECT_EQ(s.results, (std::vector<PairResult>{PairResult::Failed, PairResult::NoChange}));
     EXPECT_EQ(exitStatusFor(s), 2);
 }
 
