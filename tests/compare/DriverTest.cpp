@@ -1,0 +1,384 @@
+// The compare driver end to end: output naming, the unchanged-pair skip,
+// failures and their message boxes, outputs that would overwrite an input,
+// stop requests, the outcome record and the progress calls.
+#include "TestEnv.h"
+#include "charset/Sjis.h"
+#include "compare/Driver.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace dorvan::compare {
+namespace {
+
+using dorvan::test::fileExists;
+using dorvan::test::readFile;
+using dorvan::test::writeFile;
+
+class RecordingServices : public jobs::QuietServices
+{
+public:
+    bool windowed = false;
+    int stopAtYield = -1; // request a stop at this Yield call
+    int yields = 0;
+    std::vector<std::string> boxes;   // "title|text"
+    std::vector<std::string> entries; // "path|info"
+    std::vector<std::pair<double, double>> progress;
+
+    bool interactive() const override { return windowed; }
+    void AddResultEntry(std::string_view path, std::string_view info) override
+    {
+        entries.push_back(std::string(path) + "|" + std::string(info));
+    }
+    void MessageBox(std::string_view title, std::string_view text) override
+    {
+        boxes.push_back(std::string(title) + "|" + std::string(text));
+    }
+    void ShowProgress(double step, double count) override { progress.emplace_back(step, count); }
+    void Yield() override
+    {
+        if (yields++ == stopAtYield)
+            RequestStop();
+    }
+};
+
+std::string numberedLines(const char *prefix, int n, int changedEvery = 0)
+{
+    std::string out;
+    for (int i = 1; i <= n; ++i) {
+        out += prefix + std::to_string(i);
+        if (changedEvery && i % changedEvery == 0)
+            out += " changed";
+        out += "\r\n";
+    }
+    return out;
+}
+
+class DriverTest : public dorvan::test::TempDirTest
+{
+protected:
+    settings::CompareOptions options;
+    jobs::CompareJob job;
+    jobs::StartupFlags flags;
+    RecordingServices services;
+
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        flags.InteractiveMode = false;
+        job.Kind = "Comp";
+        job.OldPath = path("old.txt");
+        job.NewPath = path("new.txt");
+        job.OutputPath = path("out_COMP.TXT");
+        // Test files are written within the same second; only the skip
+        // test itself turns the unchanged-pair skip on.
+        options.OptNoCngNoOut = 0;
+    }
+
+    PairOutcome compare(CsvList *csv = nullptr)
+    {
+        PairEnv env{options, job, flags, services, csv};
+        env.now = 1668226455; // 2022/11/12 13:14:15 in Tokyo
+        return ComparePair(env);
+    }
+
+    std::string report() { return charset::fromSjis(readFile(job.OutputPath)); }
+};
+
+TEST_F(DriverTest, PairWithDifferences)
+{
+    writeFile(job.OldPath, "a\r\nb\r\nc\r\n");
+    writeFile(job.NewPath, "a\r\nB\r\nc\r\nd\r\n");
+    dorvan::test::setMtime(job.OldPath, 1614801967); // 2021/03/04 05:06:07 in Tokyo
+    PairOutcome out = compare();
+    EXPECT_EQ(out.result, PairResult::Differences);
+    EXPECT_EQ(out.status, "");
+    EXPECT_EQ(out.counts.OldLines, 3);
+    EXPECT_EQ(out.counts.NewLines, 4);
+    EXPECT_EQ(out.counts.Rep, 1);
+    EXPECT_EQ(out.counts.Add, 1);
+    ASSERT_EQ(services.entries.size(), 1u);
+    EXPECT_EQ(services.entries[0], job.OutputPath +
+                                       "|UnMatch=    2 OLD=    3 NEW=    4 Rep=    1 Add=    1 Del=    0");
+    const std::string text = report();
+    EXPECT_NE(text.find("2021/03/04 05:06"), std::string::npos) << "Old file's time stamp";
+    EXPECT_NE(text.find("2022/11/12 13:14"), std::string::npos) << "run time";
+    EXPECT_NE(text.find("(S001)"), std::string::npos);
+    EXPECT_NE(text.find("(E002)"), std::string::npos) << "summary closes the open block";
+    EXPECT_TRUE(services.boxes.empty());
+}
+
+TEST_F(DriverTest, IdenticalFiles)
+{
+    const std::string lines = numberedLines("line", 3);
+    writeFile(job.OldPath, lines);
+    writeFile(job.NewPath, lines);
+    PairOutcome out = compare();
+    EXPECT_EQ(out.result, PairResult::NoChange);
+    EXPECT_EQ(out.status, "変更なし   Old(New)=    3");
+    EXPECT_EQ(services.entries.back(), job.OutputPath + "|変更なし   Old(New)=    3");
+    EXPECT_TRUE(fileExists(job.OutputPath));
+    EXPECT_EQ(report().find("(S001)"), std::string::npos) << "header and summary only";
+
+    options.NoCompList = 1;
+    job.OptSbnList = true;
+    job.DiffPath = path("out_SBN.TXT");
+    job.OptMrgSrc = true;
+    job.MergePath = path("old_MRG.txt");
+    compare();
+    EXPECT_FALSE(fileExists(job.OutputPath));
+    EXPECT_FALSE(fileExists(job.DiffPath));
+    EXPECT_EQ(readFile(job.MergePath), lines) << "the merged source stays";
+}
+
+TEST_F(DriverTest, EmptyFiles)
+{
+    writeFile(job.OldPath, "");
+    writeFile(job.NewPath, "");
+    PairOutcome out = compare();
+    EXPECT_EQ(out.result, PairResult::NoChange);
+    EXPECT_EQ(out.counts.OldLines, 0);
+    EXPECT_EQ(out.counts.NewLines, 0);
+    EXPECT_EQ(out.status, "変更なし   Old(New)=    0");
+}
+
+TEST_F(DriverTest, UnchangedSizeAndTimeIsSkipped)
+{
+    writeFile(job.OldPath, "abc\r\n");
+    writeFile(job.NewPath, "xyz\r\n");
+    dorvan::test::setMtime(job.OldPath, 1614801967);
+    dorvan::test::setMtime(job.NewPath, 1614801967);
+    writeFile(job.OutputPath, "an older report");
+    options.OptNoCngNoOut = 1;
+    PairOutcome out = compare();
+    EXPECT_EQ(out.result, PairResult::Skipped);
+    EXPECT_EQ(out.status, "ﾌｧｲﾙ日時ｻｲｽﾞ変更なし(SKIP)");
+    EXPECT_FALSE(fileExists(job.OutputPath));
+    EXPECT_EQ(services.entries.back(), job.OutputPath + "|ﾌｧｲﾙ日時ｻｲｽﾞ変更なし(SKIP)");
+
+    options.OptNoCngNoOut = 0;
+    out = compare();
+    EXPECT_EQ(out.result, PairResult::Differences);
+    EXPECT_EQ(out.counts.Rep, 1);
+}
+
+TEST_F(DriverTest, UnreadableInputsFail)
+{
+    struct Case
+    {
+        const char *name;
+        bool oldExists, newExists, oldIsDir;
+        std::string title;
+    } cases[] = {
+        {"Old missing", false, true, false, "OLD Open Error"},
+        {"New missing", true, false, false, "NEW Open Error"},
+        {"Old is a directory", true, true, true, "OLD Open Error"},
+    };
+    for (const Case &c : cases) {
+        std::filesystem::remove_all(job.OldPath);
+        std::filesystem::remove_all(job.NewPath);
+        std::filesystem::remove_all(job.OutputPath);
+        services.boxes.clear();
+        if (c.oldIsDir)
+            std::filesystem::create_directory(job.OldPath);
+        else if (c.oldExists)
+            writeFile(job.OldPath, "a\r\n");
+        if (c.newExists)
+            writeFile(job.NewPath, "b\r\n");
+        PairOutcome out = compare();
+        EXPECT_EQ(out.result, PairResult::Failed) << c.name;
+        EXPECT_EQ(out.status, c.title) << c.name;
+        ASSERT_EQ(services.boxes.size(), 1u) << c.name;
+        const std::string &path = c.title[0] == 'O' ? job.OldPath : job.NewPath;
+        EXPECT_EQ(services.boxes[0].substr(0, c.title.size() + 8), c.title + "|INFILE:") << c.name;
+        EXPECT_EQ(services.boxes[0].substr(services.boxes[0].size() - path.size() - 2),
+                  "\r\n" + path)
+            << c.name;
+        EXPECT_FALSE(fileExists(job.OutputPath)) << c.name;
+        EXPECT_EQ(services.entries.back(), job.OutputPath + "|" + c.title) << c.name;
+    }
+}
+
+TEST_F(DriverTest, OutputsThatCannotBeCreated)
+{
+    writeFile(job.OldPath, "a\r\n");
+    writeFile(job.NewPath, "b\r\n");
+    job.OutputPath = path("no/such/dir/out.txt");
+    PairOutcome out = compare();
+    EXPECT_EQ(out.status, "List Open Error");
+    ASSERT_EQ(services.boxes.size(), 1u);
+    EXPECT_EQ(services.boxes[0], "List Open Error|OUTPUT:No such file or directory\r\n" +
+                                     job.OutputPath);
+
+    job.OutputPath = path("out.txt");
+    job.OptSbnList = true;
+    job.DiffPath = path("no/such/dir/sbn.txt");
+    out = compare();
+    EXPECT_EQ(out.status, "Sbn List Open Error");
+    job.OptSbnList = false;
+    job.OptMrgSrc = true;
+    job.MergePath = path("no/such/dir/mrg.txt");
+    out = compare();
+    EXPECT_EQ(out.status, "Merge Source Open Error");
+    EXPECT_EQ(out.result, PairResult::Failed);
+}
+
+// No output may be one of the inputs: nothing is created, emptied or
+// deleted, and the pair fails with a message box.
+TEST_F(DriverTest, OutputThatIsAnInputIsNeverWritten)
+{
+    const std::string oldText = "old line\r\n", newText = "new line\r\n";
+    writeFile(job.OldPath, oldText);
+    writeFile(job.NewPath, newText);
+    ASSERT_EQ(::symlink(job.NewPath.c_str(), path("link-to-new").c_str()), 0);
+    ASSERT_EQ(::link(job.OldPath.c_str(), path("hard-link-to-old").c_str()), 0);
+    struct Case
+    {
+        const char *name;
+        std::string result, diff, merge;
+        std::string which;
+    } cases[] = {
+        {"result is Old", job.OldPath, "", "", "OLD"},
+        {"result is Old by another spelling", path("./old.txt"), "", "", "OLD"},
+        {"result is a link to New", path("link-to-new"), "", "", "NEW"},
+        {"result is a hard link to Old", path("hard-link-to-old"), "", "", "OLD"},
+        {"difference file is New", path("r.txt"), job.NewPath, "", "NEW"},
+        {"merged source is Old", path("r.txt"), "", job.OldPath, "OLD"},
+    };
+    for (bool skipTest : {false, true}) {
+        options.OptNoCngNoOut = skipTest ? 1 : 0;
+        for (const Case &c : cases) {
+            services.boxes.clear();
+            job.OutputPath = c.result;
+            job.OptSbnList = !c.diff.empty();
+            job.DiffPath = c.diff;
+            job.OptMrgSrc = !c.merge.empty();
+            job.MergePath = c.merge;
+            PairOutcome out = compare();
+            EXPECT_EQ(out.result, PairResult::Failed) << c.name;
+            EXPECT_EQ(out.status, "Output Path Error") << c.name;
+            ASSERT_EQ(services.boxes.size(), 1u) << c.name;
+            EXPECT_NE(services.boxes[0].find("OUTPUT:出力ファイルが" + c.which + "ファイルと同じです"),
+                      std::string::npos)
+                << c.name << ": " << services.boxes[0];
+            EXPECT_EQ(readFile(job.OldPath), oldText) << c.name;
+            EXPECT_EQ(readFile(job.NewPath), newText) << c.name;
+            EXPECT_FALSE(fileExists(path("r.txt"))) << c.name;
+        }
+    }
+}
+
+TEST_F(DriverTest, StopDuringMatchingLeavesNoSummary)
+{
+    writeFile(job.OldPath, numberedLines("line", 100, 7));
+    writeFile(job.NewPath, numberedLines("line", 100));
+    services.stopAtYield = 30; // while matching
+    PairOutcome out = compare();
+    EXPECT_EQ(out.result, PairResult::Stopped);
+    EXPECT_EQ(out.status, "中止");
+    EXPECT_EQ(services.entries.back(), job.OutputPath + "|中止");
+    const std::string text = report();
+    EXPECT_NE(text.find("(S001)"), std::string::npos);
+    EXPECT_EQ(text.find("LINE"), std::string::npos) << "no count box";
+    EXPECT_LT(out.counts.OldLines, 100);
+
+    services.ClearStop();
+    services.yields = 0;
+    services.stopAtYield = 0; // before the inputs are read
+    out = compare();
+    EXPECT_EQ(out.result, PairResult::Stopped);
+    EXPECT_EQ(out.counts.OldLines, 0);
+}
+
+TEST_F(DriverTest, ProgressOnlyInAWindowEveryTwentyLines)
+{
+    writeFile(job.OldPath, numberedLines("x", 40));
+    writeFile(job.NewPath, numberedLines("y", 45));
+    compare();
+    EXPECT_TRUE(services.progress.empty());
+
+    services.windowed = true;
+    compare();
+    const double total = (9 * 4 + 31 * 5) + (9 * 4 + 36 * 5); // the two file sizes
+    // reset, lines 20 and 40 of each file, full
+    ASSERT_EQ(services.progress.size(), 6u);
+    EXPECT_EQ(services.progress.front(), std::make_pair(0.0, 0.0));
+    EXPECT_DOUBLE_EQ(services.progress[1].first, 5655 / total);
+    EXPECT_EQ(services.progress.back(), std::make_pair(1.0, 5655.0));
+}
+
+TEST_F(DriverTest, CsvRecords)
+{
+    CsvList csv;
+    ASSERT_TRUE(csv.OpenCsvList(path("Dorvan.CSV"), services));
+    job.OptCsvList = true;
+    writeFile(job.OldPath, "a\r\nb\r\n");
+    writeFile(job.NewPath, "a\r\nc\r\n");
+    compare(&csv);
+    writeFile(job.NewPath, "a\r\nb\r\n");
+    compare(&csv);
+    csv.CloseCsvList(2, services);
+    const std::string expected = "No.,OldFileName,OldStep,NewFileName,NewStep,Rep,Add,Del,Total\r\n"
+                                 "1," + job.OldPath + ",2," + job.NewPath + ",2,1,0,0,1\r\n"
+                                 "2," + job.OldPath + ",-," + job.NewPath + "," +
+                                 charset::toSjis("変更なし   Old(New)=    2") + "\r\n";
+    EXPECT_EQ(readFile(path("Dorvan.CSV")), expected);
+}
+
+TEST(ResultMessage, RightAlignedInFive)
+{
+    report::PairCounts c;
+    c.OldLines = 120;
+    c.NewLines = 118;
+    c.Rep = 3;
+    c.Add = 1;
+    c.Del = 3;
+    EXPECT_EQ(ResultMessage(c), "UnMatch=    7 OLD=  120 NEW=  118 Rep=    3 Add=    1 Del=    3");
+    c.OldLines = 1234567;
+    c.NewLines = 99999;
+    EXPECT_EQ(ResultMessage(c), "UnMatch=    7 OLD=12345 NEW=99999 Rep=    3 Add=    1 Del=    3");
+}
+
+TEST(MakeResultPaths, ByOutputLocation)
+{
+    settings::CompareOptions options;
+    options.ContOutDirPath = "/fixed";
+    struct Case
+    {
+        int location;
+        std::string oldPath, newPath;
+        std::string result, diff, merge;
+    } cases[] = {
+        {1, "/src/old.c", "/new/new.c", "/new/new_c_COMP.TXT", "/new/new_c_SBN.TXT",
+         "/new/old_MRG.c"},
+        {0, "/src/old.c", "/new/new.c", "/src/old_c_COMP.TXT", "/src/old_c_SBN.TXT",
+         "/src/old_MRG.c"},
+        {2, "/src/old.c", "/new/new.c", "/else/old_c_COMP.TXT", "/else/old_c_SBN.TXT",
+         "/else/old_MRG.c"},
+        {3, "/src/old.c", "/new/new.c", "/fixed/old_c_COMP.TXT", "/fixed/old_c_SBN.TXT",
+         "/fixed/old_MRG.c"},
+        {0, "/a.b/noext", "/n/x", "/a.b/noext_COMP.TXT", "/a.b/noext_SBN.TXT", "/a.b/noext_MRG"},
+        {0, "old.c", "new.c", "./old_c_COMP.TXT", "./old_c_SBN.TXT", "./old_MRG.c"},
+    };
+    for (const Case &c : cases) {
+        jobs::CompareJob job;
+        job.OutputLocation = c.location;
+        job.ElseDir = "/else";
+        job.OptSbnList = job.OptMrgSrc = true;
+        MakeResultPaths(job, options, c.oldPath, c.newPath);
+        EXPECT_EQ(job.OutputPath, c.result) << c.location << " " << c.oldPath;
+        EXPECT_EQ(job.DiffPath, c.diff) << c.location << " " << c.oldPath;
+        EXPECT_EQ(job.MergePath, c.merge) << c.location << " " << c.oldPath;
+        job.OptSbnList = job.OptMrgSrc = false;
+        MakeResultPaths(job, options, c.oldPath, c.newPath);
+        EXPECT_EQ(job.DiffPath, "");
+        EXPECT_EQ(job.MergePath, "");
+    }
+}
+
+} // namespace
+} // namespace dorvan::compare
