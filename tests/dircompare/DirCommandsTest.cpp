@@ -1,0 +1,121 @@
+// End-to-end runs of build/dorvan --diredit and --dircomp.
+
+#include "DirTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/wait.h>
+
+namespace dorvan::dircompare {
+namespace {
+
+using dorvan::test::fileExists;
+using dorvan::test::readFile;
+using dorvan::test::writeFile;
+using test::put;
+using test::tokyo;
+
+struct RunResult
+{
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class DirCommandsTest : public dorvan::test::TempDirTest
+{
+protected:
+    RunResult dorvan(const std::vector<std::string> &args)
+    {
+        std::string command = "cd '" + dir() + "' && '" DORVAN_BINARY "'";
+        for (const std::string &a : args)
+            command += " '" + a + "'";
+        command += " >'" + path("stdout") + "' 2>'" + path("stderr") + "' </dev/null";
+        int raw = std::system(command.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(path("stdout")),
+                readFile(path("stderr"))};
+    }
+
+    void makeTree()
+    {
+        const long t = tokyo(2024, 1, 2, 3, 4, 5);
+        put(path("tree/a.txt"), "1", t);
+        put(path("tree/c,d/\xE6\x97\xA5.txt"), "22", t);
+        put(path("tree/.dot"), "", t);
+        put(path("tree/caf\xC3\xA9"), "x", t);
+        std::filesystem::create_directories(path("tree/empty"));
+    }
+};
+
+TEST_F(DirCommandsTest, InformationFileOfATreeComparesEqualToTheTree)
+{
+    makeTree();
+    RunResult e = dorvan({"--diredit", "tree", "--out", "tree.ddf"});
+    ASSERT_EQ(e.status, 0) << e.err;
+    EXPECT_EQ(e.out, "tree.ddf\tFileCount:4\n");
+    EXPECT_EQ(readFile(path("tree.ddf")).substr(0, 6), "tree\r\n");
+
+    for (const char *range : {"full", "current", "none"}) {
+        RunResult c = dorvan({"--dircomp", "tree", "tree.ddf", "--out", "r.lst", "--range", range,
+                              "--set", "DCompKana=0"});
+        EXPECT_EQ(c.status, 0) << c.err;
+        EXPECT_EQ(c.out, "r.lst\tUnMatch=    0 OLD=    4 NEW=    4 Rep=    0 Add=    0 Del=    0\n")
+            << range;
+        EXPECT_EQ(c.err, "");
+    }
+    // A plain file on a side stands for its directory; --set reaches the report.
+    put(path("tree2/a.txt"), "changed", tokyo(2024, 1, 2, 3, 4, 5));
+    RunResult c = dorvan({"--dircomp", "tree/a.txt", "tree2", "--out", "r.lst", "--set",
+                          "PrintDCompLen=70", "--set", "DCompOut1=0"});
+    EXPECT_EQ(c.status, 0) << c.err;
+    EXPECT_EQ(c.out, "r.lst\tUnMatch=    4 OLD=    4 NEW=    1 Rep=    1 Add=    0 Del=    3\n");
+    std::vector<std::string> lines = test::splitCrLf(readFile(path("r.lst")));
+    for (const std::string &l : lines)
+        EXPECT_EQ(l.size(), 70u) << charset::fromSjis(l);
+    EXPECT_EQ(lines[1], charset::toSjis("旧ﾃﾞｨﾚｸﾄﾘ名 = tree/") + std::string(70 - 19, ' '));
+    // Header 4 lines, the updated pair, separator, the summary on two lines.
+    EXPECT_EQ(lines.size(), 4u + 2u + 1u + 2u);
+}
+
+TEST_F(DirCommandsTest, ProblemsGoToStandardErrorWithTheirExitStatus)
+{
+    makeTree();
+    writeFile(path("bad.ddf"), "/x\r\n/,a.txt,2024/01/02 03:04:05,1\r\nnot a record\r\n");
+    struct Case
+    {
+        std::vector<std::string> args;
+        int status;
+        const char *errPart;
+    };
+    const Case cases[] = {
+        {{"--diredit", "tree"}, 2, "--out"},
+        {{"--diredit", "--out", "x.ddf"}, 2, "--out"},
+        {{"--dircomp", "tree", "--out", "r.lst"}, 2, "OLD and NEW"},
+        {{"--dircomp", "tree", "tree", "--out", "r.lst", "--range", "wide"}, 2, "--range"},
+        {{"--dircomp", "tree", "tree", "--out", "r.lst", "--bogus"}, 2, "--bogus"},
+        {{"--diredit", "nodir", "--out", "x.ddf"}, 1, "nodir"},
+        {{"--diredit", "tree/a.txt", "--out", "x.ddf"}, 1, "not a directory"},
+        {{"--dircomp", "nodir", "tree", "--out", "r.lst"}, 1, "nodir"},
+        {{"--dircomp", "missing.ddf", "tree", "--out", "r.lst"}, 1, "Old File Open Error: "},
+        {{"--dircomp", "tree", "bad.ddf", "--out", "r.lst"}, 1, "New File Read Error: "},
+        {{"--dircomp", "tree", "tree", "--out", "no/dir/r.lst"}, 1, "List Open Error: "},
+        {{"--diredit", "tree", "--out", "no/dir/x.ddf"}, 1, "List Open Error: "},
+    };
+    for (const Case &c : cases) {
+        std::string what;
+        for (const std::string &a : c.args)
+            what += a + " ";
+        RunResult r = dorvan(c.args);
+        EXPECT_EQ(r.status, c.status) << what << r.err;
+        EXPECT_NE(r.err.find(c.errPart), std::string::npos) << what << r.err;
+        EXPECT_EQ(r.out, "") << what;
+        EXPECT_FALSE(fileExists(path("r.lst"))) << what;
+        EXPECT_FALSE(fileExists(path("x.ddf"))) << what;
+    }
+    RunResult r = dorvan({"--dircomp", "tree", "bad.ddf", "--out", "r.lst"});
+    EXPECT_NE(r.err.find("3 行目"), std::string::npos) << r.err;
+}
+
+} // namespace
+} // namespace dorvan::dircompare

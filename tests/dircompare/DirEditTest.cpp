@@ -1,0 +1,110 @@
+#include "DirTestUtil.h"
+
+#include "dircompare/DirEdit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace dorvan::dircompare {
+namespace {
+
+using dorvan::test::readFile;
+using test::put;
+using test::RecordingServices;
+using test::splitCrLf;
+using test::tokyo;
+
+class DirEditTest : public dorvan::test::TempDirTest
+{
+protected:
+    DirEditResult edit(const std::string &dir)
+    {
+        jobs::CompareJob job;
+        job.Kind = "DirEdit";
+        job.OldPath = dir;
+        job.OutputPath = path("out.ddf");
+        return DirEdit(job, services);
+    }
+
+    RecordingServices services;
+};
+
+TEST_F(DirEditTest, WritesRootLineAndOneRecordPerFileInPreOrder)
+{
+    put(path("t/a,b.txt"), "12345", tokyo(2024, 1, 2, 3, 4, 5));
+    put(path("t/sub/deep/x.txt"), "1", tokyo(2024, 1, 2, 0, 0, 0));
+    put(path("t/sub/y.txt"), "", tokyo(1999, 12, 31, 23, 59, 59));
+    put(path("t/.hidden"), "hh", tokyo(2024, 1, 2, 3, 4, 5));
+    put(path("t/\xE6\x97\xA5/\xEF\xBD\xB6.txt"), "k", tokyo(2024, 1, 2, 3, 4, 5)); // 日/ｶ.txt
+    std::filesystem::create_directories(path("t/empty/inner"));
+
+    DirEditResult r = edit(path("t/"));
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.fileCount, 5);
+    std::string bytes = readFile(path("out.ddf"));
+    std::vector<std::string> lines = splitCrLf(bytes);
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0], path("t"));
+    std::vector<std::string> records(lines.begin() + 1, lines.end());
+    // Each directory's records are contiguous (its subtree comes whole).
+    auto firstOf = [&](const std::string &prefix) {
+        return std::find_if(records.begin(), records.end(),
+                            [&](const std::string &l) { return l.rfind(prefix, 0) == 0; });
+    };
+    auto deep = firstOf("/sub/deep/");
+    ASSERT_NE(deep, records.end());
+    auto sub = firstOf("/sub/,");
+    EXPECT_EQ(std::abs(deep - sub), 1);
+    std::sort(records.begin(), records.end());
+    const std::vector<std::string> expected = {
+        "/,.hidden,2024/01/02 03:04:05,2",
+        "/,a,b.txt,2024/01/02 03:04:05,5",
+        "/sub/,y.txt,1999/12/31 23:59:59,0",
+        "/sub/deep/,x.txt,2024/01/02,1",
+        "/\x93\xFA/,\xB6.txt,2024/01/02 03:04:05,1",
+    };
+    EXPECT_EQ(records, expected);
+    ASSERT_EQ(services.results.size(), 1u);
+    EXPECT_EQ(services.results[0].first, path("out.ddf"));
+    EXPECT_EQ(services.results[0].second, "FileCount:5");
+    EXPECT_EQ(services.status, "FileCount:5");
+}
+
+TEST_F(DirEditTest, EmptyTreeAndStopGiveValidShortFiles)
+{
+    std::filesystem::create_directories(path("e/sub"));
+    DirEditResult r = edit(path("e/"));
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(readFile(path("out.ddf")), path("e") + "\r\n");
+    EXPECT_EQ(services.results.back().second, "FileCount:0");
+
+    put(path("s/a.txt"), "1", tokyo(2024, 1, 2, 3, 4, 5));
+    put(path("s/sub/b.txt"), "1", tokyo(2024, 1, 2, 3, 4, 5));
+    services.stopAfterYields = 2; // the stop comes at the start of s/sub/
+    r = edit(path("s/"));
+    EXPECT_TRUE(r.ok);
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(readFile(path("out.ddf")), path("s") + "\r\n/,a.txt,2024/01/02 03:04:05,1\r\n");
+    EXPECT_EQ(services.results.back().second, "FileCount:1");
+}
+
+TEST_F(DirEditTest, UnreadableDirectoryFailsAndRemovesTheFile)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every directory";
+    put(path("u/a.txt"), "1", tokyo(2024, 1, 2, 3, 4, 5));
+    std::filesystem::create_directories(path("u/locked"));
+    std::filesystem::permissions(path("u/locked"), std::filesystem::perms::none);
+    DirEditResult r = edit(path("u/"));
+    std::filesystem::permissions(path("u/locked"), std::filesystem::perms::owner_all);
+    EXPECT_FALSE(r.ok);
+    ASSERT_EQ(services.messages.size(), 1u);
+    EXPECT_EQ(services.messages[0].first, "Directory Read Error");
+    EXPECT_FALSE(dorvan::test::fileExists(path("out.ddf")));
+    EXPECT_TRUE(services.results.empty());
+}
+
+} // namespace
+} // namespace dorvan::dircompare
