@@ -115,7 +115,10 @@ void CsvList::WriteCsvStatusRecord(const std::string &oldPath, const std::string
 
 void CsvList::CloseCsvList(int pairCount, jobs::RunServices &services)
 {
-    m_file.close();
+    // A write that failed on the way (a full disk) leaves the list short:
+    // say so rather than hand it on as complete.
+    if (m_file.isOpen() && !m_file.close())
+        services.MessageBox("CSV File Write Error", m_file.error());
     services.AddResultEntry(m_path, " Total File Count=" + report::padLeft(std::to_string(pairCount), 5));
 }
 
