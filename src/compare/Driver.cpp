@@ -234,7 +234,12 @@ PairResult PairRun::run()
     }
     m_services.Yield();
     PairResult result = PairResult::Failed;
-    if (!readInputs(result) || !openFiles(result))
+    if (!readInputs(result))
+        return result;
+    // Converted copies replace the inputs: no output may be one of them.
+    if (outputIsInput())
+        return PairResult::Failed;
+    if (!openFiles(result))
         return result;
     return compare();
 }

@@ -1,6 +1,7 @@
 // The compare driver end to end: output naming, the unchanged-pair skip,
 // failures and their message boxes, outputs that would overwrite an input,
 // stop requests, the outcome record and the progress calls.
+#include "AllocationCounter.h"
 #include "TestEnv.h"
 #include "charset/Sjis.h"
 #include "compare/Driver.h"
@@ -327,6 +328,34 @@ TEST_F(DriverTest, CsvRecords)
                                  "2," + job.OldPath + ",-," + job.NewPath + "," +
                                  charset::toSjis("変更なし   Old(New)=    2") + "\r\n";
     EXPECT_EQ(readFile(path("Dorvan.CSV")), expected);
+}
+
+// Reading, keys, matching and writing reuse their buffers: a pair ten times
+// longer (the same changes, a longer equal tail) allocates no more.
+TEST_F(DriverTest, NoAllocationPerLine)
+{
+    auto allocationsFor = [&](int lines) {
+        std::string oldText, newText;
+        for (int i = 1; i <= lines; ++i) {
+            std::string line = "line " + std::to_string(i) + " of a source file\twith some text   ";
+            oldText += line + "\r\n";
+            newText += (i == 50 ? line + "changed" : line) + "\r\n";
+            if (i == 70)
+                newText += "an inserted line that is long enough\r\n";
+        }
+        writeFile(job.OldPath, oldText);
+        writeFile(job.NewPath, newText);
+        test::AllocationCounter counter;
+        PairOutcome out = compare();
+        long allocations = counter.count();
+        EXPECT_EQ(out.counts.total(), 2);
+        return allocations;
+    };
+    options.OptTABtoSPACE = 1;
+    allocationsFor(100); // one-time set-ups (converters, marker texts)
+    long small = allocationsFor(3000);
+    long large = allocationsFor(30000);
+    EXPECT_EQ(large, small);
 }
 
 TEST(ResultMessage, RightAlignedInFive)
