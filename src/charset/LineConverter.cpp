@@ -160,6 +160,11 @@ bool LineConverter::open(std::string_view charset, std::string_view fileStart)
 {
     close();
     m_error.clear();
+    if (charset.empty()) {
+        // iconv would take an empty name for the locale's charset.
+        m_error = describeError(EINVAL);
+        return false;
+    }
     std::string source = iconvSourceName(charset, fileStart);
     bool utf8 = isOneOf(source, {"UTF-8", "UTF8"});
     if (!utf8) {

@@ -1,0 +1,433 @@
+#include "charset/CharsetReader.h"
+
+#include "RecordingServices.h"
+#include "TestEnv.h"
+#include "charset/Sjis.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace dorvan::charset {
+namespace {
+
+using namespace std::string_literals;
+using Lines = std::vector<std::string>;
+using test::readFile;
+using test::RecordingServices;
+using test::writeFile;
+
+const std::string kAuto(kFullAuto);
+
+// One Japanese text in every code. Line 2 is empty.
+const Lines kSjisLines = {
+    "\x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x83\x65\x83\x4C\x83\x58\x83\x67"s,
+    ""s,
+    "\x8A\xBF\x8E\x9A\x82\xC6\x82\xA9\x82\xC8\x81\x41\x83\x4A\x83\x5E\x83\x4A\x83\x69\x81\x42"s,
+    "ASCII 123 + abc"s,
+    "\x91\x53\x8A\x70\x81\x46\x82\x60\x82\x61\x82\x62"s,
+};
+const Lines kUtf8Lines = {"日本語のテキスト", "", "漢字とかな、カタカナ。", "ASCII 123 + abc",
+                          "全角：ＡＢＣ"};
+const Lines kEucLines = {
+    "\xC6\xFC\xCB\xDC\xB8\xEC\xA4\xCE\xA5\xC6\xA5\xAD\xA5\xB9\xA5\xC8"s,
+    ""s,
+    "\xB4\xC1\xBB\xFA\xA4\xC8\xA4\xAB\xA4\xCA\xA1\xA2\xA5\xAB\xA5\xBF\xA5\xAB\xA5\xCA\xA1\xA3"s,
+    "ASCII 123 + abc"s,
+    "\xC1\xB4\xB3\xD1\xA1\xA7\xA3\xC1\xA3\xC2\xA3\xC3"s,
+};
+const Lines kJisLines = {
+    "\x1B\x24\x42\x46\x7C\x4B\x5C\x38\x6C\x24\x4E\x25\x46\x25\x2D\x25\x39\x25\x48\x1B\x28\x42"s,
+    ""s,
+    "\x1B\x24\x42\x34\x41\x3B\x7A\x24\x48\x24\x2B\x24\x4A\x21\x22\x25\x2B\x25\x3F\x25\x2B\x25\x4A"
+    "\x21\x23\x1B\x28\x42"s,
+    "ASCII 123 + abc"s,
+    "\x1B\x24\x42\x41\x34\x33\x51\x21\x27\x23\x41\x23\x42\x23\x43\x1B\x28\x42"s,
+};
+const Lines kUtf7Lines = {
+    "\x2B\x5A\x65\x56\x6E\x4C\x49\x71\x65\x4D\x47\x34\x77\x78\x6A\x43\x74\x4D\x4C\x6B\x77\x79\x41"
+    "\x2D"s,
+    ""s,
+    "\x2B\x62\x79\x4A\x62\x56\x7A\x42\x6F\x4D\x45\x73\x77\x61\x6A\x41\x42\x4D\x4B\x73\x77\x76\x7A"
+    "\x43\x72\x4D\x4D\x6F\x77\x41\x67\x2D"s,
+    "\x41\x53\x43\x49\x49\x20\x31\x32\x33\x20\x2B\x2D\x20\x61\x62\x63"s,
+    "\x2B\x55\x57\x69\x4A\x30\x76\x38\x61\x2F\x79\x48\x2F\x49\x76\x38\x6A\x2D"s,
+};
+
+std::string join(const Lines &lines, std::string_view end, bool endLast = true)
+{
+    std::string out;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        out += lines[i];
+        if (endLast || i + 1 < lines.size())
+            out += end;
+    }
+    return out;
+}
+
+// UTF-16 little-endian bytes of a UTF-16 literal.
+std::string utf16le(std::u16string_view text)
+{
+    std::string out;
+    for (char16_t u : text) {
+        out.push_back(static_cast<char>(u & 0xFF));
+        out.push_back(static_cast<char>(u >> 8));
+    }
+    return out;
+}
+
+const std::u16string kUtf16Text =
+    u"日本語のテキスト\r\n\r\n漢字とかな、カタカナ。\r\nASCII 123 + abc\r\n全角：ＡＢＣ";
+
+// Shift_JIS lines, decoded for a readable failure message.
+std::string shown(const std::string &sjis)
+{
+    std::string out;
+    size_t start = 0;
+    for (size_t i = 0; i <= sjis.size(); ++i) {
+        if (i == sjis.size() || sjis[i] == '\n') {
+            out += "  |" + fromSjis(sjis.substr(start, i - start)) + "\n";
+            start = i + 1;
+        }
+    }
+    return out;
+}
+
+#define EXPECT_SJIS_EQ(got, expected)                                                              \
+    EXPECT_EQ(got, expected) << "expected:\n" << shown(expected) << "got:\n" << shown(got)
+
+class CharsetReaderTest : public test::TempDirTest
+{
+protected:
+    struct Read
+    {
+        ReadResult result;
+        std::string path;
+        std::vector<std::string> copies;
+    };
+
+    Read read(const std::string &file, const std::string &charsetCode,
+              RecordingServices &services)
+    {
+        settings::CompareOptions options;
+        options.CharsetCode = charsetCode;
+        Read r;
+        r.path = file;
+        r.result = ReadInCharset(r.path, options, services, r.copies);
+        return r;
+    }
+    Read read(const std::string &file, const std::string &charsetCode)
+    {
+        RecordingServices services;
+        return read(file, charsetCode, services);
+    }
+};
+
+TEST_F(CharsetReaderTest, SameTextInEveryCodeGivesTheSameShiftJisLines)
+{
+    const std::string expected = join(kSjisLines, "\r\n");
+    const struct
+    {
+        const char *name;
+        std::string bytes;
+        const char *suffix; // of the copy; empty: no copy
+    } cases[] = {
+        {"shift_jis", join(kSjisLines, "\r\n"), ""},
+        {"euc-jp", join(kEucLines, "\r\n"), "_EUC-JP"},
+        {"iso-2022-jp with lone cr", join(kJisLines, "\r"), "_ISO-2022-JP"},
+        {"utf-8 with lf", join(kUtf8Lines, "\n"), "_UTF-8"},
+        {"utf-8 with mark", "\xEF\xBB\xBF" + join(kUtf8Lines, "\r\n"), "_UTF-8"},
+        {"utf-16le with mark", "\xFF\xFE"s + utf16le(kUtf16Text) + utf16le(u"\r\n"), "_UNICODE"},
+        {"utf-16le without mark or last end", utf16le(kUtf16Text), "_UNICODE"},
+        {"utf-7 without last end", join(kUtf7Lines, "\r\n", false), "_UTF-7"},
+    };
+    for (const auto &c : cases) {
+        const std::string file = path("a.txt");
+        writeFile(file, c.bytes);
+        Read r = read(file, kAuto);
+        ASSERT_TRUE(r.result.ok) << c.name << ": " << r.result.error;
+        EXPECT_EQ(r.path, file + c.suffix) << c.name;
+        EXPECT_SJIS_EQ(readFile(r.path), c.suffix[0] ? expected : c.bytes) << c.name;
+        if (c.suffix[0]) {
+            EXPECT_EQ(r.copies, std::vector<std::string>{r.path}) << c.name;
+        } else {
+            EXPECT_TRUE(r.copies.empty()) << c.name;
+        }
+        DeleteTempCopies(r.copies);
+        EXPECT_FALSE(test::fileExists(file + c.suffix) && c.suffix[0]) << c.name;
+    }
+}
+
+TEST_F(CharsetReaderTest, StatusTexts)
+{
+    const std::string utf8 = path("u.txt"), sjis = path("s.txt");
+    writeFile(utf8, "日本\n");
+    writeFile(sjis, "\x93\xFA\x96\x7B\x8C\xEA\r\n"s);
+    const struct
+    {
+        const char *name;
+        std::string file;
+        std::string charsetCode;
+        Lines statuses;
+    } cases[] = {
+        {"standard mode shows nothing", utf8, "", {}},
+        {"shift_jis needs no conversion", sjis, kAuto, {"文字コード判定中", "前"}},
+        {"direct Shift_JIS needs none either", utf8, "Shift_JIS", {"文字コード判定中", "前"}},
+        {"utf-8 is converted",
+         utf8,
+         kAuto,
+         {"文字コード判定中", "前", "UTF-8 変換中", "UTF-8 変換中 ･･･ 100%", ""}},
+        {"direct charset",
+         sjis,
+         "EUC-JP",
+         {"文字コード判定中", "前", "EUC-JP 変換中", "EUC-JP 変換中 ･･･ 100%", ""}},
+    };
+    for (const auto &c : cases) {
+        RecordingServices services("前");
+        Read r = read(c.file, c.charsetCode, services);
+        EXPECT_TRUE(r.result.ok) << c.name;
+        EXPECT_EQ(services.statuses, c.statuses) << c.name;
+        EXPECT_EQ(services.messages, 0) << c.name;
+        DeleteTempCopies(r.copies);
+    }
+}
+
+TEST_F(CharsetReaderTest, ProgressEveryTenThousandLines)
+{
+    std::string bytes;
+    for (int i = 0; i < 25000; ++i)
+        bytes += "日本\n"; // 7 bytes a line, 175,000 bytes
+    const std::string file = path("big.txt");
+    writeFile(file, bytes);
+    RecordingServices services;
+    Read r = read(file, kAuto, services);
+    ASSERT_TRUE(r.result.ok);
+    // Line 10,000 ends with byte 69,998 of 174,999: 39.999 % shows as 40.
+    const Lines expected = {"文字コード判定中",        "",
+                            "UTF-8 変換中",            "UTF-8 変換中 ･･･ 40%",
+                            "UTF-8 変換中 ･･･ 80%",    "UTF-8 変換中 ･･･ 100%",
+                            ""};
+    EXPECT_EQ(services.statuses, expected);
+    std::string copy = readFile(r.path);
+    EXPECT_EQ(copy.size(), 25000u * 6);
+    EXPECT_EQ(copy.substr(0, 12), "\x93\xFA\x96\x7B\r\n\x93\xFA\x96\x7B\r\n"s);
+    DeleteTempCopies(r.copies);
+}
+
+TEST_F(CharsetReaderTest, StopRequestLeavesThePathAndNoCopy)
+{
+    std::string bytes;
+    for (int i = 0; i < 15000; ++i)
+        bytes += "日本\n";
+    const std::string file = path("a.txt");
+    writeFile(file, bytes);
+    const struct
+    {
+        const char *name;
+        int stopAtYield;
+        const char *stopOnStatus;
+    } cases[] = {
+        {"after reading", 1, ""},
+        {"before converting", -1, " 変換中"},
+        {"at a progress point", -1, "･･･ 67%"},
+    };
+    for (const auto &c : cases) {
+        RecordingServices services;
+        services.stopAtYield = c.stopAtYield;
+        services.stopOnStatus = c.stopOnStatus;
+        Read r = read(file, kAuto, services);
+        EXPECT_TRUE(r.result.ok) << c.name;
+        EXPECT_EQ(r.path, file) << c.name;
+        EXPECT_TRUE(r.copies.empty()) << c.name;
+        EXPECT_FALSE(test::fileExists(file + "_UTF-8")) << c.name;
+    }
+}
+
+TEST_F(CharsetReaderTest, DirectModeLineSplitting)
+{
+    const struct
+    {
+        const char *name;
+        const char *charsetCode;
+        std::string bytes;
+        std::string copy;
+    } cases[] = {
+        // Judged UNICODE: split in two-byte mode, decoded as EUC-JP.
+        {"euc-jp on a file judged unicode", "EUC-JP", "a\0\r\0\n\0b\0"s, "a\0\r\nb\0\r\n"s},
+        {"euc-jp in byte mode", "EUC-JP", "\xC6\xFC\r\r\n\xCB\xDC"s, "\x93\xFA\r\n\r\n\x96\x7B\r\n"s},
+        // Not judged UNICODE (high byte 34), two-byte mode by the name.
+        {"UTF-16LE by its name", "UTF-16LE", "\x42\x30\x00\x34\x0A\x00\x42\x30"s,
+         "\x82\xA0?\r\n\x82\xA0\r\n"s},
+        {"UTF-16 with a little-endian mark", "UTF-16", "\xFF\xFE\x42\x30\x0A\x00\x41\x00"s,
+         "\x82\xA0\r\nA\r\n"s},
+        {"UTF-16BE splits at 00 0D 00 0A", "UTF-16BE", "\x65\xE5\x00\x0D\x00\x0A\x00\x41"s,
+         "\x93\xFA\r\nA\r\n"s},
+        {"_autodetect decodes the judged code", "_autodetect", "\xC6\xFC\xCB\xDC\n"s,
+         "\x93\xFA\x96\x7B\r\n"s},
+        {"undecodable bytes keep the line", "UTF-8", "aA\xFF\nb\xE3\x81\nc"s,
+         "aA?\r\nb??\r\nc\r\n"s},
+        {"last line of one character", "UTF-8", "aBc\nx"s, "aBc\r\nx\r\n"s},
+    };
+    for (const auto &c : cases) {
+        const std::string file = path("d.txt");
+        writeFile(file, c.bytes);
+        Read r = read(file, c.charsetCode);
+        ASSERT_TRUE(r.result.ok) << c.name << ": " << r.result.error;
+        EXPECT_EQ(r.path, file + "_" + c.charsetCode) << c.name;
+        EXPECT_SJIS_EQ(readFile(r.path), c.copy) << c.name;
+        DeleteTempCopies(r.copies);
+    }
+}
+
+TEST_F(CharsetReaderTest, EmptyInputIsShiftJisWithoutLines)
+{
+    const std::string file = path("empty.txt");
+    writeFile(file, "");
+    Read automatic = read(file, kAuto);
+    EXPECT_TRUE(automatic.result.ok);
+    EXPECT_EQ(automatic.path, file);
+    EXPECT_TRUE(automatic.copies.empty());
+
+    Read direct = read(file, "UTF-8");
+    EXPECT_TRUE(direct.result.ok) << direct.result.error;
+    EXPECT_EQ(direct.path, file + "_UTF-8");
+    EXPECT_EQ(readFile(direct.path), "");
+    DeleteTempCopies(direct.copies);
+}
+
+TEST_F(CharsetReaderTest, Failures)
+{
+    const std::string file = path("a.txt");
+    writeFile(file, "abc\n");
+    const struct
+    {
+        const char *name;
+        std::string file;
+        const char *charsetCode;
+        const char *error;
+    } cases[] = {
+        {"missing input", path("missing.txt"), "UTF-8", "No such file or directory"},
+        {"directory as input", dir(), kFullAuto.data(), "Is a directory"},
+        {"unknown charset", file, "NO-SUCH-CHARSET", "Invalid argument"},
+    };
+    for (const auto &c : cases) {
+        RecordingServices services;
+        Read r = read(c.file, c.charsetCode, services);
+        EXPECT_FALSE(r.result.ok) << c.name;
+        EXPECT_EQ(r.result.error, c.error) << c.name;
+        EXPECT_EQ(r.path, c.file) << c.name;
+        EXPECT_TRUE(r.copies.empty()) << c.name;
+        EXPECT_EQ(services.StatusLine(), "") << c.name;
+    }
+    EXPECT_FALSE(test::fileExists(file + "_NO-SUCH-CHARSET"));
+}
+
+TEST_F(CharsetReaderTest, SlashInTheCharsetNameStaysInTheFileName)
+{
+    const std::string file = path("a.txt");
+    writeFile(file, "caf\xE9\n"s);
+    Read r = read(file, "ISO-8859-1//TRANSLIT");
+    ASSERT_TRUE(r.result.ok) << r.result.error;
+    EXPECT_EQ(r.path, file + "_ISO-8859-1__TRANSLIT");
+    EXPECT_EQ(readFile(r.path), "caf?\r\n");
+    DeleteTempCopies(r.copies);
+}
+
+TEST_F(CharsetReaderTest, ExistingFileAtTheCopyPathIsKept)
+{
+    const std::string file = path("a.txt");
+    writeFile(file, "日本\n");
+    writeFile(file + "_UTF-8", "mine");
+    writeFile(file + "_UTF-8_1", "mine too");
+
+    Read first = read(file, kAuto);
+    ASSERT_TRUE(first.result.ok) << first.result.error;
+    EXPECT_EQ(first.path, file + "_UTF-8_2");
+    // The same input read again in the same pair (a file against itself).
+    Read second = read(file, kAuto);
+    ASSERT_TRUE(second.result.ok) << second.result.error;
+    EXPECT_EQ(second.path, file + "_UTF-8_3");
+    EXPECT_EQ(readFile(second.path), "\x93\xFA\x96\x7B\r\n"s);
+
+    DeleteTempCopies(first.copies);
+    DeleteTempCopies(second.copies);
+    EXPECT_EQ(readFile(file + "_UTF-8"), "mine");
+    EXPECT_EQ(readFile(file + "_UTF-8_1"), "mine too");
+    EXPECT_FALSE(test::fileExists(file + "_UTF-8_2"));
+    EXPECT_FALSE(test::fileExists(file + "_UTF-8_3"));
+}
+
+// Runs fn as a user who cannot write into a read-only directory: as root,
+// in a child that drops to "nobody"; otherwise directly.
+template<typename Fn>
+bool runUnprivileged(Fn fn)
+{
+    if (::geteuid() != 0)
+        return fn();
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(3);
+        ::_exit(fn() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 3)
+        throw std::runtime_error("cannot drop privileges");
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(CharsetReaderTest, ReadOnlyDirectoryPutsTheCopyInAPrivateDirectory)
+{
+    const std::string ro = path("ro"), tmp = path("tmp"), file = ro + "/a.txt";
+    writeFile(file, "日本\n");
+    std::filesystem::create_directories(tmp);
+    ::chmod(dir().c_str(), 0755);
+    ::chmod(tmp.c_str(), 0777);
+    ::chmod(file.c_str(), 0644);
+    ::chmod(ro.c_str(), 0555);
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    // The child reports through a file in the writable temporary directory.
+    const std::string report = tmp + "/report";
+    bool ok = false;
+    try {
+        ok = runUnprivileged([&] {
+            Read r = read(file, kAuto);
+            std::string text = (r.result.ok ? "ok\n" : "failed " + r.result.error + "\n") + r.path;
+            for (const std::string &c : r.copies)
+                text += "\n" + c;
+            writeFile(report, text);
+            return r.result.ok;
+        });
+    } catch (const std::exception &) {
+        ::chmod(ro.c_str(), 0755);
+        GTEST_SKIP() << "cannot run as another user";
+    }
+    ::unsetenv("TMPDIR");
+    ::chmod(ro.c_str(), 0755);
+    std::string text = readFile(report);
+    ASSERT_TRUE(ok) << text;
+    std::vector<std::string> lines;
+    std::stringstream in(text);
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    ASSERT_EQ(lines.size(), 4u) << text;
+    const std::string copy = lines[1], privateDir = lines[3];
+    EXPECT_EQ(lines[2], copy);
+    EXPECT_EQ(privateDir.rfind(tmp + "/dorvan-", 0), 0u) << privateDir;
+    EXPECT_EQ(copy, privateDir + "/a.txt_UTF-8");
+    EXPECT_EQ(readFile(copy), "\x93\xFA\x96\x7B\r\n"s);
+    EXPECT_FALSE(test::fileExists(file + "_UTF-8"));
+
+    std::vector<std::string> copies = {copy, privateDir};
+    DeleteTempCopies(copies);
+    EXPECT_FALSE(test::fileExists(privateDir));
+}
+
+} // namespace
+} // namespace dorvan::charset

@@ -1,0 +1,103 @@
+#include "charset/LineConverter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace dorvan::charset {
+namespace {
+
+using namespace std::string_literals;
+
+struct LineCase
+{
+    const char *name;
+    const char *charset;
+    std::string bytes;
+    std::string sjis;
+};
+
+TEST(ConvertLine, CharsetsReplacementsAndExtensions)
+{
+    const LineCase cases[] = {
+        {"utf8 kanji", "UTF-8", "日本", "\x93\xFA\x96\x7B"s},
+        {"utf8 ascii and controls", "UTF-8", "a\t\x1A\x7F~\\", "a\t\x1A\x7F~\\"s},
+        {"utf8 half-width katakana", "UTF-8", "ｱｲ", "\xB1\xB2"s},
+        {"utf8 nec special and ibm extension", "UTF-8", "①ⅰ", "\x87\x40\xFA\x40"s},
+        {"utf8 wave dash and minus", "UTF-8", "〜−", "\x81\x60\x81\x7C"s},
+        {"utf8 no cp932 form", "UTF-8", "a€b", "a?b"},
+        {"utf8 outside the bmp is one ?", "UTF-8", "a😀b", "a?b"},
+        {"utf8 byte-order mark inside a line", "UTF-8", "a\xEF\xBB\xBF", "a?"},
+        {"utf8 invalid byte", "UTF-8", "a\xFF" "b", "a?b"},
+        {"utf8 cut sequence: one ? per byte", "UTF-8", "\xE3\x81", "??"},
+        {"utf8 cut sequence before ascii", "UTF-8", "\xE3\x81" "A\xE3\x81\x82", "??A\x82\xA0"s},
+        {"utf8 overlong form", "UTF-8", "\xC0\x80" "a", "??a"},
+        {"utf8 surrogate", "UTF-8", "\xED\xA0\x80", "???"},
+        {"euc kanji and half-width", "EUC-JP", "\xC6\xFC\x8E\xB1"s, "\x93\xFA\xB1"s},
+        {"euc cut pair", "EUC-JP", "a\xC6"s, "a?"},
+        {"iso-2022-jp line", "ISO-2022-JP", "\x1B\x24\x42\x46\x7C\x1B\x28\x42" "a"s, "\x93\xFA" "a"s},
+        {"iso-2022-jp without return to ascii", "ISO-2022-JP", "\x1B\x24\x42\x46\x7C"s, "\x93\xFA"s},
+        {"unicode is utf-16le", "UNICODE", "\xE5\x65\x41\x00"s, "\x93\xFA" "A"s},
+        {"utf-16le odd length", "UTF-16LE", "\x41\x00\x42"s, "A?"},
+        {"utf-16le lone surrogate is one ?", "UTF-16LE", "\x00\xD8\x41\x00"s, "?A"},
+        {"utf-16be", "UTF-16BE", "\x65\xE5\x00\x41"s, "\x93\xFA" "A"s},
+        {"utf-7 section", "UTF-7", "a+ZeU-b"s, "a\x93\xFA" "b"s},
+        {"shift_jis is cp932", "Shift_JIS", "\x87\x40\xFA\x40\x5C"s, "\x87\x40\xFA\x40\x5C"s},
+        {"shift_jis lead without trail", "Shift_JIS", "\x82 a"s, "? a"},
+        {"latin-1", "ISO-8859-1", "caf\xE9", "caf?"},
+        {"autodetect judges the bytes", "_autodetect", "\xC6\xFC\xCB\xDC\xB8\xEC"s, "\x93\xFA\x96\x7B\x8C\xEA"s},
+        {"unknown charset gives nothing", "NO-SUCH-CHARSET", "abc", ""},
+    };
+    for (const LineCase &c : cases) {
+        LineConverter converter;
+        EXPECT_EQ(ConvertLine(converter, c.charset, c.bytes), c.sjis) << c.name;
+    }
+}
+
+TEST(ConvertLine, EveryLineStartsInTheInitialState)
+{
+    // A line left in the two-byte set must not leak its state into the next.
+    LineConverter converter;
+    EXPECT_EQ(ConvertLine(converter, "ISO-2022-JP", "\x1B\x24\x42\x46\x7C"s), "\x93\xFA"s);
+    EXPECT_EQ(ConvertLine(converter, "ISO-2022-JP", "Fa"s), "Fa");
+    // A cut sequence at the end of a line is not completed by the next one.
+    EXPECT_EQ(ConvertLine(converter, "EUC-JP", "\xC6"s), "?");
+    EXPECT_EQ(ConvertLine(converter, "EUC-JP", "\xFC" "a"s), "?a");
+}
+
+TEST(ConvertLine, ByteOrderMarks)
+{
+    struct Case
+    {
+        const char *charset;
+        std::string fileStart;
+        std::string source;
+        size_t mark;
+    } cases[] = {
+        {"UTF-8", "\xEF\xBB\xBF" "a"s, "UTF-8", 3},
+        {"UNICODE", "\xFF\xFE" "a\0"s, "UTF-16LE", 2},
+        {"UTF-16", "\xFF\xFE" "a\0"s, "UTF-16LE", 2},
+        {"UTF-16", "\xFE\xFF\0a"s, "UTF-16BE", 2},
+        {"utf-16", "\0a"s, "UTF-16BE", 0},
+        {"UTF-32", "\xFF\xFE\0\0"s, "UTF-32LE", 4},
+        {"EUC-JP", "\xEF\xBB\xBF"s, "EUC-JP", 0},
+    };
+    for (const Case &c : cases) {
+        LineConverter converter;
+        ASSERT_TRUE(converter.open(c.charset, c.fileStart)) << c.charset;
+        EXPECT_EQ(converter.sourceName(), c.source) << c.charset;
+        EXPECT_EQ(converter.markLength(c.fileStart), c.mark) << c.charset;
+    }
+}
+
+TEST(CharsetAvailable, NamesTheConverterAccepts)
+{
+    for (const char *name : {"UTF-8", "Shift_JIS", "EUC-JP", "ISO-2022-JP", "UNICODE", "UTF-7",
+                             "_autodetect", "UTF-16BE", "utf-8"})
+        EXPECT_TRUE(CharsetAvailable(name)) << name;
+    for (const char *name : {"NO-SUCH-CHARSET", "", "UTF-8/../x"})
+        EXPECT_FALSE(CharsetAvailable(name)) << name;
+}
+
+} // namespace
+} // namespace dorvan::charset
