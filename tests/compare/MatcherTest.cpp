@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -209,6 +210,113 @@ TEST(Matcher, LinesAreReadOnlyAsFarAsTheWindowReaches)
     EXPECT_EQ(rec.tokens.size(), 1u);
     EXPECT_LE(o.delivered(), 10u);
     EXPECT_LE(n.delivered(), 10u);
+}
+
+// The same rules over whole files held in memory: a window reaches d lines
+// ahead of the current line for d < OptBuff, and at distance OptBuff both
+// windows are full. Written without the ring, to cross-check its indices.
+std::string wholeFileModel(const Lines &a, const Lines &b, int m, int buff)
+{
+    const size_t B = static_cast<size_t>(std::max(buff, 2));
+    const size_t na = a.size(), nb = b.size();
+    std::vector<std::string> out;
+    auto num = [](size_t i) { return "@" + std::to_string(i + 1); };
+    auto holds = [&](size_t i, size_t j, size_t o, size_t n) {
+        for (int k = 1; k < m; ++k) {
+            size_t oo = o + static_cast<size_t>(k), nn = n + static_cast<size_t>(k);
+            if (oo - i >= B || oo >= na || nn - j >= B || nn >= nb)
+                return false;
+            if (a[oo] != b[nn])
+                return false;
+        }
+        return true;
+    };
+    size_t i = 0, j = 0;
+    while (i < na || j < nb) {
+        if (i >= na) {
+            out.push_back("+" + b[j] + num(j));
+            ++j;
+            continue;
+        }
+        if (j >= nb) {
+            out.push_back("-" + a[i] + num(i));
+            ++i;
+            continue;
+        }
+        if (a[i] == b[j]) {
+            out.push_back("=" + a[i] + num(i) + "/" + std::to_string(j + 1));
+            ++i, ++j;
+            continue;
+        }
+        int run = 0;
+        for (size_t d = 1;; ++d) {
+            bool oEnd = d >= B || i + d >= na, nEnd = d >= B || j + d >= nb;
+            if (run >= m || (oEnd && nEnd)) {
+                out.push_back("~" + a[i] + num(i) + "/" + b[j] + num(j));
+                ++i, ++j;
+                break;
+            }
+            if (!nEnd && b[j + d] == a[i]) {
+                if (holds(i, j, i, j + d)) {
+                    for (size_t k = 0; k < d; ++k)
+                        out.push_back("+" + b[j + k] + num(j + k));
+                    j += d;
+                    break;
+                }
+            } else if (!oEnd && a[i + d] == b[j] && holds(i, j, i + d, j)) {
+                for (size_t k = 0; k < d; ++k)
+                    out.push_back("-" + a[i + k] + num(i + k));
+                i += d;
+                break;
+            }
+            run = !oEnd && !nEnd && a[i + d] == b[j + d] ? run + 1 : 0;
+        }
+    }
+    return join(out);
+}
+
+TEST(Matcher, RingAgreesWithWholeFileModel)
+{
+    std::mt19937 rng(12345);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const char *letters[] = {"A", "B", "C", "D", "E"};
+    for (int round = 0; round < 4000; ++round) {
+        const int alphabet = pick(2, 5);
+        auto randomLines = [&](int n) {
+            Lines out;
+            for (int k = 0; k < n; ++k)
+                out.push_back(letters[pick(0, alphabet - 1)]);
+            return out;
+        };
+        Lines a = randomLines(pick(0, 30));
+        Lines b = a;
+        // Some edits of a, so that the files agree in stretches.
+        for (int e = pick(0, 6); e > 0 && !b.empty(); --e) {
+            size_t at = static_cast<size_t>(pick(0, static_cast<int>(b.size()) - 1));
+            switch (pick(0, 2)) {
+            case 0:
+                b[at] = letters[pick(0, alphabet - 1)];
+                break;
+            case 1:
+                b.erase(b.begin() + static_cast<std::ptrdiff_t>(at));
+                break;
+            case 2: {
+                Lines block = randomLines(pick(1, 8));
+                b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), block.begin(), block.end());
+                break;
+            }
+            }
+        }
+        if (pick(0, 1))
+            std::swap(a, b);
+        const int m = pick(1, 5), buff = pick(1, 9);
+        const std::string expected = wholeFileModel(a, b, m, buff);
+        RunResult got = runMatch(a, b, m, buff, true);
+        ASSERT_EQ(got.emissions, expected) << "OptMatch " << m << " OptBuff " << buff << "\nOld "
+                                           << join(a) << "\nNew " << join(b);
+        ASSERT_EQ(got.oldLines, static_cast<std::int64_t>(a.size()));
+        ASSERT_EQ(got.newLines, static_cast<std::int64_t>(b.size()));
+    }
 }
 
 // A real line may be exactly the byte 0xFF: it is a line like any other,
