@@ -112,17 +112,16 @@ void WriteDebugLog(const jobs::StartupFlags &flags, const std::string &message)
 
 // Checks both inputs and creates the (empty) result file. Every check runs;
 // the result file is never created when it is one of the inputs.
-static bool CheckBatchInputs(const jobs::CompareJob &job, jobs::RunServices &services,
-                             BatchResult &result)
+static bool CheckBatchInputs(const jobs::CompareJob &job, jobs::RunServices &services)
 {
     bool skip = false;
     if (!canOpenForReading(job.OldPath)) {
         AppendBatchLog(kOldNothing, job.OldPath);
-        skip = result.inputMissing = true;
+        skip = true;
     }
     if (!canOpenForReading(job.NewPath)) {
         AppendBatchLog(kNewNothing, job.NewPath);
-        skip = result.inputMissing = true;
+        skip = true;
     }
     if (sameFile(job.OutputPath, job.OldPath) || sameFile(job.OutputPath, job.NewPath)) {
         AppendBatchLog(kOutIsInput, job.OutputPath);
@@ -163,7 +162,7 @@ BatchResult RunBatchCompare(const BatchSwitches &sw, const settings::CompareOpti
 
     services.ClearStop();
     BatchResult result;
-    result.skipped = CheckBatchInputs(job, services, result);
+    result.skipped = CheckBatchInputs(job, services);
     services.Yield();
     if (result.skipped)
         return result;

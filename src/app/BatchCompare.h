@@ -36,7 +36,6 @@ BatchSwitches ParseCommandLine(const std::vector<std::string> &tokens);
 struct BatchResult
 {
     bool skipped = false;            // CheckBatchInputs asked to skip
-    bool inputMissing = false;       // an input could not be opened
     compare::PairOutcome outcome;    // when compared
 };
 

@@ -2,6 +2,7 @@
 
 #include "BatchCompare.h"
 #include "Commands.h"
+#include "jobs/CompDispatch.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsStore.h"
 
@@ -120,19 +121,11 @@ bool takeFlag(std::vector<std::string> &tokens, const char *flag, bool ignoreCas
 
 int batchExitStatus(const BatchResult &r)
 {
-    if (r.inputMissing || r.skipped)
-        return 2;
-    switch (r.outcome.result) {
-    case compare::PairResult::Differences:
-        return 1;
-    case compare::PairResult::NoChange:
-    case compare::PairResult::Skipped:
-        return 0;
-    case compare::PairResult::Failed:
-    case compare::PairResult::Stopped:
-        return 2;
-    }
-    return 2;
+    // A pair the checks skipped (an input missing, no result file) could not
+    // be compared.
+    if (r.skipped)
+        return jobs::exitStatusFor({compare::PairResult::Failed});
+    return jobs::exitStatusFor({r.outcome.result});
 }
 
 } // namespace
