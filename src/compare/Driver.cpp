@@ -333,9 +333,7 @@ void PairRun::deleteTemporaryCopies()
 {
     m_old.reader.close();
     m_new.reader.close();
-    for (const std::string &copy : m_temporary)
-        ::unlink(copy.c_str());
-    m_temporary.clear();
+    charset::DeleteTempCopies(m_temporary);
 }
 
 void RecordPairOutcome(PairEnv &env, const std::string &oldPath, const std::string &newPath,

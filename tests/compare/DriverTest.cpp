@@ -273,6 +273,29 @@ TEST_F(DriverTest, OutputThatIsAnInputIsNeverWritten)
     }
 }
 
+TEST_F(DriverTest, ConvertedCopiesAreComparedAndRemoved)
+{
+    // A Japanese line in UTF-8 on the Old side, in Shift_JIS on the New side.
+    const std::string text = "日本語のテキストです。漢字とかなを含む行";
+    const std::string first = "ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789\r\n";
+    writeFile(job.OldPath, first + text + "\r\nb\r\n");
+    writeFile(job.NewPath, first + charset::toSjis(text) + "\r\nc\r\n");
+    options.CharsetCode = "FULLAUTO(遅め)";
+    CsvList csv;
+    ASSERT_TRUE(csv.OpenCsvList(path("Dorvan.CSV"), services));
+    job.OptCsvList = true;
+    PairOutcome out = compare(&csv);
+    csv.CloseCsvList(1, services);
+    EXPECT_EQ(out.result, PairResult::Differences);
+    EXPECT_EQ(out.counts.Rep, 1) << "only b and c differ";
+    const std::string copy = job.OldPath + "_UTF-8";
+    EXPECT_FALSE(fileExists(copy));
+    EXPECT_NE(report().find(copy), std::string::npos) << "the header shows the copy";
+    EXPECT_NE(readFile(path("Dorvan.CSV")).find("1," + copy + ",3," + job.NewPath + ",3,"),
+              std::string::npos)
+        << readFile(path("Dorvan.CSV"));
+}
+
 TEST_F(DriverTest, StopDuringMatchingLeavesNoSummary)
 {
     writeFile(job.OldPath, numberedLines("line", 100, 7));
