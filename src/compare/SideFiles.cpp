@@ -71,9 +71,11 @@ bool CsvList::OpenCsvList(const std::string &path, jobs::RunServices &services)
     return true;
 }
 
+// The record counter keeps counting past 32767 rather than wrapping to a
+// negative number.
 static std::string csvNumber(int row)
 {
-    return std::to_string(static_cast<std::int16_t>(row));
+    return std::to_string(row);
 }
 
 void CsvList::WriteCsvRecord(const std::string &oldPath, const std::string &newPath,

@@ -70,7 +70,7 @@ public:
 private:
     charset::OutFile m_file;
     std::string m_path;
-    int m_row = 0; // the record counter No., 16-bit as the format counts it
+    int m_row = 0; // the record counter No.
 };
 
 } // namespace dorvan::compare
