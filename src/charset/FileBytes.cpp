@@ -10,8 +10,7 @@
 
 namespace dorvan::charset {
 
-bool ReadFileBytes(const std::string &path, std::string &out, std::string &error,
-                   size_t maxBytes)
+bool ReadFileBytes(const std::string &path, std::string &out, std::string &error, size_t maxBytes)
 {
     out.clear();
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -19,7 +18,9 @@ bool ReadFileBytes(const std::string &path, std::string &out, std::string &error
         error = describeError(errno);
         return false;
     }
-    struct stat st {};
+    struct stat st
+    {
+    };
     size_t expected = 0;
     if (::fstat(fd, &st) == 0 && st.st_size > 0)
         expected = static_cast<size_t>(st.st_size);

@@ -15,8 +15,7 @@ public:
     explicit Bytes(std::string_view s)
         : m_p(reinterpret_cast<const unsigned char *>(s.data())), m_size(s.size()),
           m_scan(std::min(s.size(), kJudgeRange))
-    {
-    }
+    {}
     unsigned operator[](size_t i) const { return m_p[i]; }
     bool has(size_t i, size_t k) const { return i + k < m_size; }
     size_t scan() const { return m_scan; } // N; the range is 0 .. N - 1

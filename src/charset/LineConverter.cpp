@@ -4,8 +4,10 @@
 #include "TextIO.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <initializer_list>
+#include <memory>
 
 namespace dorvan::charset {
 
@@ -105,6 +107,88 @@ std::string_view markOf(std::string_view source)
     return {};
 }
 
+// Code page 932 forms of the BMP characters as iconv's "CP932" writes them,
+// a page of 256 characters filled on first use. One per process; the
+// program converts on one thread.
+class Cp932Table
+{
+public:
+    struct Form
+    {
+        unsigned char size = 0; // 0: no code page 932 form
+        unsigned char bytes[2] = {0, 0};
+    };
+
+    Cp932Table() : m_cd(iconv_open("CP932", "UTF-8")) {}
+    ~Cp932Table()
+    {
+        if (m_cd != reinterpret_cast<iconv_t>(-1))
+            iconv_close(m_cd);
+    }
+    Cp932Table(const Cp932Table &) = delete;
+    Cp932Table &operator=(const Cp932Table &) = delete;
+
+    bool available() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+
+    const Form &form(char32_t cp)
+    {
+        std::unique_ptr<Page> &page = m_pages[cp >> 8];
+        if (!page)
+            page = fillPage(cp >> 8);
+        return (*page)[cp & 0xFF];
+    }
+
+private:
+    using Page = std::array<Form, 256>;
+
+    std::unique_ptr<Page> fillPage(char32_t high)
+    {
+        auto page = std::make_unique<Page>();
+        if (!available())
+            return page;
+        for (char32_t low = 0; low < 256; ++low) {
+            char32_t cp = (high << 8) | low;
+            if (cp >= 0xD800 && cp <= 0xDFFF)
+                continue;
+            char in[3];
+            size_t inLen = 0;
+            if (cp < 0x80) {
+                in[inLen++] = static_cast<char>(cp);
+            } else if (cp < 0x800) {
+                in[inLen++] = static_cast<char>(0xC0 | (cp >> 6));
+                in[inLen++] = static_cast<char>(0x80 | (cp & 0x3F));
+            } else {
+                in[inLen++] = static_cast<char>(0xE0 | (cp >> 12));
+                in[inLen++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                in[inLen++] = static_cast<char>(0x80 | (cp & 0x3F));
+            }
+            char outBytes[8];
+            char *src = in, *dst = outBytes;
+            size_t left = inLen, room = sizeof outBytes;
+            iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+            if (iconv(m_cd, &src, &left, &dst, &room) == static_cast<size_t>(-1))
+                continue;
+            size_t size = static_cast<size_t>(dst - outBytes);
+            if (size == 0 || size > 2)
+                continue;
+            Form &f = (*page)[low];
+            f.size = static_cast<unsigned char>(size);
+            f.bytes[0] = static_cast<unsigned char>(outBytes[0]);
+            f.bytes[1] = size == 2 ? static_cast<unsigned char>(outBytes[1]) : 0;
+        }
+        return page;
+    }
+
+    iconv_t m_cd;
+    std::array<std::unique_ptr<Page>, 256> m_pages;
+};
+
+Cp932Table &cp932Table()
+{
+    static Cp932Table table;
+    return table;
+}
+
 } // namespace
 
 std::string_view CharsetNameForCode(std::string_view code)
@@ -149,9 +233,8 @@ void LineConverter::close()
 {
     if (m_decode != none())
         iconv_close(m_decode);
-    if (m_encode != none())
-        iconv_close(m_encode);
-    m_decode = m_encode = none();
+    m_decode = none();
+    m_open = false;
     m_name.clear();
     m_source.clear();
 }
@@ -174,17 +257,17 @@ bool LineConverter::open(std::string_view charset, std::string_view fileStart)
             return false;
         }
     }
-    m_encode = iconv_open("CP932", "UTF-8");
-    if (m_encode == none()) {
-        m_error = describeError(errno);
+    if (!cp932Table().available()) {
+        m_error = describeError(EINVAL);
         close();
         return false;
     }
+    m_open = true;
     m_name = std::string(charset);
     m_source = std::move(source);
     m_unit = startsWithAny(m_source, {"UTF-16", "UTF16", "UCS-2", "UCS2", "UNICODE"}) ? 2
-             : startsWithAny(m_source, {"UTF-32", "UTF32", "UCS-4", "UCS4"})         ? 4
-                                                                                     : 1;
+             : startsWithAny(m_source, {"UTF-32", "UTF32", "UCS-4", "UCS4"})          ? 4
+                                                                                      : 1;
     m_bigEndian16 = isOneOf(m_source, {"UTF-16BE", "UTF16BE", "UNICODEBIG", "UCS-2BE"});
     return true;
 }
@@ -197,7 +280,7 @@ size_t LineConverter::markLength(std::string_view bytes) const
 
 void LineConverter::convert(std::string_view bytes, std::string &out)
 {
-    if (m_encode == none())
+    if (!m_open)
         return;
     if (m_decode == none()) {
         encodeUtf8(bytes, out);
@@ -250,48 +333,53 @@ void LineConverter::decode(std::string_view bytes, std::string &out)
     out.resize(used);
 }
 
-// UTF-8 to code page 932 into out. A code page 932 character is never
-// longer than its UTF-8 form, nor is a "?" for one or more bytes, so the
-// input's length is room enough.
+// UTF-8 to code page 932 into out: ASCII as it is, every well-formed
+// sequence through the table, "?" for a character without a code page 932
+// form (none outside the BMP has one) and for each byte that starts no
+// well-formed sequence. No output is longer than its input, so the input's
+// length is room enough. This is the conversion's hot loop.
 void LineConverter::encodeUtf8(std::string_view utf8, std::string &out)
 {
-    size_t ascii = 0;
-    while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80)
-        ++ascii;
-    out.append(utf8.data(), ascii);
-    if (ascii == utf8.size())
-        return;
-    char *src = const_cast<char *>(utf8.data() + ascii);
-    size_t left = utf8.size() - ascii;
+    const auto *p = reinterpret_cast<const unsigned char *>(utf8.data());
+    const size_t n = utf8.size();
     size_t used = out.size();
-    out.resize(used + left);
-    while (left > 0) {
-        char *dst = out.data() + used;
-        size_t room = out.size() - used;
-        size_t r = iconv(m_encode, &src, &left, &dst, &room);
-        int err = errno;
-        used = static_cast<size_t>(dst - out.data());
-        if (r != static_cast<size_t>(-1))
-            break;
-        if (err == E2BIG) {
-            out.resize(out.size() + left + 16);
+    out.resize(used + n);
+    char *dst = out.data();
+    Cp932Table &table = cp932Table();
+    size_t i = 0;
+    while (i < n) {
+        unsigned c = p[i];
+        if (c < 0x80) {
+            dst[used++] = static_cast<char>(c);
+            ++i;
             continue;
         }
-        // A character without a code page 932 form is one "?"; so is each
-        // byte that starts no well-formed sequence.
-        size_t n = wellFormedLength(reinterpret_cast<const unsigned char *>(src), left);
-        if (used == out.size())
-            out.resize(out.size() + 16);
-        out[used++] = '?';
-        size_t skip = n == 0 ? 1 : n;
-        src += skip;
-        left -= skip;
+        // Most characters of a Japanese text are three bytes led by E1-EF
+        // (not ED, whose second byte is limited): check those inline.
+        bool common = c >= 0xE1 && c <= 0xEF && c != 0xED && i + 2 < n &&
+                      (p[i + 1] & 0xC0) == 0x80 && (p[i + 2] & 0xC0) == 0x80;
+        size_t len = common ? 3 : wellFormedLength(p + i, n - i);
+        if (len == 0 || len == 4) {
+            dst[used++] = '?';
+            i += len == 0 ? 1 : 4;
+            continue;
+        }
+        char32_t cp = len == 2 ? ((c & 0x1F) << 6) | (p[i + 1] & 0x3F)
+                               : ((c & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F);
+        const Cp932Table::Form &form = table.form(cp);
+        if (form.size == 0) {
+            dst[used++] = '?';
+        } else {
+            dst[used++] = static_cast<char>(form.bytes[0]);
+            if (form.size == 2)
+                dst[used++] = static_cast<char>(form.bytes[1]);
+        }
+        i += len;
     }
     out.resize(used);
 }
 
-std::string ConvertLine(LineConverter &converter, std::string_view charset,
-                        std::string_view bytes)
+std::string ConvertLine(LineConverter &converter, std::string_view charset, std::string_view bytes)
 {
     if (!converter.isOpen() || converter.name() != charset) {
         if (!converter.open(charset, bytes))

@@ -13,10 +13,12 @@
 //   - a byte that starts no decodable sequence becomes "?" (for UTF-16 and
 //     UTF-32, a code unit of 2 or 4 bytes);
 //   - a character without a code page 932 form becomes "?".
-// Other codes are decoded to UTF-8 first and then written in code page 932;
-// UTF-8 goes to code page 932 in one step. The handles and the intermediate
-// buffer are reused, so converting a line allocates nothing once the buffers
-// have grown to the longest line.
+// Other codes are decoded to UTF-8 by iconv first; UTF-8 is written in code
+// page 932 through a table of iconv's own CP932 forms, filled one page of
+// 256 characters at a time as a page is first met (code page 932 is
+// stateless, so a character alone converts as it does in a stream). The
+// handle and the intermediate buffer are reused, so converting a line
+// allocates nothing once the buffers have grown to the longest line.
 
 #include <cstddef>
 #include <iconv.h>
@@ -38,7 +40,7 @@ public:
     // error() when iconv cannot convert from that charset.
     bool open(std::string_view charset, std::string_view fileStart = {});
     void close();
-    bool isOpen() const { return m_encode != none(); }
+    bool isOpen() const { return m_open; }
     const std::string &error() const { return m_error; }
     // The charset name given to open().
     const std::string &name() const { return m_name; }
@@ -63,8 +65,8 @@ private:
     void encodeUtf8(std::string_view utf8, std::string &out);
 
     iconv_t m_decode = none(); // source -> UTF-8; none() when the source is UTF-8
-    iconv_t m_encode = none(); // UTF-8 -> CP932
-    size_t m_unit = 1;       // bytes skipped for one undecodable unit
+    bool m_open = false;
+    size_t m_unit = 1; // bytes skipped for one undecodable unit
     bool m_bigEndian16 = false;
     std::string m_name;
     std::string m_source;
@@ -75,8 +77,7 @@ private:
 // The text the bytes stand for in the charset, in code page 932. The
 // converter is (re)opened when it is not open for that name; an empty text
 // when the name cannot be converted from.
-std::string ConvertLine(LineConverter &converter, std::string_view charset,
-                        std::string_view bytes);
+std::string ConvertLine(LineConverter &converter, std::string_view charset, std::string_view bytes);
 
 // The charset name that stands for a JudgeCode result: "SJIS" -> "Shift_JIS",
 // "JIS" -> "ISO-2022-JP", "EUC" -> "EUC-JP", "UNICODE" -> "UNICODE",

@@ -111,8 +111,7 @@ protected:
         std::vector<std::string> copies;
     };
 
-    Read read(const std::string &file, const std::string &charsetCode,
-              RecordingServices &services)
+    Read read(const std::string &file, const std::string &charsetCode, RecordingServices &services)
     {
         settings::CompareOptions options;
         options.CharsetCode = charsetCode;
@@ -208,10 +207,9 @@ TEST_F(CharsetReaderTest, ProgressEveryTenThousandLines)
     Read r = read(file, kAuto, services);
     ASSERT_TRUE(r.result.ok);
     // Line 10,000 ends with byte 69,998 of 174,999: 39.999 % shows as 40.
-    const Lines expected = {"文字コード判定中",        "",
-                            "UTF-8 変換中",            "UTF-8 変換中 ･･･ 40%",
-                            "UTF-8 変換中 ･･･ 80%",    "UTF-8 変換中 ･･･ 100%",
-                            ""};
+    const Lines expected = {
+        "文字コード判定中",      "", "UTF-8 変換中", "UTF-8 変換中 ･･･ 40%", "UTF-8 変換中 ･･･ 80%",
+        "UTF-8 変換中 ･･･ 100%", ""};
     EXPECT_EQ(services.statuses, expected);
     std::string copy = readFile(r.path);
     EXPECT_EQ(copy.size(), 25000u * 6);
@@ -259,7 +257,8 @@ TEST_F(CharsetReaderTest, DirectModeLineSplitting)
     } cases[] = {
         // Judged UNICODE: split in two-byte mode, decoded as EUC-JP.
         {"euc-jp on a file judged unicode", "EUC-JP", "a\0\r\0\n\0b\0"s, "a\0\r\nb\0\r\n"s},
-        {"euc-jp in byte mode", "EUC-JP", "\xC6\xFC\r\r\n\xCB\xDC"s, "\x93\xFA\r\n\r\n\x96\x7B\r\n"s},
+        {"euc-jp in byte mode", "EUC-JP", "\xC6\xFC\r\r\n\xCB\xDC"s,
+         "\x93\xFA\r\n\r\n\x96\x7B\r\n"s},
         // Not judged UNICODE (high byte 34), two-byte mode by the name.
         {"UTF-16LE by its name", "UTF-16LE", "\x42\x30\x00\x34\x0A\x00\x42\x30"s,
          "\x82\xA0?\r\n\x82\xA0\r\n"s},
@@ -364,8 +363,7 @@ TEST_F(CharsetReaderTest, ExistingFileAtTheCopyPathIsKept)
 
 // Runs fn as a user who cannot write into a read-only directory: as root,
 // in a child that drops to "nobody"; otherwise directly.
-template<typename Fn>
-bool runUnprivileged(Fn fn)
+template <typename Fn> bool runUnprivileged(Fn fn)
 {
     if (::geteuid() != 0)
         return fn();

@@ -33,7 +33,7 @@ TEST(JudgeCode, CertaintiesAndTieOrder)
         {"jis escape paren before utf8 mark", "ab\x1B(Jx\xEF\xBB\xBF"s, kCodeJIS},
         {"jis escape after a utf16 mark", "\xFF\xFE\x1B(B"s, kCodeJIS},
         {"escape in the last two bytes is no escape", "xAbc\x1B("s, kCodeSJIS},
-        {"escape followed by another byte", "xAc\x1B" "Bxy"s, kCodeSJIS},
+        {"escape followed by another byte", "xAc\x1B\x42xy"s, kCodeSJIS},
         {"escape just inside the range", repeat("a", 9999) + "\x1B(B", kCodeJIS},
         {"escape just past the range", repeat("xA", 5000) + "\x1B(B", kCodeSJIS},
         // UTF-16 little-endian mark at an even offset.
@@ -43,7 +43,7 @@ TEST(JudgeCode, CertaintiesAndTieOrder)
         {"utf16 mark after a disqualifying unit", "aA\xFF\xFE\xEF\xBB\xBF"s, kCodeUTF8},
         {"utf16 mark before a utf8 mark", "\xFF\xFE\xEF\xBB\xBF"s, kCodeUNICODE},
         // UTF-8 mark anywhere in the range.
-        {"utf8 mark at 0", "\xEF\xBB\xBF" "abc"s, kCodeUTF8},
+        {"utf8 mark at 0", "\xEF\xBB\xBF\x61\x62\x63"s, kCodeUTF8},
         {"utf8 mark at an odd offset in sjis text", "A\x82\xA0\xEF\xBB\xBF"s, kCodeUTF8},
         {"utf8 mark cut at the end", "abc\xEF\xBB"s, kCodeSJIS},
         // Scores without certainty.
@@ -75,11 +75,11 @@ struct ScoreCase
 TEST(JudgeCode, ScorerPoints)
 {
     const ScoreCase cases[] = {
-        {"jis: esc earns nothing", ScoreJIS, "a\x1B" "b"s, 200.0 / 6},
+        {"jis: esc earns nothing", ScoreJIS, "a\x1B\x62"s, 200.0 / 6},
         {"jis: high bytes earn nothing", ScoreJIS, "a\x80\xFF"s, 100.0 / 6},
         {"jis: escape", ScoreJIS, "\x1B$B"s, kCertain},
         {"unicode: perfect units", ScoreUnicode, "a\x00\x42\x30"s, 100},
-        {"unicode: a lone last byte is skipped", ScoreUnicode, "a\x00" "b"s, 400.0 / 6},
+        {"unicode: a lone last byte is skipped", ScoreUnicode, "a\x00\x62"s, 400.0 / 6},
         {"unicode: high byte 34 disqualifies", ScoreUnicode, "a\x00\x00\x34"s, 0},
         {"unicode: high byte 4D disqualifies", ScoreUnicode, "a\x4D"s, 0},
         {"unicode: high byte 4E counts", ScoreUnicode, "a\x4E"s, 100},
@@ -87,14 +87,14 @@ TEST(JudgeCode, ScorerPoints)
         {"unicode: high byte D8 counts", ScoreUnicode, "a\xD8"s, 100},
         {"unicode: high byte E0 disqualifies", ScoreUnicode, "a\xE0"s, 0},
         {"unicode: high byte F8 counts", ScoreUnicode, "a\xF8"s, 100},
-        {"utf8: two-byte", ScoreUTF8, "\xC3\xA9" "a"s, 500.0 / 6},
+        {"utf8: two-byte", ScoreUTF8, "\xC3\xA9\x61"s, 500.0 / 6},
         {"utf8: three-byte", ScoreUTF8, "\xE3\x81\x82"s, 100},
         {"utf8: four-byte", ScoreUTF8, "\xF0\x9F\x98\x80"s, 100},
         {"utf8: five-byte lead", ScoreUTF8, "\xF8\x80\x80\x80\x80"s, 100},
         {"utf8: six-byte lead", ScoreUTF8, "\xFC\x80\x80\x80\x80\x80"s, 100},
         {"utf8: cut sequence earns nothing", ScoreUTF8, "\xE3\x81"s, 0},
         {"utf8: bad continuation, scan goes on", ScoreUTF8, "\xE3\x41\x42"s, 200.0 / 6},
-        {"utf8: lone continuation bytes", ScoreUTF8, "\x80\xBF" "a"s, 100.0 / 6},
+        {"utf8: lone continuation bytes", ScoreUTF8, "\x80\xBF\x61"s, 100.0 / 6},
         {"sjis: pair", ScoreSJIS, "\x82\xA0"s, 100},
         {"sjis: pair with trail 40", ScoreSJIS, "\x81\x40"s, 100},
         {"sjis: trail 7F is no trail", ScoreSJIS, "\x81\x7F"s, 50.0 / 2},

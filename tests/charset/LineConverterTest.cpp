@@ -1,5 +1,7 @@
 #include "charset/LineConverter.h"
 
+#include "charset/Sjis.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,30 +30,68 @@ TEST(ConvertLine, CharsetsReplacementsAndExtensions)
         {"utf8 no cp932 form", "UTF-8", "a€b", "a?b"},
         {"utf8 outside the bmp is one ?", "UTF-8", "a😀b", "a?b"},
         {"utf8 byte-order mark inside a line", "UTF-8", "a\xEF\xBB\xBF", "a?"},
-        {"utf8 invalid byte", "UTF-8", "a\xFF" "b", "a?b"},
+        {"utf8 invalid byte", "UTF-8", "a\xFF\x62", "a?b"},
         {"utf8 cut sequence: one ? per byte", "UTF-8", "\xE3\x81", "??"},
-        {"utf8 cut sequence before ascii", "UTF-8", "\xE3\x81" "A\xE3\x81\x82", "??A\x82\xA0"s},
-        {"utf8 overlong form", "UTF-8", "\xC0\x80" "a", "??a"},
+        {"utf8 cut sequence before ascii", "UTF-8", "\xE3\x81\x41\xE3\x81\x82", "??A\x82\xA0"s},
+        {"utf8 overlong form", "UTF-8", "\xC0\x80\x61", "??a"},
         {"utf8 surrogate", "UTF-8", "\xED\xA0\x80", "???"},
         {"euc kanji and half-width", "EUC-JP", "\xC6\xFC\x8E\xB1"s, "\x93\xFA\xB1"s},
         {"euc cut pair", "EUC-JP", "a\xC6"s, "a?"},
-        {"iso-2022-jp line", "ISO-2022-JP", "\x1B\x24\x42\x46\x7C\x1B\x28\x42" "a"s, "\x93\xFA" "a"s},
-        {"iso-2022-jp without return to ascii", "ISO-2022-JP", "\x1B\x24\x42\x46\x7C"s, "\x93\xFA"s},
-        {"unicode is utf-16le", "UNICODE", "\xE5\x65\x41\x00"s, "\x93\xFA" "A"s},
+        {"iso-2022-jp line", "ISO-2022-JP", "\x1B\x24\x42\x46\x7C\x1B\x28\x42\x61"s,
+         "\x93\xFA\x61"s},
+        {"iso-2022-jp without return to ascii", "ISO-2022-JP", "\x1B\x24\x42\x46\x7C"s,
+         "\x93\xFA"s},
+        {"unicode is utf-16le", "UNICODE", "\xE5\x65\x41\x00"s, "\x93\xFA\x41"s},
         {"utf-16le odd length", "UTF-16LE", "\x41\x00\x42"s, "A?"},
         {"utf-16le lone surrogate is one ?", "UTF-16LE", "\x00\xD8\x41\x00"s, "?A"},
-        {"utf-16be", "UTF-16BE", "\x65\xE5\x00\x41"s, "\x93\xFA" "A"s},
-        {"utf-7 section", "UTF-7", "a+ZeU-b"s, "a\x93\xFA" "b"s},
+        {"utf-16be", "UTF-16BE", "\x65\xE5\x00\x41"s, "\x93\xFA\x41"s},
+        {"utf-7 section", "UTF-7", "a+ZeU-b"s, "a\x93\xFA\x62"s},
         {"shift_jis is cp932", "Shift_JIS", "\x87\x40\xFA\x40\x5C"s, "\x87\x40\xFA\x40\x5C"s},
         {"shift_jis lead without trail", "Shift_JIS", "\x82 a"s, "? a"},
         {"latin-1", "ISO-8859-1", "caf\xE9", "caf?"},
-        {"autodetect judges the bytes", "_autodetect", "\xC6\xFC\xCB\xDC\xB8\xEC"s, "\x93\xFA\x96\x7B\x8C\xEA"s},
+        {"autodetect judges the bytes", "_autodetect", "\xC6\xFC\xCB\xDC\xB8\xEC"s,
+         "\x93\xFA\x96\x7B\x8C\xEA"s},
         {"unknown charset gives nothing", "NO-SUCH-CHARSET", "abc", ""},
     };
     for (const LineCase &c : cases) {
         LineConverter converter;
         EXPECT_EQ(ConvertLine(converter, c.charset, c.bytes), c.sjis) << c.name;
     }
+}
+
+TEST(ConvertLine, EveryCharacterAsIconvWritesIt)
+{
+    // Every BMP character and a few beyond it, against iconv's own stream
+    // conversion of the same text.
+    std::string utf8;
+    auto append = [&utf8](char32_t cp) {
+        if (cp < 0x80) {
+            utf8 += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            utf8 += static_cast<char>(0xC0 | (cp >> 6));
+            utf8 += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            utf8 += static_cast<char>(0xE0 | (cp >> 12));
+            utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xF0 | (cp >> 18));
+            utf8 += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    };
+    for (char32_t cp = 0; cp < 0x10000; ++cp)
+        if (cp < 0xD800 || cp > 0xDFFF)
+            append(cp);
+    for (char32_t cp : {0x10000, 0x1F600, 0x20B9F, 0x10FFFF})
+        append(cp);
+    LineConverter converter;
+    std::string got = ConvertLine(converter, "UTF-8", utf8);
+    std::string expected = toSjis(utf8);
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i)
+        ASSERT_EQ(got[i], expected[i]) << "at byte " << i;
 }
 
 TEST(ConvertLine, EveryLineStartsInTheInitialState)
@@ -62,7 +102,7 @@ TEST(ConvertLine, EveryLineStartsInTheInitialState)
     EXPECT_EQ(ConvertLine(converter, "ISO-2022-JP", "Fa"s), "Fa");
     // A cut sequence at the end of a line is not completed by the next one.
     EXPECT_EQ(ConvertLine(converter, "EUC-JP", "\xC6"s), "?");
-    EXPECT_EQ(ConvertLine(converter, "EUC-JP", "\xFC" "a"s), "?a");
+    EXPECT_EQ(ConvertLine(converter, "EUC-JP", "\xFC\x61"s), "?a");
 }
 
 TEST(ConvertLine, ByteOrderMarks)
@@ -74,9 +114,9 @@ TEST(ConvertLine, ByteOrderMarks)
         std::string source;
         size_t mark;
     } cases[] = {
-        {"UTF-8", "\xEF\xBB\xBF" "a"s, "UTF-8", 3},
-        {"UNICODE", "\xFF\xFE" "a\0"s, "UTF-16LE", 2},
-        {"UTF-16", "\xFF\xFE" "a\0"s, "UTF-16LE", 2},
+        {"UTF-8", "\xEF\xBB\xBF\x61"s, "UTF-8", 3},
+        {"UNICODE", "\xFF\xFE\x61\0"s, "UTF-16LE", 2},
+        {"UTF-16", "\xFF\xFE\x61\0"s, "UTF-16LE", 2},
         {"UTF-16", "\xFE\xFF\0a"s, "UTF-16BE", 2},
         {"utf-16", "\0a"s, "UTF-16BE", 0},
         {"UTF-32", "\xFF\xFE\0\0"s, "UTF-32LE", 4},

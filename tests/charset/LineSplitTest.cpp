@@ -31,8 +31,7 @@ struct SplitCase
 
 TEST(LineSplit, Modes)
 {
-    const LineSplit B = LineSplit::Bytes, W = LineSplit::TwoByte,
-                    BE = LineSplit::TwoByteBigEndian;
+    const LineSplit B = LineSplit::Bytes, W = LineSplit::TwoByte, BE = LineSplit::TwoByteBigEndian;
     const SplitCase cases[] = {
         {"bytes: nothing", B, "", {}},
         {"bytes: last line without end", B, "a\nb", {"a", "b"}},
@@ -41,7 +40,7 @@ TEST(LineSplit, Modes)
         {"bytes: lf cr", B, "a\n\rb", {"a", "", "b"}},
         {"bytes: lone line ends", B, "\r\n\n\r", {"", "", ""}},
         {"bytes: single character without end", B, "x", {"x"}},
-        {"bytes: sjis trail byte is not a line end", B, "\x82\x0D" "a"s, {"\x82", "a"}},
+        {"bytes: sjis trail byte is not a line end", B, "\x82\x0D\x61"s, {"\x82", "a"}},
         {"two-byte: crlf pair counts once", W, "a\0\r\0\n\0b\0"s, {"a\0"s, "b\0"s}},
         {"two-byte: lf then cr are two ends", W, "a\0\n\0\r\0b\0"s, {"a\0"s, ""s, "b\0"s}},
         {"two-byte: end at the end starts no line", W, "a\0\r\0\n\0"s, {"a\0"s}},
