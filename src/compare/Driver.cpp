@@ -119,17 +119,21 @@ PairResult PairRun::fail(const char *title, const std::string &text)
     return PairResult::Failed;
 }
 
+// An output that names the Old or the New file is refused before anything
+// is created, emptied or deleted; the message box has the title of that
+// output's open failure.
 bool PairRun::outputIsInput()
 {
     struct Output
     {
         bool on;
         const std::string &path;
+        const char *title;
     };
     const Output outputs[] = {
-        {true, m_job.OutputPath},
-        {m_job.OptSbnList, m_job.DiffPath},
-        {m_job.OptMrgSrc, m_job.MergePath},
+        {true, m_job.OutputPath, "List Open Error"},
+        {m_job.OptSbnList, m_job.DiffPath, "Sbn List Open Error"},
+        {m_job.OptMrgSrc, m_job.MergePath, "Merge Source Open Error"},
     };
     for (const Output &out : outputs) {
         if (!out.on)
@@ -139,8 +143,8 @@ bool PairRun::outputIsInput()
                                                           : nullptr;
         if (!which)
             continue;
-        fail("Output Path Error", std::string("OUTPUT:出力ファイルが") + which +
-                                      "ファイルと同じです\r\n" + out.path);
+        fail(out.title, std::string("OUTPUT:出力先が") + which + "ファイルと同じため作成しません\r\n" +
+                            out.path);
         return true;
     }
     return false;

@@ -241,14 +241,16 @@ TEST_F(DriverTest, OutputThatIsAnInputIsNeverWritten)
     {
         const char *name;
         std::string result, diff, merge;
-        std::string which;
+        std::string which, title;
     } cases[] = {
-        {"result is Old", job.OldPath, "", "", "OLD"},
-        {"result is Old by another spelling", path("./old.txt"), "", "", "OLD"},
-        {"result is a link to New", path("link-to-new"), "", "", "NEW"},
-        {"result is a hard link to Old", path("hard-link-to-old"), "", "", "OLD"},
-        {"difference file is New", path("r.txt"), job.NewPath, "", "NEW"},
-        {"merged source is Old", path("r.txt"), "", job.OldPath, "OLD"},
+        {"result is Old", job.OldPath, "", "", "OLD", "List Open Error"},
+        {"result is Old by another spelling", path("./old.txt"), "", "", "OLD", "List Open Error"},
+        {"result is a link to New", path("link-to-new"), "", "", "NEW", "List Open Error"},
+        {"result is a hard link to Old", path("hard-link-to-old"), "", "", "OLD",
+         "List Open Error"},
+        {"difference file is New", path("r.txt"), job.NewPath, "", "NEW", "Sbn List Open Error"},
+        {"merged source is Old", path("r.txt"), "", job.OldPath, "OLD",
+         "Merge Source Open Error"},
     };
     for (bool skipTest : {false, true}) {
         options.OptNoCngNoOut = skipTest ? 1 : 0;
@@ -261,11 +263,12 @@ TEST_F(DriverTest, OutputThatIsAnInputIsNeverWritten)
             job.MergePath = c.merge;
             PairOutcome out = compare();
             EXPECT_EQ(out.result, PairResult::Failed) << c.name;
-            EXPECT_EQ(out.status, "Output Path Error") << c.name;
+            EXPECT_EQ(out.status, c.title) << c.name;
             ASSERT_EQ(services.boxes.size(), 1u) << c.name;
-            EXPECT_NE(services.boxes[0].find("OUTPUT:出力ファイルが" + c.which + "ファイルと同じです"),
-                      std::string::npos)
-                << c.name << ": " << services.boxes[0];
+            const std::string outPath = !c.diff.empty() ? c.diff : !c.merge.empty() ? c.merge : c.result;
+            EXPECT_EQ(services.boxes[0], c.title + "|OUTPUT:出力先が" + c.which +
+                                             "ファイルと同じため作成しません\r\n" + outPath)
+                << c.name;
             EXPECT_EQ(readFile(job.OldPath), oldText) << c.name;
             EXPECT_EQ(readFile(job.NewPath), newText) << c.name;
             EXPECT_FALSE(fileExists(path("r.txt"))) << c.name;
