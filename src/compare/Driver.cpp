@@ -39,9 +39,7 @@ public:
 class DriverProgress : public ProgressHook
 {
 public:
-    DriverProgress(jobs::RunServices &services, double step) : m_services(services), m_step(step)
-    {
-    }
+    DriverProgress(jobs::RunServices &services, double step) : m_services(services), m_step(step) {}
     void linesRead(std::int64_t consumed) override
     {
         m_services.ShowProgress(m_step, static_cast<double>(consumed));
@@ -76,10 +74,9 @@ class PairRun
 {
 public:
     PairRun(PairEnv &env, PairOutcome &outcome)
-        : oldPath(env.job.OldPath), newPath(env.job.NewPath), m_env(env),
-          m_options(env.options), m_job(env.job), m_services(env.services), m_outcome(outcome)
-    {
-    }
+        : oldPath(env.job.OldPath), newPath(env.job.NewPath), m_env(env), m_options(env.options),
+          m_job(env.job), m_services(env.services), m_outcome(outcome)
+    {}
     ~PairRun() { deleteTemporaryCopies(); }
 
     PairResult run();
@@ -143,8 +140,8 @@ bool PairRun::outputIsInput()
                                                           : nullptr;
         if (!which)
             continue;
-        fail(out.title, std::string("OUTPUT:出力先が") + which + "ファイルと同じため作成しません\r\n" +
-                            out.path);
+        fail(out.title, std::string("OUTPUT:出力先が") + which +
+                            "ファイルと同じため作成しません\r\n" + out.path);
         return true;
     }
     return false;
@@ -175,7 +172,8 @@ bool PairRun::readInputs(PairResult &result)
     };
     const Input inputs[] = {{oldPath, "OLD Error"}, {newPath, "NEW Error"}};
     for (const Input &in : inputs) {
-        charset::ReadResult read = charset::ReadInCharset(in.path, m_options, m_services, m_temporary);
+        charset::ReadResult read =
+            charset::ReadInCharset(in.path, m_options, m_services, m_temporary);
         if (!read.ok) {
             result = fail(in.title, "Chrcode ERR:" + read.error + "\r\n" + kRetryHint);
             return false;
@@ -218,8 +216,8 @@ bool PairRun::openFiles(PairResult &result)
         return false;
     }
     if (m_job.OptMrgSrc && !m_merge.create(m_job.MergePath)) {
-        result = fail("Merge Source Open Error",
-                      "OUTPUT:" + m_merge.error() + "\r\n" + m_job.MergePath);
+        result =
+            fail("Merge Source Open Error", "OUTPUT:" + m_merge.error() + "\r\n" + m_job.MergePath);
         return false;
     }
     return true;
@@ -378,9 +376,8 @@ void MakeResultPaths(jobs::CompareJob &job, const settings::CompareOptions &opti
     std::string token = jobs::ResultBaseName(job.OutputLocation == 1 ? newPath : oldPath);
     job.OutputPath = dir + jobs::ExpandPattern(options.ComboLstLst, token);
     job.DiffPath = job.OptSbnList ? dir + jobs::ExpandPattern(options.ComboLstSbn, token) : "";
-    job.MergePath = job.OptMrgSrc
-                        ? dir + jobs::BaseNamePart(oldPath) + "_MRG" + jobs::ExtPart(oldPath)
-                        : "";
+    job.MergePath =
+        job.OptMrgSrc ? dir + jobs::BaseNamePart(oldPath) + "_MRG" + jobs::ExtPart(oldPath) : "";
 }
 
 std::string ResultMessage(const report::PairCounts &c)

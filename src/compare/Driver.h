@@ -54,8 +54,8 @@ struct PairOutcome
 // No output is ever one of the inputs: when the result, difference or
 // merged path names the Old or the New file (also through another path),
 // nothing is created, emptied or deleted, a message box (titled as that
-// output's open failure) says so and the pair fails. A pair that ends with a message box carries the box's title
-// as its status text; a stopped pair carries "中止".
+// output's open failure) says so and the pair fails. A pair that ends with a message box carries
+// the box's title as its status text; a stopped pair carries "中止".
 PairOutcome ComparePair(PairEnv &env);
 
 // The result-list message of a compared pair with differences:

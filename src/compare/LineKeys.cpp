@@ -96,14 +96,11 @@ void RemoveAllSpaces(std::string_view range, std::string &out)
 }
 
 LineKeyMaker::LineKeyMaker(const settings::CompareOptions &options)
-    : m_expandTabs(options.OptTABtoSPACE != 0),
-      m_tabWidth(options.OptTABtoKETA),
-      m_spaceMode(options.OptSpData),
-      m_upperCase(options.OptUpperCase == 0),
+    : m_expandTabs(options.OptTABtoSPACE != 0), m_tabWidth(options.OptTABtoKETA),
+      m_spaceMode(options.OptSpData), m_upperCase(options.OptUpperCase == 0),
       m_start(static_cast<size_t>(std::max(options.OptSTCol, 1) - 1)),
       m_width(static_cast<size_t>(std::max(options.compareWidth(), 0)))
-{
-}
+{}
 
 std::int64_t LineKeyMaker::MakeLineEntry(std::string_view line, LineEntry &e) const
 {

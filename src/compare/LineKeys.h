@@ -27,10 +27,10 @@ namespace dorvan::compare {
 struct LineEntry
 {
     std::string display;
-    std::string ownKey;      // the key when it is not a piece of the display
+    std::string ownKey;       // the key when it is not a piece of the display
     std::uint32_t keyOff = 0; // the key as display[keyOff, keyOff + keyLen) ...
     std::uint32_t keyLen = 0;
-    bool keyOwned = false;    // ... or as ownKey
+    bool keyOwned = false; // ... or as ownKey
     // The end of a file is a state of its own, not a line: a real line may
     // hold any bytes (even a single 0xFF), and no key equals the end.
     bool end = false;

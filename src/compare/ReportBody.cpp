@@ -8,7 +8,7 @@ namespace dorvan::compare {
 
 namespace {
 
-constexpr int kMaxPasses = 10;     // a wrapped line shows at most 10 pieces
+constexpr int kMaxPasses = 10;       // a wrapped line shows at most 10 pieces
 constexpr std::int64_t kStore = 200; // the held store's size
 
 // True when byte position pos (0-based) of s begins a character, decoding
@@ -34,18 +34,12 @@ SplitText SplitAtWidth(std::string_view s, size_t w, bool nextLine)
     return {head, w - head.size(), {}};
 }
 
-ReportBody::ReportBody(const settings::CompareOptions &options,
-                       const report::PairLayout &layout, report::PairCounts &counts,
-                       charset::OutFile &out, charset::OutFile *diff, SideWriter &side)
-    : m_layout(layout),
-      m_counts(counts),
-      m_out(out),
-      m_diff(diff),
-      m_side(side),
-      m_w(static_cast<size_t>(std::max(layout.w, 0))),
-      m_nextLine(options.NTypeNextLine != 0),
-      m_allLines(options.OptOutLineCnt != 0),
-      m_context(options.OptLstout)
+ReportBody::ReportBody(const settings::CompareOptions &options, const report::PairLayout &layout,
+                       report::PairCounts &counts, charset::OutFile &out, charset::OutFile *diff,
+                       SideWriter &side)
+    : m_layout(layout), m_counts(counts), m_out(out), m_diff(diff), m_side(side),
+      m_w(static_cast<size_t>(std::max(layout.w, 0))), m_nextLine(options.NTypeNextLine != 0),
+      m_allLines(options.OptOutLineCnt != 0), m_context(options.OptLstout)
 {
     m_held.resize(static_cast<size_t>(std::clamp<std::int64_t>(m_context, 0, kStore)));
     m_line.reserve(static_cast<size_t>(2 * layout.P + 64));

@@ -79,8 +79,7 @@ static std::string csvNumber(int row)
 }
 
 void CsvList::WriteCsvRecord(const std::string &oldPath, const std::string &newPath,
-                             const report::PairCounts &c, const std::string &status,
-                             bool csvStatus)
+                             const report::PairCounts &c, const std::string &status, bool csvStatus)
 {
     if (!status.empty()) {
         WriteCsvStatusRecord(oldPath, newPath, status, csvStatus);
@@ -121,7 +120,8 @@ void CsvList::CloseCsvList(int pairCount, jobs::RunServices &services)
     // say so rather than hand it on as complete.
     if (m_file.isOpen() && !m_file.close())
         services.MessageBox("CSV File Write Error", m_file.error());
-    services.AddResultEntry(m_path, " Total File Count=" + report::padLeft(std::to_string(pairCount), 5));
+    services.AddResultEntry(m_path,
+                            " Total File Count=" + report::padLeft(std::to_string(pairCount), 5));
 }
 
 } // namespace dorvan::compare

@@ -1,10 +1,10 @@
 // The compare driver end to end: output naming, the unchanged-pair skip,
 // failures and their message boxes, outputs that would overwrite an input,
 // stop requests, the outcome record and the progress calls.
+#include "compare/Driver.h"
 #include "AllocationCounter.h"
 #include "TestEnv.h"
 #include "charset/Sjis.h"
-#include "compare/Driver.h"
 
 #include <gtest/gtest.h>
 
@@ -103,8 +103,8 @@ TEST_F(DriverTest, PairWithDifferences)
     EXPECT_EQ(out.counts.Rep, 1);
     EXPECT_EQ(out.counts.Add, 1);
     ASSERT_EQ(services.entries.size(), 1u);
-    EXPECT_EQ(services.entries[0], job.OutputPath +
-                                       "|UnMatch=    2 OLD=    3 NEW=    4 Rep=    1 Add=    1 Del=    0");
+    EXPECT_EQ(services.entries[0],
+              job.OutputPath + "|UnMatch=    2 OLD=    3 NEW=    4 Rep=    1 Add=    1 Del=    0");
     const std::string text = report();
     EXPECT_NE(text.find("2021/03/04 05:06"), std::string::npos) << "Old file's time stamp";
     EXPECT_NE(text.find("2022/11/12 13:14"), std::string::npos) << "run time";
@@ -212,8 +212,8 @@ TEST_F(DriverTest, OutputsThatCannotBeCreated)
     PairOutcome out = compare();
     EXPECT_EQ(out.status, "List Open Error");
     ASSERT_EQ(services.boxes.size(), 1u);
-    EXPECT_EQ(services.boxes[0], "List Open Error|OUTPUT:No such file or directory\r\n" +
-                                     job.OutputPath);
+    EXPECT_EQ(services.boxes[0],
+              "List Open Error|OUTPUT:No such file or directory\r\n" + job.OutputPath);
 
     job.OutputPath = path("out.txt");
     job.OptSbnList = true;
@@ -249,8 +249,7 @@ TEST_F(DriverTest, OutputThatIsAnInputIsNeverWritten)
         {"result is a hard link to Old", path("hard-link-to-old"), "", "", "OLD",
          "List Open Error"},
         {"difference file is New", path("r.txt"), job.NewPath, "", "NEW", "Sbn List Open Error"},
-        {"merged source is Old", path("r.txt"), "", job.OldPath, "OLD",
-         "Merge Source Open Error"},
+        {"merged source is Old", path("r.txt"), "", job.OldPath, "OLD", "Merge Source Open Error"},
     };
     for (bool skipTest : {false, true}) {
         options.OptNoCngNoOut = skipTest ? 1 : 0;
@@ -265,7 +264,9 @@ TEST_F(DriverTest, OutputThatIsAnInputIsNeverWritten)
             EXPECT_EQ(out.result, PairResult::Failed) << c.name;
             EXPECT_EQ(out.status, c.title) << c.name;
             ASSERT_EQ(services.boxes.size(), 1u) << c.name;
-            const std::string outPath = !c.diff.empty() ? c.diff : !c.merge.empty() ? c.merge : c.result;
+            const std::string outPath = !c.diff.empty()    ? c.diff
+                                        : !c.merge.empty() ? c.merge
+                                                           : c.result;
             EXPECT_EQ(services.boxes[0], c.title + "|OUTPUT:出力先が" + c.which +
                                              "ファイルと同じため作成しません\r\n" + outPath)
                 << c.name;
@@ -350,8 +351,11 @@ TEST_F(DriverTest, CsvRecords)
     compare(&csv);
     csv.CloseCsvList(2, services);
     const std::string expected = "No.,OldFileName,OldStep,NewFileName,NewStep,Rep,Add,Del,Total\r\n"
-                                 "1," + job.OldPath + ",2," + job.NewPath + ",2,1,0,0,1\r\n"
-                                 "2," + job.OldPath + ",-," + job.NewPath + "," +
+                                 "1," +
+                                 job.OldPath + ",2," + job.NewPath +
+                                 ",2,1,0,0,1\r\n"
+                                 "2," +
+                                 job.OldPath + ",-," + job.NewPath + "," +
                                  charset::toSjis("変更なし   Old(New)=    2") + "\r\n";
     EXPECT_EQ(readFile(path("Dorvan.CSV")), expected);
 }

@@ -71,29 +71,40 @@ TEST(LineKeys, DisplayAndKey)
          "12345678        b"},
         {"TAB width 4 in column 1", "\tx", tabs(4), "    x", "    x"},
         {"TAB width 4 after abc", "abc\td", tabs(4), "abc d", "abc d"},
-        {"full-width character before a TAB counts 2", "\x82\xa0\tb", tabs(8),
-         "\x82\xa0      b", "\x82\xa0      b"},
+        {"full-width character before a TAB counts 2", "\x82\xa0\tb", tabs(8), "\x82\xa0      b",
+         "\x82\xa0      b"},
         {"two TABs", "\t\tz", tabs(4), "        z", "        z"},
         {"TABs stay without conversion", "a\tb", spaces(0), "a\tb", "a\tb"},
         {"trailing TAB spaces are dropped in mode 1", "a\t", tabs(8, 1), "a", "a"},
         {"mode 0 keeps trailing spaces", "abc   ", spaces(0), "abc   ", "abc   "},
         {"mode 1 drops trailing spaces", "abc   ", spaces(1), "abc", "abc"},
         {"mode 1 keeps inner spaces", " a b", spaces(1), " a b", " a b"},
-        {"mode 2 drops every space", " a b\x81\x40" "c  ", spaces(2), " a b\x81\x40" "c",
+        {"mode 2 drops every space",
+         " a b\x81\x40"
+         "c  ",
+         spaces(2),
+         " a b\x81\x40"
+         "c",
          "abc"},
         {"mode 2 keeps TABs", "a\tb", spaces(2), "a\tb", "a\tb"},
-        {"mode 2 finds a full-width space only where a character starts",
-         "\x88\x81\x40", spaces(2), "\x88\x81\x40", "\x88\x81\x40"},
+        {"mode 2 finds a full-width space only where a character starts", "\x88\x81\x40", spaces(2),
+         "\x88\x81\x40", "\x88\x81\x40"},
         {"range cuts the key, not the display", "123456abc", range(7, 72), "123456abc", "abc"},
         {"range end", "abcdefgh", range(1, 3), "abcdefgh", "abc"},
         {"start beyond the line gives an empty key", "abc", range(7, 72), "abc", ""},
         {"mode 1 strips the range again", "ab  cd", range(1, 4, 1), "ab  cd", "ab"},
         {"mode 2 works on the range", "x a b y", range(2, 5, 2), "x a b y", "ab"},
-        {"a straddling character keeps its bytes inside", "\x82\xa0\x82\xa2\x82\xa4",
-         range(2, 3), "\x82\xa0\x82\xa2\x82\xa4", "\xa0\x82"},
+        {"a straddling character keeps its bytes inside", "\x82\xa0\x82\xa2\x82\xa4", range(2, 3),
+         "\x82\xa0\x82\xa2\x82\xa4", "\xa0\x82"},
         {"case folded", "Abc", foldCase(), "Abc", "ABC"},
-        {"full-width letters folded", "\x82\x81" "b", foldCase(), "\x82\x81" "b",
-         "\x82\x60" "B"},
+        {"full-width letters folded",
+         "\x82\x81"
+         "b",
+         foldCase(),
+         "\x82\x81"
+         "b",
+         "\x82\x60"
+         "B"},
         {"case folded in mode 2", "a B", foldCase(2), "a B", "AB"},
         {"case kept by default", "Abc", spaces(1), "Abc", "Abc"},
     };
@@ -116,7 +127,10 @@ TEST(LineKeys, EqualKeys)
     } cases[] = {
         {"trailing spaces in mode 1", "abc   ", "abc", spaces(1), true},
         {"trailing spaces in mode 0", "abc   ", "abc", spaces(0), false},
-        {"all spaces in mode 2", "a b\x81\x40" "c", "abc", spaces(2), true},
+        {"all spaces in mode 2",
+         "a b\x81\x40"
+         "c",
+         "abc", spaces(2), true},
         {"outside the range", "XXXXXXabc", "YYYYYYabc", range(7, 72), true},
         {"beyond the range end", "abc1", "abc2", range(1, 3), true},
         {"both lines shorter than the start", "ab", "cd", range(7, 72), true},
@@ -149,7 +163,9 @@ TEST(LineKeys, ProgressWeightIsExpandedLengthPlusTwo)
     LineEntry e = entryOf("a\t", tabs(8, 1), &weight);
     EXPECT_EQ(e.display, "a");
     EXPECT_EQ(weight, 10);
-    entryOf("\x82\xa0" "b", spaces(1), &weight);
+    entryOf("\x82\xa0"
+            "b",
+            spaces(1), &weight);
     EXPECT_EQ(weight, 5);
 }
 

@@ -1,8 +1,8 @@
 // The matcher alone: small cases with one letter (or word) per line and the
 // expected sequence of decisions. Tokens: "=A" equal, "~X/Y" X changed into
 // Y, "+X" X added, "-X" X deleted.
-#include "VectorSource.h"
 #include "compare/Matcher.h"
+#include "VectorSource.h"
 
 #include <gtest/gtest.h>
 
@@ -110,8 +110,8 @@ TEST(Matcher, Rules)
          "=A ~X/Y =B =C =D =E =F =G"},
         {"one changed pair per search", "A X1 X2 B C D E F G", "A Y1 Y2 B C D E F G", 5, 1000,
          "=A ~X1/Y1 ~X2/Y2 =B =C =D =E =F =G"},
-        {"no hypothesis before the end, then a deletion", "A X1 X2 B C D E F G",
-         "A Y1 B C D E F G", 5, 1000, "=A ~X1/Y1 -X2 =B =C =D =E =F =G"},
+        {"no hypothesis before the end, then a deletion", "A X1 X2 B C D E F G", "A Y1 B C D E F G",
+         5, 1000, "=A ~X1/Y1 -X2 =B =C =D =E =F =G"},
         {"no match run fits near the end", "A B C", "A X B C", 5, 1000, "=A ~B/X ~C/B +C"},
         {"a short match run fits near the end", "A B C", "A X B C", 2, 1000, "=A +X =B =C"},
         {"New goes on after Old ends", "A B C", "A B C D E", 5, 1000, "=A =B =C +D +E"},
@@ -126,15 +126,13 @@ TEST(Matcher, Rules)
         {"insertion before deletion", "A B", "B A", 1, 1000, "+B =A -B"},
         // At distance 1 the insertion's first line (A) matches but its run
         // fails; the deletion that would hold there is not tried.
-        {"no deletion after a failed insertion run", "A B A", "B A Z", 2, 1000,
-         "~A/B ~B/A ~A/Z"},
+        {"no deletion after a failed insertion run", "A B A", "B A Z", 2, 1000, "~A/B ~B/A ~A/Z"},
         // The run counter restarts at a disagreeing distance, so the
         // insertion at distance 4 is found before a changed pair.
         {"the run counter restarts", "X P Q1 R S", "Y P Q2 R X P", 2, 1000,
          "+Y +P +Q2 +R =X =P -Q1 -R -S"},
         // Z alone and Z P Q R are both insertions that hold; the nearer wins.
-        {"the nearest agreement wins", "P Q R", "Z P Q R P Q R", 2, 1000,
-         "+Z =P =Q =R +P +Q +R"},
+        {"the nearest agreement wins", "P Q R", "Z P Q R P Q R", 2, 1000, "+Z =P =Q =R +P +Q +R"},
         {"a deletion further away", "A P Q B C", "B C", 2, 1000, "-A -P -Q =B =C"},
     };
     for (const Case &c : cases)

@@ -1,8 +1,8 @@
 // The report body fed by the matcher: line layout, wrapping, numbering,
 // blocks with their context and omission line, and the side files.
+#include "compare/ReportBody.h"
 #include "TestEnv.h"
 #include "VectorSource.h"
-#include "compare/ReportBody.h"
 #include "charset/Sjis.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +47,7 @@ std::string describe(const std::vector<std::string> &lines)
     return out;
 }
 
-#define EXPECT_LINES(got, expected)                                                            \
+#define EXPECT_LINES(got, expected)                                                                \
     EXPECT_EQ(got, expected) << "expected:\n" << describe(expected) << "got:\n" << describe(got)
 
 std::string pad(const std::string &s, size_t n)
@@ -129,13 +129,22 @@ protected:
     }
 
     // Side-by-side lines of P = 10 without line numbers.
-    std::string eq(const std::string &a, const std::string &b) { return pad(a, 10) + kEqual + pad(b, 10); }
-    std::string ch(const std::string &a, const std::string &b) { return pad(a, 10) + kChanged + pad(b, 10); }
+    std::string eq(const std::string &a, const std::string &b)
+    {
+        return pad(a, 10) + kEqual + pad(b, 10);
+    }
+    std::string ch(const std::string &a, const std::string &b)
+    {
+        return pad(a, 10) + kChanged + pad(b, 10);
+    }
     std::string add(const std::string &b) { return std::string(10, ' ') + kAdded + pad(b, 10); }
     std::string del(const std::string &a) { return pad(a, 10) + kDeleted + std::string(10, ' '); }
     std::string start(int n) { return "----+----1(S00" + std::to_string(n) + ")----+----1"; }
     std::string end(int n) { return "----+----1(E00" + std::to_string(n) + ")----+----1"; }
-    std::string omission() { return std::string(6, ' ') + charset::toSjis("◇◇ 中略 ◇◇") + std::string(6, ' '); }
+    std::string omission()
+    {
+        return std::string(6, ' ') + charset::toSjis("◇◇ 中略 ◇◇") + std::string(6, ' ');
+    }
 };
 
 TEST_F(ReportBodyTest, ContextAroundBlocks)
@@ -186,8 +195,8 @@ TEST_F(ReportBodyTest, HeldStoreKeepsItsCountAfterOverflow)
     EXPECT_EQ(held.state.HeldCount, 150);
     EXPECT_TRUE(held.report.empty());
     BodyRun r = run(common + Lines{"X"}, common + Lines{"Y"});
-    std::vector<std::string> expected = {omission(), eq("E248", "E248"), eq("E249", "E249"),
-                                         eq("E250", "E250"), start(1), ch("X", "Y")};
+    std::vector<std::string> expected = {omission(),         eq("E248", "E248"), eq("E249", "E249"),
+                                         eq("E250", "E250"), start(1),           ch("X", "Y")};
     EXPECT_LINES(r.report, expected);
 }
 
@@ -196,7 +205,7 @@ TEST_F(ReportBodyTest, AllLinesWritten)
     options.OptOutLineCnt = 1;
     options.OptLstout = 1;
     BodyRun r = run({"A", "B", "X", "C", "D", "E"}, {"A", "B", "Y", "C", "D", "E"});
-    std::vector<std::string> expected = {eq("A", "A"), eq("B", "B"), start(1), ch("X", "Y"),
+    std::vector<std::string> expected = {eq("A", "A"), eq("B", "B"), start(1),     ch("X", "Y"),
                                          end(1),       eq("C", "C"), eq("D", "D"), eq("E", "E")};
     EXPECT_LINES(r.report, expected);
     EXPECT_EQ(r.state.HeldCount, 0);
@@ -230,8 +239,7 @@ TEST_F(ReportBodyTest, Wrapping)
     BodyRun r = run({longOld}, {shortNew});
     const std::string blockStart = report::blockLine(report::PairLayout::build(options), 'S', 1);
     std::vector<std::string> expected = {
-        blockStart,
-        std::string(90, 'o') + kChanged + pad(shortNew, 90),
+        blockStart, std::string(90, 'o') + kChanged + pad(shortNew, 90),
         std::string(90, 'o') + kCont + std::string(90, ' '),
         pad(std::string(20, 'o'), 90) + kCont + std::string(90, ' ')};
     EXPECT_LINES(r.report, expected);
@@ -251,8 +259,7 @@ TEST_F(ReportBodyTest, WrapKeepsDoubleByteCharactersWhole)
     const std::string blank(90, ' ');
     BodyRun r = run({}, {line});
     const std::string blockStart = report::blockLine(report::PairLayout::build(options), 'S', 1);
-    std::vector<std::string> expected = {blockStart,
-                                         blank + kAdded + std::string(89, 'x') + " ",
+    std::vector<std::string> expected = {blockStart, blank + kAdded + std::string(89, 'x') + " ",
                                          blank + kCont + pad(a + "yz", 90)};
     EXPECT_LINES(r.report, expected);
 
@@ -362,10 +369,16 @@ TEST(SplitAtWidth, Cases)
         {"exact width", "abcd", 4, true, "abcd", ""},
         {"long text wraps", "abcdef", 4, true, "abcd", "ef"},
         {"long text is cut", "abcdef", 4, false, "abcd", ""},
-        {"double-byte at the wrap point moves on", "abc\x82\xa0" "d", 4, true, "abc ",
-         "\x82\xa0" "d"},
-        {"double-byte ending at the wrap point stays", "ab\x82\xa0" "d", 4, true, "ab\x82\xa0",
+        {"double-byte at the wrap point moves on",
+         "abc\x82\xa0"
+         "d",
+         4, true, "abc ",
+         "\x82\xa0"
          "d"},
+        {"double-byte ending at the wrap point stays",
+         "ab\x82\xa0"
+         "d",
+         4, true, "ab\x82\xa0", "d"},
         {"cut may split a double-byte character", "abc\x82\xa0", 4, false, "abc\x82", ""},
         {"boundaries decoded from the start", "\x82\xa0\x82\xa0\x82\xa0", 3, true, "\x82\xa0 ",
          "\x82\xa0\x82\xa0"},
