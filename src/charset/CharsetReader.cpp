@@ -165,6 +165,10 @@ ReadResult ReadInCharset(std::string &path, const settings::CompareOptions &opti
     LineConverter converter;
     if (!converter.open(plan.name, bytes))
         return fail(converter.error());
+    // A 16-bit code split at single CR and LF bytes would lose its lines
+    // whatever the name it goes by ("UNICODE", "UCS-2", ...).
+    if (converter.unitSize() == 2)
+        plan.split = LineSplit::TwoByte;
     if (plan.split == LineSplit::TwoByte && converter.bigEndian16())
         plan.split = LineSplit::TwoByteBigEndian;
     Copy copy;

@@ -46,6 +46,9 @@ public:
     const std::string &name() const { return m_name; }
     // The iconv name decoded from, after the mapping above.
     const std::string &sourceName() const { return m_source; }
+    // Bytes of one code unit of the source: 2 for a 16-bit code, 4 for a
+    // 32-bit one, else 1.
+    size_t unitSize() const { return m_unit; }
     // True when the source is a big-endian 16-bit code (its line ends are
     // 00 0D and 00 0A).
     bool bigEndian16() const { return m_bigEndian16; }

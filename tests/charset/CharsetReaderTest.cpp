@@ -262,6 +262,7 @@ TEST_F(CharsetReaderTest, DirectModeLineSplitting)
         // Not judged UNICODE (high byte 34), two-byte mode by the name.
         {"UTF-16LE by its name", "UTF-16LE", "\x42\x30\x00\x34\x0A\x00\x42\x30"s,
          "\x82\xA0?\r\n\x82\xA0\r\n"s},
+        {"UNICODE by its name", "UNICODE", "\x00\x34\x0A\x00\x42\x30"s, "?\r\n\x82\xA0\r\n"s},
         {"UTF-16 with a little-endian mark", "UTF-16", "\xFF\xFE\x42\x30\x0A\x00\x41\x00"s,
          "\x82\xA0\r\nA\r\n"s},
         {"UTF-16BE splits at 00 0D 00 0A", "UTF-16BE", "\x65\xE5\x00\x0D\x00\x0A\x00\x41"s,
