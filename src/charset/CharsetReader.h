@@ -3,7 +3,9 @@
 // empty is the standard mode (the file is used unchanged as Shift_JIS);
 // "FULLAUTO(遅め)" judges the code and converts to a Shift_JIS copy unless
 // it is Shift_JIS already; any other text names the charset to convert from
-// (detection then only tells whether the lines are split as UTF-16).
+// (detection then only tells whether the lines are split as UTF-16: they are
+// when the file is judged UTF-16, when the name begins with "UTF16" or
+// "UTF-16", and whenever the charset is a 16-bit code).
 //
 // The copy is a Shift_JIS text with CR LF line ends and one line per input
 // line, written as path + "_" + charset name (a "/" in the name becomes "_").
