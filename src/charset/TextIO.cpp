@@ -1,5 +1,6 @@
 #include "TextIO.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -29,6 +30,7 @@ bool LineReader::open(const std::string &path)
     }
     ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     m_begin = m_end = 0;
+    m_lfAt = m_crAt = kUnknown;
     m_eof = false;
     m_skipLf = false;
     m_error.clear();
@@ -42,8 +44,26 @@ void LineReader::close()
     m_fd = -1;
 }
 
+// The index of the first CR or LF at or after m_begin, or m_end when the
+// buffered bytes hold none. Each of the two bytes is searched with memchr
+// and its position kept until the reader passes it, so a buffer is scanned
+// about once for each, whatever the mix of line ends.
+size_t LineReader::findLineEnd()
+{
+    auto locate = [this](size_t &cached, char byte) {
+        if (cached == kUnknown || cached < m_begin) {
+            const void *hit = std::memchr(m_buffer.data() + m_begin, byte, m_end - m_begin);
+            cached = hit ? static_cast<size_t>(static_cast<const char *>(hit) - m_buffer.data())
+                         : m_end;
+        }
+        return cached;
+    };
+    return std::min(locate(m_lfAt, '\n'), locate(m_crAt, '\r'));
+}
+
 bool LineReader::fill()
 {
+    m_lfAt = m_crAt = kUnknown;
     if (m_begin > 0) {
         std::memmove(m_buffer.data(), m_buffer.data() + m_begin, m_end - m_begin);
         m_end -= m_begin;
@@ -85,13 +105,8 @@ bool LineReader::next(std::string_view &line)
         }
         const char *start = m_buffer.data() + m_begin;
         size_t avail = m_end - m_begin;
-        const char *stop = nullptr;
-        for (const char *p = start, *e = start + avail; p < e; ++p) {
-            if (*p == '\n' || *p == '\r') {
-                stop = p;
-                break;
-            }
-        }
+        size_t endAt = findLineEnd();
+        const char *stop = endAt < m_end ? m_buffer.data() + endAt : nullptr;
         if (stop) {
             size_t len = static_cast<size_t>(stop - start);
             m_begin += len + 1;

@@ -35,6 +35,9 @@ public:
 
 private:
     bool fill();
+    size_t findLineEnd();
+
+    static constexpr size_t kUnknown = static_cast<size_t>(-1);
 
     int m_fd = -1;
     std::vector<char> m_buffer;
@@ -42,6 +45,8 @@ private:
     size_t m_end = 0;   // one past the last valid byte
     bool m_eof = false;
     bool m_skipLf = false; // the previous line ended with a CR at the buffer's end
+    size_t m_lfAt = kUnknown; // cached positions of the next LF and CR
+    size_t m_crAt = kUnknown;
     std::string m_long;    // a line longer than the buffer is gathered here
     std::string m_error;
 };
