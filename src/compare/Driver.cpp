@@ -8,6 +8,8 @@
 #include "report/ReportBlocks.h"
 
 #include <cerrno>
+#include <filesystem>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,6 +64,14 @@ bool sameFile(const std::string &a, const std::string &b)
     return statPath(a, sa) && statPath(b, sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+// True when two output paths name one file: the same path however it is
+// spelt, or one existing file reached by both.
+bool sameOutput(const std::string &a, const std::string &b)
+{
+    namespace fs = std::filesystem;
+    return fs::path(a).lexically_normal() == fs::path(b).lexically_normal() || sameFile(a, b);
+}
+
 std::time_t modificationTime(const std::string &path)
 {
     struct stat st;
@@ -87,6 +97,7 @@ public:
 private:
     PairResult fail(const char *title, const std::string &text);
     bool outputIsInput();
+    bool outputsShareAFile();
     bool skipUnchanged();
     bool readInputs(PairResult &result);
     bool openFiles(PairResult &result);
@@ -143,6 +154,41 @@ bool PairRun::outputIsInput()
         fail(out.title, std::string("OUTPUT:出力先が") + which +
                             "ファイルと同じため作成しません\r\n" + out.path);
         return true;
+    }
+    return false;
+}
+
+// Nor may two outputs be one file (name patterns that give the same name,
+// or the job's CSV list): the later would garble the earlier. Checked
+// before anything is created or deleted; the message box has the title of
+// the later output's open failure.
+bool PairRun::outputsShareAFile()
+{
+    struct Output
+    {
+        bool on;
+        const std::string &path;
+        const char *title;
+        const char *label;
+    };
+    static const std::string noCsv;
+    const std::string &csvPath = m_env.csv && m_env.csv->isOpen() ? m_env.csv->path() : noCsv;
+    const Output outputs[] = {
+        {!csvPath.empty(), csvPath, "", "CSV"},
+        {true, m_job.OutputPath, "List Open Error", "結果"},
+        {m_job.OptSbnList, m_job.DiffPath, "Sbn List Open Error", "差分"},
+        {m_job.OptMrgSrc, m_job.MergePath, "Merge Source Open Error", "マージ"},
+    };
+    for (size_t i = 1; i < std::size(outputs); ++i) {
+        if (!outputs[i].on)
+            continue;
+        for (size_t j = 0; j < i; ++j) {
+            if (!outputs[j].on || !sameOutput(outputs[i].path, outputs[j].path))
+                continue;
+            fail(outputs[i].title, std::string("OUTPUT:出力先が") + outputs[j].label +
+                                       "ファイルと同じため作成しません\r\n" + outputs[i].path);
+            return true;
+        }
     }
     return false;
 }
@@ -226,7 +272,7 @@ bool PairRun::openFiles(PairResult &result)
 PairResult PairRun::run()
 {
     m_layout = report::PairLayout::build(m_options);
-    if (outputIsInput())
+    if (outputIsInput() || outputsShareAFile())
         return PairResult::Failed;
     if (skipUnchanged())
         return PairResult::Skipped;

@@ -54,7 +54,9 @@ struct PairOutcome
 // No output is ever one of the inputs: when the result, difference or
 // merged path names the Old or the New file (also through another path),
 // nothing is created, emptied or deleted, a message box (titled as that
-// output's open failure) says so and the pair fails. A pair that ends with a message box carries
+// output's open failure) says so and the pair fails. The same holds when
+// two outputs of the pair, or an output and the job's CSV list, would be
+// one file. A pair that ends with a message box carries
 // the box's title as its status text; a stopped pair carries "中止".
 PairOutcome ComparePair(PairEnv &env);
 

@@ -277,6 +277,53 @@ TEST_F(DriverTest, OutputThatIsAnInputIsNeverWritten)
     }
 }
 
+// Regression: name patterns that gave the report and a side file (or the
+// job's CSV list) one name used to interleave both in one garbled file.
+TEST_F(DriverTest, OutputsThatShareAFileAreNeverWritten)
+{
+    writeFile(job.OldPath, "old line\r\n");
+    writeFile(job.NewPath, "new line\r\n");
+    CsvList csv;
+    ASSERT_TRUE(csv.OpenCsvList(path("list.csv"), services));
+    struct Case
+    {
+        const char *name;
+        std::string result, diff, merge;
+        std::string title, other, refused;
+    } cases[] = {
+        {"difference file is the report", path("r.txt"), path("./r.txt"), "", "Sbn List Open Error",
+         "結果", path("./r.txt")},
+        {"merged source is the report", path("r.txt"), "", path("r.txt"), "Merge Source Open Error",
+         "結果", path("r.txt")},
+        {"merged source is the difference file", path("r.txt"), path("d.txt"), path("d.txt"),
+         "Merge Source Open Error", "差分", path("d.txt")},
+        {"report is the CSV list", path("list.csv"), "", "", "List Open Error", "CSV",
+         path("list.csv")},
+    };
+    for (bool skipTest : {false, true}) {
+        options.OptNoCngNoOut = skipTest ? 1 : 0;
+        for (const Case &c : cases) {
+            services.boxes.clear();
+            job.OutputPath = c.result;
+            job.OptSbnList = !c.diff.empty();
+            job.DiffPath = c.diff;
+            job.OptMrgSrc = !c.merge.empty();
+            job.MergePath = c.merge;
+            job.OptCsvList = true;
+            PairOutcome out = compare(&csv);
+            EXPECT_EQ(out.result, PairResult::Failed) << c.name;
+            EXPECT_EQ(out.status, c.title) << c.name;
+            ASSERT_EQ(services.boxes.size(), 1u) << c.name;
+            EXPECT_EQ(services.boxes[0], c.title + "|OUTPUT:出力先が" + c.other +
+                                             "ファイルと同じため作成しません\r\n" + c.refused)
+                << c.name;
+            EXPECT_FALSE(fileExists(path("r.txt"))) << c.name;
+            EXPECT_FALSE(fileExists(path("d.txt"))) << c.name;
+            EXPECT_TRUE(fileExists(path("list.csv"))) << c.name;
+        }
+    }
+}
+
 TEST_F(DriverTest, ConvertedCopiesAreComparedAndRemoved)
 {
     // A Japanese line in UTF-8 on the Old side, in Shift_JIS on the New side.
