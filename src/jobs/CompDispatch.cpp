@@ -5,8 +5,6 @@
 #include "jobs/Paths.h"
 
 #include <string_view>
-#include <sys/stat.h>
-#include <utility>
 
 namespace dorvan::jobs {
 
@@ -27,36 +25,11 @@ void makeResultPaths(CompJobEnv &env)
     compare::MakeResultPaths(env.job, env.options, oldPath, newPath);
 }
 
-// True when both paths name one existing file.
-bool sameFile(const std::string &a, const std::string &b)
+// The CSV list lies beside the result file of the job's first pair.
+bool openCsvList(CompJobEnv &env, compare::CsvList &csv)
 {
-    struct stat sa, sb;
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
-}
-
-// The Old and New path of every pair of the job.
-using PairPaths = std::vector<std::pair<std::string, std::string>>;
-
-// The CSV list lies beside the result file of the job's first pair. It is
-// never created over one of the job's inputs: that fails as a CSV list
-// that cannot be created.
-bool openCsvList(CompJobEnv &env, compare::CsvList &csv, const PairPaths &inputs)
-{
-    CompareJob &job = env.job;
-    job.CsvPath = DirWithSep(DirPart(job.OutputPath)) + env.options.ComboCSVName;
-    for (const auto &[oldPath, newPath] : inputs) {
-        const char *which = sameFile(job.CsvPath, oldPath)   ? "OLD"
-                            : sameFile(job.CsvPath, newPath) ? "NEW"
-                                                             : nullptr;
-        if (which) {
-            env.services.MessageBox("CSV File Open Error",
-                                    std::string("出力先が") + which +
-                                        "ファイルと同じため作成しません\r\n" + job.CsvPath);
-            return false;
-        }
-    }
-    return csv.OpenCsvList(job.CsvPath, env.services);
+    env.job.CsvPath = DirWithSep(DirPart(env.job.OutputPath)) + env.options.ComboCSVName;
+    return csv.OpenCsvList(env.job.CsvPath, env.services);
 }
 
 void recordExcludedPair(CompJobEnv &env, compare::CsvList &csv, const std::string &name)
@@ -82,7 +55,7 @@ CompRunSummary runSinglePair(CompJobEnv &env)
         summary.results.push_back(runPair(env, nullptr));
     } else {
         compare::CsvList csv;
-        if (!openCsvList(env, csv, {{env.job.OldPath, env.job.NewPath}})) {
+        if (!openCsvList(env, csv)) {
             summary.csvFailed = true;
             return summary;
         }
@@ -91,15 +64,6 @@ CompRunSummary runSinglePair(CompJobEnv &env)
     }
     summary.stopped = summary.results.back() == compare::PairResult::Stopped;
     return summary;
-}
-
-PairPaths pairPaths(const std::string &oldDir, const std::string &newDir,
-                    const std::vector<std::string> &names)
-{
-    PairPaths paths;
-    for (const std::string &name : names)
-        paths.emplace_back(oldDir + name, newDir + name);
-    return paths;
 }
 
 CompRunSummary runMultiFile(CompJobEnv &env, const std::vector<std::string> &names)
@@ -117,7 +81,7 @@ CompRunSummary runMultiFile(CompJobEnv &env, const std::vector<std::string> &nam
         job.OldPath = oldDir + name;
         job.NewPath = newDir + name;
         makeResultPaths(env);
-        if (k == 1 && job.OptCsvList && !openCsvList(env, csv, pairPaths(oldDir, newDir, names))) {
+        if (k == 1 && job.OptCsvList && !openCsvList(env, csv)) {
             summary.csvFailed = true;
             return summary;
         }

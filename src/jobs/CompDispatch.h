@@ -12,8 +12,6 @@
 //    beside its result file; a name matching NoPattern is left out with the
 //    status "対象外ﾌｧｲﾙﾀｲﾌﾟ". The CSV list gets its result entry
 //    " Total File Count=" only when every name was visited.
-// The CSV list is never created over an input of the job (the Old or New
-// file of any pair): that fails as a CSV list that cannot be created.
 // After the run the job holds the paths of its last pair.
 
 #include "compare/Driver.h"

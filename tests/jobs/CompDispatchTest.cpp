@@ -284,41 +284,6 @@ TEST_F(CompDispatchTest, ResultNamedLikeItsInputIsRefused)
     EXPECT_EQ(exitStatusFor(s), 2);
 }
 
-TEST_F(CompDispatchTest, CsvListNamedLikeAnInputIsRefused)
-{
-    // Regression: a CSV list named like an input of the job used to replace
-    // that input before it was compared.
-    job.OptCsvList = true;
-    struct Case
-    {
-        const char *csvName;
-        std::vector<std::string> names;
-        int location; // 0: results (and the CSV list) beside Old, 1: beside New
-    } cases[] = {
-        {"a.txt", {"a.txt"}, 0},          // the single pair's Old file
-        {"a.txt", {"a.txt"}, 1},          // the single pair's New file
-        {"b.txt", {"a.txt", "b.txt"}, 0}, // the Old file of a later pair
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.csvName) + " at " + std::to_string(c.location));
-        services.messages.clear();
-        services.entries.clear();
-        options.ComboCSVName = c.csvName;
-        job.OutputLocation = c.location;
-        const std::string dir = c.location == 0 ? oldDir : newDir;
-        const std::string before = readFile(dir + c.csvName);
-        CompRunSummary s = run(c.names);
-        EXPECT_EQ(readFile(dir + c.csvName), before);
-        ASSERT_EQ(services.messages.size(), 1u);
-        EXPECT_EQ(services.messages[0], std::string("CSV File Open Error: 出力先が") +
-                                            (c.location == 0 ? "OLD" : "NEW") +
-                                            "ファイルと同じため作成しません / " + dir + c.csvName);
-        EXPECT_TRUE(s.csvFailed);
-        EXPECT_TRUE(s.results.empty());
-        EXPECT_TRUE(services.entries.empty());
-    }
-}
-
 TEST(IsExcludedTypeTest, MatchesAnyPieceWithoutRegardToCase)
 {
     const std::string defaults =
