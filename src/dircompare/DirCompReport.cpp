@@ -57,8 +57,10 @@ std::string RangeText(int range)
     return "比較範囲=カレントパス";
 }
 
+// The layout needs at least 52 columns for the date and size; a width from
+// the settings file outside the options' range 70-300 takes the default.
 DirCompReport::DirCompReport(charset::OutFile &file, int width)
-    : m_file(file), m_width(static_cast<size_t>(width))
+    : m_file(file), m_width(width >= 70 && width <= 300 ? static_cast<size_t>(width) : 120)
 {
     m_separator = "-STATUS--+";
     m_separator.append(m_width > 51 ? m_width - 51 : 0, '-');

@@ -49,6 +49,7 @@ std::string RangeText(int range);
 class DirCompReport
 {
 public:
+    // width: PrintDCompLen; one outside 70-300 is taken as 120.
     DirCompReport(charset::OutFile &file, int width);
 
     struct SideHeader

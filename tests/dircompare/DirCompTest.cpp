@@ -111,6 +111,21 @@ TEST_F(DirCompTest, ReportListsAddedDeletedAndUpdatedInKeyOrder)
     EXPECT_LT(services.lastProgress, 5655);
 }
 
+TEST_F(DirCompTest, WidthOutsideItsRangeTakesTheDefaultInsteadOfCrashing)
+{
+    // A settings file may hold any number; widths below 52 once aborted.
+    put(path("old/" + std::string(130, 'a') + ".txt"), "1", kT1);
+    std::filesystem::create_directories(path("new"));
+    options.PrintDCompLen = 120;
+    ASSERT_EQ(run(path("old/"), path("new/")).status, JobStatus::Done);
+    const std::string expected = report();
+    for (int width : {0, 1, 51, 69, 301, -5}) {
+        options.PrintDCompLen = width;
+        ASSERT_EQ(run(path("old/"), path("new/")).status, JobStatus::Done) << width;
+        expectSameBytes(expected, report(), "width " + std::to_string(width));
+    }
+}
+
 TEST_F(DirCompTest, TreeEqualsItsOwnInformationFileUnderEveryNameOption)
 {
     const std::vector<std::string> names = {
