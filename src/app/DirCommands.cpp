@@ -75,13 +75,19 @@ std::string missing(const std::string &path)
     return path + ": " + std::strerror(errno);
 }
 
-// The entries of the Old pane's file-type list, as the window fills it.
+bool blank(const std::string &s)
+{
+    return s.find_first_not_of(' ') == std::string::npos;
+}
+
+// The entries of the Old pane's file-type list, as the window fills it. A
+// user row is a file type only when both its title and its pattern are filled.
 std::vector<std::string> oldPaneFileTypes(const settings::CompareOptions &o)
 {
     std::vector<std::string> list = {"旧ﾌｧｲﾙ (*.OLD;*.BAK)", "新ﾌｧｲﾙ (*.NEW)",
                                      "ﾃﾞｨﾚｸﾄﾘ情報ﾌｧｲﾙ (" + o.ComboDLst + ")"};
     for (size_t i = 0; i < o.FPatternTtl.size(); ++i)
-        if (!o.FPatternTtl[i].empty())
+        if (!blank(o.FPatternTtl[i]) && !blank(o.FPattern[i]))
             list.push_back(o.FPatternTtl[i] + " (" + o.FPattern[i] + ")");
     list.push_back("全て (*.*)");
     return list;

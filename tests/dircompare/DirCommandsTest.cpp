@@ -78,6 +78,21 @@ TEST_F(DirCommandsTest, InformationFileOfATreeComparesEqualToTheTree)
     EXPECT_EQ(lines.size(), 4u + 2u + 1u + 2u);
 }
 
+TEST_F(DirCommandsTest, HalfFilledFileTypeRowIsNotInTheOldPaneList)
+{
+    // Row 0 has a title but no pattern, so "Sub (*.txt)" is entry 3.
+    const long t = tokyo(2024, 1, 2, 3, 4, 5);
+    put(path("tree/a.txt"), "1", t);
+    put(path("tree/b.dat"), "1", t);
+    std::filesystem::create_directories(path("empty"));
+    writeFile(path("config/Tenmarsh/Dorvan.conf"),
+              "[Option]\nFPatternTtl0=Half\nFPattern0=\nFPatternTtl1=Sub\nFPattern1=*.txt\n"
+              "FPatternTtl2=\nFPattern2=\nComboIdx0=3\n");
+    RunResult c = dorvan({"--dircomp", "tree", "empty", "--out", "r.lst", "--set", "DCompSelect=1"});
+    EXPECT_EQ(c.status, 0) << c.err;
+    EXPECT_EQ(c.out, "r.lst\tUnMatch=    1 OLD=    1 NEW=    0 Rep=    0 Add=    0 Del=    1\n");
+}
+
 TEST_F(DirCommandsTest, ProblemsGoToStandardErrorWithTheirExitStatus)
 {
     makeTree();
