@@ -123,10 +123,15 @@ static bool CheckBatchInputs(const jobs::CompareJob &job, jobs::RunServices &ser
         AppendBatchLog(kNewNothing, job.NewPath);
         skip = true;
     }
-    if (sameFile(job.OutputPath, job.OldPath) || sameFile(job.OutputPath, job.NewPath)) {
+    const char *input = sameFile(job.OutputPath, job.OldPath)   ? "OLD"
+                        : sameFile(job.OutputPath, job.NewPath) ? "NEW"
+                                                                : nullptr;
+    if (input) {
+        // The same words as the compare driver's refusal of such an output.
         AppendBatchLog(kOutIsInput, job.OutputPath);
-        services.MessageBox("List Open Error",
-                            "OUTPUT: the result file is one of the inputs\r\n" + job.OutputPath);
+        services.MessageBox("List Open Error", std::string("OUTPUT:出力先が") + input +
+                                                   "ファイルと同じため作成しません\r\n" +
+                                                   job.OutputPath);
         return true;
     }
     charset::OutFile out;

@@ -114,14 +114,16 @@ void CsvList::WriteCsvStatusRecord(const std::string &oldPath, const std::string
     m_file.writeLine(line);
 }
 
-void CsvList::CloseCsvList(int pairCount, jobs::RunServices &services)
+bool CsvList::CloseCsvList(int pairCount, jobs::RunServices &services)
 {
     // A write that failed on the way (a full disk) leaves the list short:
     // say so rather than hand it on as complete.
-    if (m_file.isOpen() && !m_file.close())
+    bool complete = !m_file.isOpen() || m_file.close();
+    if (!complete)
         services.MessageBox("CSV File Write Error", m_file.error());
     services.AddResultEntry(m_path,
                             " Total File Count=" + report::padLeft(std::to_string(pairCount), 5));
+    return complete;
 }
 
 } // namespace dorvan::compare

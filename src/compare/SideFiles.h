@@ -63,7 +63,8 @@ public:
     void WriteCsvStatusRecord(const std::string &oldPath, const std::string &newPath,
                               const std::string &status, bool csvStatus);
     // Closes the file and adds the result entry " Total File Count=" & pairs.
-    void CloseCsvList(int pairCount, jobs::RunServices &services);
+    // Returns false when a write of the list failed (the message was shown).
+    bool CloseCsvList(int pairCount, jobs::RunServices &services);
     const std::string &path() const { return m_path; }
     int rowCounter() const { return m_row; }
 

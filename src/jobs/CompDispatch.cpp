@@ -60,7 +60,7 @@ CompRunSummary runSinglePair(CompJobEnv &env)
             return summary;
         }
         summary.results.push_back(runPair(env, &csv));
-        csv.CloseCsvList(env.job.SelectedCount, env.services);
+        summary.csvFailed = !csv.CloseCsvList(env.job.SelectedCount, env.services);
     }
     summary.stopped = summary.results.back() == compare::PairResult::Stopped;
     return summary;
@@ -98,7 +98,7 @@ CompRunSummary runMultiFile(CompJobEnv &env, const std::vector<std::string> &nam
         }
     }
     if (job.OptCsvList && csv.isOpen())
-        csv.CloseCsvList(job.SelectedCount, env.services);
+        summary.csvFailed = !csv.CloseCsvList(job.SelectedCount, env.services);
     return summary;
 }
 

@@ -221,11 +221,12 @@ TEST_F(CompDispatchTest, CsvListThatCannotBeWrittenIsReported)
     // Regression: a full disk used to leave a short CSV list without a word.
     std::filesystem::create_symlink("/dev/full", oldDir + "Dorvan.CSV");
     job.OptCsvList = true;
-    run({"a.txt", "b.txt"});
+    CompRunSummary s = run({"a.txt", "b.txt"});
     ASSERT_EQ(services.messages.size(), 1u);
     EXPECT_EQ(services.messages[0].rfind("CSV File Write Error: ", 0), 0u)
         << services.messages[0];
     EXPECT_EQ(services.entries.size(), 3u);
+    EXPECT_EQ(exitStatusFor(s), 2) << "a short CSV list is not a finished job";
 }
 
 TEST_F(CompDispatchTest, StopAfterSecondPairKeepsCsvRecordsWithoutItsEntry)
