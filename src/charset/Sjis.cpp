@@ -1,5 +1,7 @@
 #include "Sjis.h"
 
+#include "Utf8.h"
+
 #include <unicode/uchar.h>
 
 #include <cerrno>
@@ -68,16 +70,12 @@ Converter &fromSjisConverter()
     return c;
 }
 
+// The bytes of the UTF-8 character (or the one invalid byte) at p.
 size_t utf8SequenceLength(const char *p, size_t left)
 {
-    unsigned char c = static_cast<unsigned char>(*p);
-    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-    if (n > left)
-        return 1;
-    for (size_t i = 1; i < n; ++i)
-        if ((static_cast<unsigned char>(p[i]) & 0xC0) != 0x80)
-            return 1;
-    return n;
+    size_t length = 0;
+    decodeUtf8(std::string_view(p, left), length, 0);
+    return length;
 }
 
 bool isAscii(std::string_view s)
@@ -139,38 +137,14 @@ void upperSjisInPlace(std::string &sjis)
                 c = static_cast<char>(c - 32);
         return;
     }
+    // fromSjis gives valid UTF-8 (U+FFFD for what does not decode), so no
+    // byte here fails to decode.
     std::string utf8 = fromSjis(sjis);
     std::string upper;
     upper.reserve(utf8.size());
-    size_t i = 0;
-    while (i < utf8.size()) {
-        size_t n = utf8SequenceLength(utf8.data() + i, utf8.size() - i);
-        unsigned char c0 = static_cast<unsigned char>(utf8[i]);
-        UChar32 cp = c0;
-        if (n == 2)
-            cp = ((c0 & 0x1F) << 6) | (utf8[i + 1] & 0x3F);
-        else if (n == 3)
-            cp = ((c0 & 0x0F) << 12) | ((utf8[i + 1] & 0x3F) << 6) | (utf8[i + 2] & 0x3F);
-        else if (n == 4)
-            cp = ((c0 & 0x07) << 18) | ((utf8[i + 1] & 0x3F) << 12) | ((utf8[i + 2] & 0x3F) << 6) |
-                 (utf8[i + 3] & 0x3F);
-        UChar32 up = u_toupper(cp);
-        if (up < 0x80) {
-            upper.push_back(static_cast<char>(up));
-        } else if (up < 0x800) {
-            upper.push_back(static_cast<char>(0xC0 | (up >> 6)));
-            upper.push_back(static_cast<char>(0x80 | (up & 0x3F)));
-        } else if (up < 0x10000) {
-            upper.push_back(static_cast<char>(0xE0 | (up >> 12)));
-            upper.push_back(static_cast<char>(0x80 | ((up >> 6) & 0x3F)));
-            upper.push_back(static_cast<char>(0x80 | (up & 0x3F)));
-        } else {
-            upper.push_back(static_cast<char>(0xF0 | (up >> 18)));
-            upper.push_back(static_cast<char>(0x80 | ((up >> 12) & 0x3F)));
-            upper.push_back(static_cast<char>(0x80 | ((up >> 6) & 0x3F)));
-            upper.push_back(static_cast<char>(0x80 | (up & 0x3F)));
-        }
-        i += n;
+    for (size_t i = 0; i < utf8.size();) {
+        UChar32 cp = static_cast<UChar32>(decodeUtf8(utf8, i, 0));
+        appendUtf8(upper, static_cast<char32_t>(u_toupper(cp)));
     }
     sjis = toSjis(upper);
 }

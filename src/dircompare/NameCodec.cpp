@@ -1,6 +1,7 @@
 #include "NameCodec.h"
 
 #include "charset/Sjis.h"
+#include "charset/Utf8.h"
 
 #include <unicode/uchar.h>
 
@@ -18,57 +19,12 @@ namespace {
 // written as a reference.
 constexpr char32_t kRawByteBase = 0xDC00;
 
-void appendUtf8(std::string &out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
-// Strict UTF-8: overlong forms, surrogates and values past U+10FFFF are not
-// characters; each of their bytes decodes as a raw byte.
 char32_t decodeUtf8(std::string_view s, size_t &i)
 {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-        ++i;
-        return c;
-    }
-    size_t n = (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    char32_t raw = kRawByteBase + c;
-    if (n == 0 || i + n > s.size()) {
-        ++i;
-        return raw;
-    }
-    char32_t cp = c & (0x7F >> n);
-    for (size_t k = 1; k < n; ++k) {
-        unsigned char t = static_cast<unsigned char>(s[i + k]);
-        if ((t & 0xC0) != 0x80) {
-            ++i;
-            return raw;
-        }
-        cp = (cp << 6) | (t & 0x3F);
-    }
-    static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        ++i;
-        return raw;
-    }
-    i += n;
-    return cp;
+    return charset::decodeUtf8(s, i, kRawByteBase);
 }
+
+using charset::appendUtf8;
 
 // The code page 932 form of each BMP character, found once per character:
 // iconv "CP932" one way and back, kept only when the way back gives the

@@ -1,5 +1,7 @@
 #include "Wildcard.h"
 
+#include "charset/Utf8.h"
+
 #include <unicode/uchar.h>
 
 #include <cstdint>
@@ -14,27 +16,7 @@ using Char = std::int32_t;
 
 Char decode(std::string_view s, size_t &i)
 {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-        ++i;
-        return c;
-    }
-    size_t n = (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) {
-        ++i;
-        return 0x110000 + c;
-    }
-    Char cp = c & (0x7F >> n);
-    for (size_t k = 1; k < n; ++k) {
-        unsigned char t = static_cast<unsigned char>(s[i + k]);
-        if ((t & 0xC0) != 0x80) {
-            ++i;
-            return 0x110000 + c;
-        }
-        cp = (cp << 6) | (t & 0x3F);
-    }
-    i += n;
-    return cp;
+    return static_cast<Char>(charset::decodeUtf8(s, i, 0x110000));
 }
 
 Char upper(Char c)
