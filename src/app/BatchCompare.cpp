@@ -52,14 +52,6 @@ std::string formatDateTime(std::time_t t)
     return buf;
 }
 
-bool sameFile(const std::string &a, const std::string &b)
-{
-    struct stat sa, sb;
-    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0)
-        return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
 BatchSwitches ParseCommandLine(const std::vector<std::string> &tokens)
 {
     using settings::equalsIgnoreAsciiCase;
@@ -123,9 +115,9 @@ static bool CheckBatchInputs(const jobs::CompareJob &job, jobs::RunServices &ser
         AppendBatchLog(kNewNothing, job.NewPath);
         skip = true;
     }
-    const char *input = sameFile(job.OutputPath, job.OldPath)   ? "OLD"
-                        : sameFile(job.OutputPath, job.NewPath) ? "NEW"
-                                                                : nullptr;
+    const char *input = jobs::SameFile(job.OutputPath, job.OldPath)   ? "OLD"
+                        : jobs::SameFile(job.OutputPath, job.NewPath) ? "NEW"
+                                                                      : nullptr;
     if (input) {
         // The same words as the compare driver's refusal of such an output.
         AppendBatchLog(kOutIsInput, job.OutputPath);
@@ -160,10 +152,10 @@ BatchResult RunBatchCompare(const BatchSwitches &sw, const settings::CompareOpti
     job.StartMsg = false;
     bool givenFile = !trimSpaces(sw.OutPath).empty();
     job.OutputLocation = 0;
-    job.OutputPath = givenFile ? sw.OutPath
-                               : jobs::DirWithSep(jobs::DirPart(sw.OldPath)) +
-                                     jobs::ExpandPattern(options.ComboLstLst,
-                                                         jobs::ResultBaseName(sw.OldPath));
+    job.OutputPath =
+        givenFile ? sw.OutPath
+                  : jobs::DirWithSep(jobs::DirPart(sw.OldPath)) +
+                        jobs::ExpandPattern(options.ComboLstLst, jobs::ResultBaseName(sw.OldPath));
 
     services.ClearStop();
     BatchResult result;

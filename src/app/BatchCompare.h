@@ -52,7 +52,4 @@ void WriteDebugLog(const jobs::StartupFlags &flags, const std::string &message);
 // "yyyy/mm/dd hh:mm:ss" of a time in local time.
 std::string formatDateTime(std::time_t t);
 
-// True when the two paths name the same existing file (device and inode).
-bool sameFile(const std::string &a, const std::string &b);
-
 } // namespace dorvan::app

@@ -28,8 +28,7 @@ public:
     // Converts in to out; on an unconvertible or invalid input sequence calls
     // skip(in, left) which returns the number of input bytes to drop and
     // appends a replacement.
-    template<typename Skip>
-    void run(std::string &out, std::string_view in, Skip skip)
+    template <typename Skip> void run(std::string &out, std::string_view in, Skip skip)
     {
         iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
         char *src = const_cast<char *>(in.data());

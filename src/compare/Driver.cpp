@@ -57,19 +57,12 @@ bool statPath(const std::string &path, struct stat &st)
     return !path.empty() && ::stat(path.c_str(), &st) == 0;
 }
 
-// True when both paths name one existing file (same device and inode).
-bool sameFile(const std::string &a, const std::string &b)
-{
-    struct stat sa, sb;
-    return statPath(a, sa) && statPath(b, sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
 // True when two output paths name one file: the same path however it is
 // spelt, or one existing file reached by both.
 bool sameOutput(const std::string &a, const std::string &b)
 {
     namespace fs = std::filesystem;
-    return fs::path(a).lexically_normal() == fs::path(b).lexically_normal() || sameFile(a, b);
+    return fs::path(a).lexically_normal() == fs::path(b).lexically_normal() || jobs::SameFile(a, b);
 }
 
 std::time_t modificationTime(const std::string &path)
@@ -146,9 +139,9 @@ bool PairRun::outputIsInput()
     for (const Output &out : outputs) {
         if (!out.on)
             continue;
-        const char *which = sameFile(out.path, oldPath)   ? "OLD"
-                            : sameFile(out.path, newPath) ? "NEW"
-                                                          : nullptr;
+        const char *which = jobs::SameFile(out.path, oldPath)   ? "OLD"
+                            : jobs::SameFile(out.path, newPath) ? "NEW"
+                                                                : nullptr;
         if (!which)
             continue;
         fail(out.title, std::string("OUTPUT:出力先が") + which +

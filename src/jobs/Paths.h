@@ -18,6 +18,9 @@ std::string BaseNamePart(std::string_view p);
 std::string ExtPart(std::string_view p);
 std::string ResultBaseName(std::string_view p);
 bool IsDirectory(const std::string &p);
+// True when both paths name one existing file (same device and inode), so
+// links and other spellings of one file are caught.
+bool SameFile(const std::string &a, const std::string &b);
 bool PathExists(const std::string &p);
 
 // Every "*" of a name pattern replaced by token ("*_COMP.TXT", "a_c" -> "a_c_COMP.TXT").
