@@ -2,7 +2,7 @@
 
 #include "charset/Sjis.h"
 #include "charset/TextIO.h"
-#include "jobs/Paths.h"
+#include "core/Paths.h"
 #include "settings/IniFile.h"
 #include "settings/Locations.h"
 
@@ -77,7 +77,7 @@ BatchSwitches ParseCommandLine(const std::vector<std::string> &tokens)
     return sw;
 }
 
-void AppendBatchLog(const std::string &label, const std::string &path)
+void appendBatchLog(const std::string &label, const std::string &path)
 {
     charset::OutFile log;
     if (!log.openAppend(settings::programDirectory() + "/dorvanc.log"))
@@ -89,7 +89,7 @@ void AppendBatchLog(const std::string &label, const std::string &path)
     log.close();
 }
 
-void WriteDebugLog(const jobs::StartupFlags &flags, const std::string &message)
+void WriteDebugLog(const core::StartupFlags &flags, const std::string &message)
 {
     if (!flags.DebugLog)
         return;
@@ -104,31 +104,31 @@ void WriteDebugLog(const jobs::StartupFlags &flags, const std::string &message)
 
 // Checks both inputs and creates the (empty) result file. Every check runs;
 // the result file is never created when it is one of the inputs.
-static bool CheckBatchInputs(const jobs::CompareJob &job, jobs::RunServices &services)
+static bool CheckBatchInputs(const core::CompareJob &job, core::RunServices &services)
 {
     bool skip = false;
     if (!canOpenForReading(job.OldPath)) {
-        AppendBatchLog(kOldNothing, job.OldPath);
+        appendBatchLog(kOldNothing, job.OldPath);
         skip = true;
     }
     if (!canOpenForReading(job.NewPath)) {
-        AppendBatchLog(kNewNothing, job.NewPath);
+        appendBatchLog(kNewNothing, job.NewPath);
         skip = true;
     }
-    const char *input = jobs::SameFile(job.OutputPath, job.OldPath)   ? "OLD"
-                        : jobs::SameFile(job.OutputPath, job.NewPath) ? "NEW"
+    const char *input = core::sameFile(job.OutputPath, job.OldPath)   ? "OLD"
+                        : core::sameFile(job.OutputPath, job.NewPath) ? "NEW"
                                                                       : nullptr;
     if (input) {
         // The same words as the compare driver's refusal of such an output.
-        AppendBatchLog(kOutIsInput, job.OutputPath);
-        services.MessageBox("List Open Error", std::string("OUTPUT:出力先が") + input +
+        appendBatchLog(kOutIsInput, job.OutputPath);
+        services.messageBox("List Open Error", std::string("OUTPUT:出力先が") + input +
                                                    "ファイルと同じため作成しません\r\n" +
                                                    job.OutputPath);
         return true;
     }
     charset::OutFile out;
     if (!out.create(job.OutputPath)) {
-        AppendBatchLog(kOutCannotCreate, job.OutputPath);
+        appendBatchLog(kOutCannotCreate, job.OutputPath);
         return true;
     }
     out.close();
@@ -136,15 +136,15 @@ static bool CheckBatchInputs(const jobs::CompareJob &job, jobs::RunServices &ser
 }
 
 BatchResult RunBatchCompare(const BatchSwitches &sw, const settings::CompareOptions &options,
-                            jobs::RunServices &services)
+                            core::RunServices &services)
 {
-    jobs::StartupFlags flags;
+    core::StartupFlags flags;
     flags.InteractiveMode = false;
     flags.MergeOriginPrefixes = sw.MergeOriginPrefixes;
     flags.DebugLog = sw.DebugLog;
     flags.StartupComplete = true;
 
-    jobs::CompareJob job;
+    core::CompareJob job;
     job.Kind = "Comp";
     job.OldPath = sw.OldPath;
     job.NewPath = sw.NewPath;
@@ -154,10 +154,10 @@ BatchResult RunBatchCompare(const BatchSwitches &sw, const settings::CompareOpti
     job.OutputLocation = 0;
     job.OutputPath =
         givenFile ? sw.OutPath
-                  : jobs::DirWithSep(jobs::DirPart(sw.OldPath)) +
-                        jobs::ExpandPattern(options.ComboLstLst, jobs::ResultBaseName(sw.OldPath));
+                  : core::DirWithSep(core::DirPart(sw.OldPath)) +
+                        core::expandPattern(options.ComboLstLst, core::ResultBaseName(sw.OldPath));
 
-    services.ClearStop();
+    services.clearStop();
     BatchResult result;
     result.skipped = CheckBatchInputs(job, services);
     services.Yield();

@@ -9,8 +9,8 @@
 //   2026/12/18 10:00:00  OLD NOTHING         : /src/a.txt
 
 #include "compare/Driver.h"
-#include "jobs/Job.h"
-#include "jobs/RunServices.h"
+#include "core/Job.h"
+#include "core/RunServices.h"
 #include "settings/Options.h"
 
 #include <ctime>
@@ -42,12 +42,12 @@ struct BatchResult
 // Fills the job for the pair and runs it; the result path goes beside the
 // Old file (by ComboLstLst) unless OutPath names it.
 BatchResult RunBatchCompare(const BatchSwitches &sw, const settings::CompareOptions &options,
-                            jobs::RunServices &services);
+                            core::RunServices &services);
 
 // Appends "time label path" to dorvanc.log; failures are ignored.
-void AppendBatchLog(const std::string &label, const std::string &path);
+void appendBatchLog(const std::string &label, const std::string &path);
 // Appends "time >> message" to drvdebug.log when the flags ask for it.
-void WriteDebugLog(const jobs::StartupFlags &flags, const std::string &message);
+void WriteDebugLog(const core::StartupFlags &flags, const std::string &message);
 
 // "yyyy/mm/dd hh:mm:ss" of a time in local time.
 std::string formatDateTime(std::time_t t);

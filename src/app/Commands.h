@@ -4,8 +4,8 @@
 // one of these with the remaining arguments. Each returns the exit status:
 // 0 done, 1 the job could not run, 2 a usage error (nothing written).
 
-#include "jobs/Job.h"
-#include "jobs/RunServices.h"
+#include "core/Job.h"
+#include "core/RunServices.h"
 #include "settings/Options.h"
 
 #include <string>
@@ -16,8 +16,8 @@ namespace dorvan::app {
 struct CommandContext
 {
     settings::CompareOptions options;
-    jobs::StartupFlags flags;
-    jobs::QuietServices services;
+    core::StartupFlags flags;
+    core::QuietServices services;
     bool exitStatus = false;       // --exit-status
     std::vector<std::string> args; // the arguments after the mode switch
 };

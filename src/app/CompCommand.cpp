@@ -10,7 +10,7 @@
 #include "Commands.h"
 
 #include "jobs/CompDispatch.h"
-#include "jobs/Paths.h"
+#include "core/Paths.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -151,30 +151,30 @@ int runCompCommand(CommandContext &ctx)
     std::string problem = parseCompArgs(ctx.args, args);
     if (!problem.empty())
         return usageError(problem);
-    if (!jobs::IsDirectory(args.oldDir))
+    if (!core::IsDirectory(args.oldDir))
         return missingDirectory("OLDDIR", args.oldDir);
-    if (!jobs::IsDirectory(args.newDir))
+    if (!core::IsDirectory(args.newDir))
         return missingDirectory("NEWDIR", args.newDir);
 
-    jobs::CompareJob job;
+    core::CompareJob job;
     job.Kind = "Comp";
     job.StartMsg = false;
     job.OptSbnList = args.sbn;
     job.OptMrgSrc = args.mrg;
     job.OptCsvList = args.csv;
     if (args.outdirGiven) {
-        if (!jobs::IsDirectory(args.outdir))
+        if (!core::IsDirectory(args.outdir))
             return missingDirectory("--outdir", args.outdir);
         job.OutputLocation = 2;
-        job.ElseDir = jobs::DirWithSep(args.outdir);
+        job.ElseDir = core::DirWithSep(args.outdir);
     } else if (ctx.options.ContOutDir != 0) {
-        if (!jobs::IsDirectory(ctx.options.ContOutDirPath))
+        if (!core::IsDirectory(ctx.options.ContOutDirPath))
             return missingDirectory("ContOutDirPath", ctx.options.ContOutDirPath);
         job.OutputLocation = 3;
     }
 
-    const std::string oldDir = jobs::DirWithSep(args.oldDir);
-    const std::string newDir = jobs::DirWithSep(args.newDir);
+    const std::string oldDir = core::DirWithSep(args.oldDir);
+    const std::string newDir = core::DirWithSep(args.newDir);
     std::vector<std::string> names =
         args.names.empty() ? regularFiles(oldDir) : std::move(args.names);
     if (names.empty())
@@ -184,9 +184,9 @@ int runCompCommand(CommandContext &ctx)
     job.NewPath = newDir + names.front();
 
     ctx.flags.InteractiveMode = false;
-    ctx.services.ClearStop();
+    ctx.services.clearStop();
     jobs::CompJobEnv env{ctx.options, job, ctx.flags, ctx.services};
-    jobs::CompRunSummary summary = jobs::RunCompJob(env, names);
+    jobs::CompRunSummary summary = jobs::runCompJob(env, names);
     return ctx.exitStatus ? jobs::exitStatusFor(summary) : 0;
 }
 

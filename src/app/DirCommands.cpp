@@ -9,7 +9,7 @@
 
 #include "dircompare/DirComp.h"
 #include "dircompare/DirEdit.h"
-#include "jobs/Paths.h"
+#include "core/Paths.h"
 #include "settings/SettingsStore.h"
 
 #include <cerrno>
@@ -127,11 +127,11 @@ int runDirEditCommand(CommandContext &ctx)
     const std::string &dir = args.operands.front();
     if (!exists(dir))
         return jobError(missing(dir));
-    if (!jobs::IsDirectory(dir))
+    if (!core::IsDirectory(dir))
         return jobError(dir + ": not a directory");
-    jobs::CompareJob job;
+    core::CompareJob job;
     job.Kind = "DirEdit";
-    job.OldPath = jobs::DirWithSep(dir);
+    job.OldPath = core::DirWithSep(dir);
     job.OutputPath = args.out;
     dircompare::DirEditResult result = dircompare::DirEdit(job, ctx.services);
     return result.ok ? 0 : 1;
@@ -144,15 +144,15 @@ int runDirCompCommand(CommandContext &ctx)
         return usageError("--dircomp: " + args.problem);
     if (args.operands.size() != 2 || args.out.empty())
         return usageError("--dircomp needs OLD and NEW and --out REPORT");
-    jobs::CompareJob job;
+    core::CompareJob job;
     job.Kind = "DirComp";
     if (!parseRange(args.range, job.DirCompRange))
         return usageError("--dircomp: --range is full, current or none, not " + args.range);
     for (const std::string &side : args.operands)
-        if (!exists(side) && !dircompare::IsInfoFileSide(side, ctx.options))
+        if (!exists(side) && !dircompare::isInfoFileSide(side, ctx.options))
             return jobError(missing(side));
-    job.OldPath = dircompare::DirCompSidePath(args.operands[0], ctx.options);
-    job.NewPath = dircompare::DirCompSidePath(args.operands[1], ctx.options);
+    job.OldPath = dircompare::dirCompSidePath(args.operands[0], ctx.options);
+    job.NewPath = dircompare::dirCompSidePath(args.operands[1], ctx.options);
     job.OutputPath = args.out;
     dircompare::DirCompExtras extras;
     extras.oldPaneFileType = oldPaneFileType(ctx.options);

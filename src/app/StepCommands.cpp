@@ -5,7 +5,7 @@
 
 #include "Commands.h"
 
-#include "jobs/Paths.h"
+#include "core/Paths.h"
 #include "stepcount/StepCount.h"
 
 #include <algorithm>
@@ -109,12 +109,12 @@ int runStepCountCommand(CommandContext &ctx)
     if (std::string problem = pathProblem(file); !problem.empty())
         return jobError(problem);
 
-    jobs::CompareJob job;
+    core::CompareJob job;
     job.Kind = "StepCnt";
     job.OldPath = file;
     job.OutputPath =
-        !args.out.empty() ? args.out : stepcount::StepReportPath(file, ctx.options.ComboStp);
-    ctx.services.ClearStop();
+        !args.out.empty() ? args.out : stepcount::stepReportPath(file, ctx.options.ComboStp);
+    ctx.services.clearStop();
     const stepcount::StepJobResult result = stepcount::RunStepCount(job, ctx.services);
     if (!result.written)
         return jobError(result.error);
@@ -134,12 +134,12 @@ int runStepCsvCommand(CommandContext &ctx)
     const std::string &dir = args.operands.front();
     if (std::string problem = pathProblem(dir); !problem.empty())
         return jobError(problem);
-    if (!jobs::IsDirectory(dir))
+    if (!core::IsDirectory(dir))
         return jobError(dir + ": " + std::strerror(ENOTDIR));
 
-    jobs::CompareJob job;
+    core::CompareJob job;
     job.Kind = "StepCSV";
-    job.OldPath = jobs::DirWithSep(dir);
+    job.OldPath = core::DirWithSep(dir);
     job.OutputPath = args.out;
     std::vector<std::string> rows;
     std::string problem;
@@ -147,7 +147,7 @@ int runStepCsvCommand(CommandContext &ctx)
         return jobError(problem);
     job.SelectedCount = static_cast<int>(rows.size());
 
-    ctx.services.ClearStop();
+    ctx.services.clearStop();
     const stepcount::StepJobResult result = stepcount::RunStepCountCsv(job, rows, ctx.services);
     if (!result.written)
         return jobError(result.error);

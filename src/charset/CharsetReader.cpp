@@ -5,7 +5,7 @@
 #include "LineConverter.h"
 #include "LineSplit.h"
 #include "TextIO.h"
-#include "jobs/Paths.h"
+#include "core/Paths.h"
 
 #include <cerrno>
 #include <cmath>
@@ -30,7 +30,7 @@ Plan planFor(const std::string &charsetCode, std::string_view code)
 {
     Plan plan;
     if (charsetCode == kFullAuto) {
-        plan.name = std::string(CharsetNameForCode(code));
+        plan.name = std::string(charsetNameForCode(code));
         plan.split = code == kCodeUNICODE ? LineSplit::TwoByte : LineSplit::Bytes;
         return plan;
     }
@@ -104,7 +104,7 @@ bool createCopy(const std::string &input, const std::string &charsetName, Copy &
         return false;
     }
     copy.privateDir = pattern;
-    int tmpErr = createFree(jobs::DirWithSep(pattern) + jobs::FileNamePart(input) + suffix, copy);
+    int tmpErr = createFree(core::DirWithSep(pattern) + core::FileNamePart(input) + suffix, copy);
     if (tmpErr == 0)
         return true;
     error = describeError(tmpErr);
@@ -130,35 +130,35 @@ ReadResult failure(std::string error)
 } // namespace
 
 ReadResult ReadInCharset(std::string &path, const settings::CompareOptions &options,
-                         jobs::RunServices &services, std::vector<std::string> &tempCopies)
+                         core::RunServices &services, std::vector<std::string> &tempCopies)
 {
-    const std::string remembered = services.StatusLine();
+    const std::string remembered = services.statusLine();
     if (options.CharsetCode.empty())
         return {};
 
-    services.SetStatusLine("文字コード判定中");
+    services.setStatusLine("文字コード判定中");
     std::string bytes, error;
-    if (!ReadFileBytes(path, bytes, error)) {
-        services.SetStatusLine(remembered);
+    if (!readFileBytes(path, bytes, error)) {
+        services.setStatusLine(remembered);
         return failure(error);
     }
     services.Yield();
     if (services.StopRequested())
         return {};
     std::string_view code = JudgeCode(bytes);
-    services.SetStatusLine(remembered);
+    services.setStatusLine(remembered);
     services.Yield();
 
     Plan plan = planFor(options.CharsetCode, code);
     if (plan.name == "Shift_JIS")
         return {};
-    services.SetStatusLine(plan.name + " 変換中");
+    services.setStatusLine(plan.name + " 変換中");
     services.Yield();
     if (services.StopRequested())
         return {};
 
     auto fail = [&services](const std::string &text) {
-        services.SetStatusLine("");
+        services.setStatusLine("");
         services.Yield();
         return failure(text);
     };
@@ -191,14 +191,14 @@ ReadResult ReadInCharset(std::string &path, const settings::CompareOptions &opti
         copy.out.writeLine(text);
         if (++count % kLinesPerProgress != 0)
             continue;
-        services.SetStatusLine(progressText(plan.name, lines.lineEnd(), lastIndex));
+        services.setStatusLine(progressText(plan.name, lines.lineEnd(), lastIndex));
         services.Yield();
         if (services.StopRequested()) {
             copy.discard();
             return {};
         }
     }
-    services.SetStatusLine(plan.name + " 変換中 ･･･ 100%");
+    services.setStatusLine(plan.name + " 変換中 ･･･ 100%");
     services.Yield();
 
     if (!copy.out.close()) {
@@ -210,12 +210,12 @@ ReadResult ReadInCharset(std::string &path, const settings::CompareOptions &opti
     tempCopies.push_back(copy.path);
     if (!copy.privateDir.empty())
         tempCopies.push_back(copy.privateDir);
-    services.SetStatusLine("");
+    services.setStatusLine("");
     services.Yield();
     return {};
 }
 
-void DeleteTempCopies(std::vector<std::string> &tempCopies)
+void deleteTempCopies(std::vector<std::string> &tempCopies)
 {
     for (const std::string &p : tempCopies)
         std::remove(p.c_str());

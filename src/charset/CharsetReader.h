@@ -18,7 +18,7 @@
 // NAME " 変換中", NAME " 変換中 ･･･ " percent "%" every 10,000 lines, the same
 // with 100, then nothing.
 
-#include "jobs/RunServices.h"
+#include "core/RunServices.h"
 #include "settings/Options.h"
 
 #include <string>
@@ -39,14 +39,14 @@ struct ReadResult
 // Reads path in the code CharsetCode selects. When a copy is made, path is
 // replaced by the copy's path and the copy is appended to tempCopies,
 // followed by its private directory when it went into one: delete the
-// entries in order (DeleteTempCopies) when the pair is done. A stop request
+// entries in order (deleteTempCopies) when the pair is done. A stop request
 // ends the call with ok and the path unchanged (a copy begun is removed).
 // An empty input reads as a Shift_JIS text without lines.
 ReadResult ReadInCharset(std::string &path, const settings::CompareOptions &options,
-                         jobs::RunServices &services, std::vector<std::string> &tempCopies);
+                         core::RunServices &services, std::vector<std::string> &tempCopies);
 
 // Removes every entry of the list in order (files, then the emptied
 // directories) and empties it.
-void DeleteTempCopies(std::vector<std::string> &tempCopies);
+void deleteTempCopies(std::vector<std::string> &tempCopies);
 
 } // namespace dorvan::charset

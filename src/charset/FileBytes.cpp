@@ -10,7 +10,7 @@
 
 namespace dorvan::charset {
 
-bool ReadFileBytes(const std::string &path, std::string &out, std::string &error, size_t maxBytes)
+bool readFileBytes(const std::string &path, std::string &out, std::string &error, size_t maxBytes)
 {
     out.clear();
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

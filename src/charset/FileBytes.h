@@ -9,7 +9,7 @@ namespace dorvan::charset {
 
 // Reads at most maxBytes bytes from the start of the file into out. False
 // and error (the platform's description) when the file cannot be read.
-bool ReadFileBytes(const std::string &path, std::string &out, std::string &error,
+bool readFileBytes(const std::string &path, std::string &out, std::string &error,
                    size_t maxBytes = std::numeric_limits<size_t>::max());
 
 } // namespace dorvan::charset

@@ -191,7 +191,7 @@ Cp932Table &cp932Table()
 
 } // namespace
 
-std::string_view CharsetNameForCode(std::string_view code)
+std::string_view charsetNameForCode(std::string_view code)
 {
     if (code == kCodeJIS)
         return "ISO-2022-JP";
@@ -210,7 +210,7 @@ std::string iconvSourceName(std::string_view charset, std::string_view fileStart
 {
     using namespace std::string_view_literals;
     if (equalsIgnoreCase(charset, "_autodetect"))
-        charset = CharsetNameForCode(JudgeCode(fileStart.substr(0, kJudgeBytes)));
+        charset = charsetNameForCode(JudgeCode(fileStart.substr(0, kJudgeBytes)));
     if (equalsIgnoreCase(charset, "Shift_JIS"))
         return "CP932";
     if (equalsIgnoreCase(charset, "UNICODE"))

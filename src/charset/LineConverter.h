@@ -85,7 +85,7 @@ std::string ConvertLine(LineConverter &converter, std::string_view charset, std:
 // The charset name that stands for a JudgeCode result: "SJIS" -> "Shift_JIS",
 // "JIS" -> "ISO-2022-JP", "EUC" -> "EUC-JP", "UNICODE" -> "UNICODE",
 // "UTF7" -> "UTF-7", "UTF8" -> "UTF-8".
-std::string_view CharsetNameForCode(std::string_view code);
+std::string_view charsetNameForCode(std::string_view code);
 
 // True when the converter accepts the name as a charset.
 bool CharsetAvailable(std::string_view charset);

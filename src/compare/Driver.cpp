@@ -4,7 +4,7 @@
 #include "ReportBody.h"
 #include "charset/CharsetReader.h"
 #include "charset/TextIO.h"
-#include "jobs/Paths.h"
+#include "core/Paths.h"
 #include "report/ReportBlocks.h"
 
 #include <cerrno>
@@ -41,14 +41,14 @@ public:
 class DriverProgress : public ProgressHook
 {
 public:
-    DriverProgress(jobs::RunServices &services, double step) : m_services(services), m_step(step) {}
+    DriverProgress(core::RunServices &services, double step) : m_services(services), m_step(step) {}
     void linesRead(std::int64_t consumed) override
     {
         m_services.ShowProgress(m_step, static_cast<double>(consumed));
     }
 
 private:
-    jobs::RunServices &m_services;
+    core::RunServices &m_services;
     double m_step;
 };
 
@@ -62,7 +62,7 @@ bool statPath(const std::string &path, struct stat &st)
 bool sameOutput(const std::string &a, const std::string &b)
 {
     namespace fs = std::filesystem;
-    return fs::path(a).lexically_normal() == fs::path(b).lexically_normal() || jobs::SameFile(a, b);
+    return fs::path(a).lexically_normal() == fs::path(b).lexically_normal() || core::sameFile(a, b);
 }
 
 std::time_t modificationTime(const std::string &path)
@@ -100,8 +100,8 @@ private:
 
     PairEnv &m_env;
     const settings::CompareOptions &m_options;
-    jobs::CompareJob &m_job;
-    jobs::RunServices &m_services;
+    core::CompareJob &m_job;
+    core::RunServices &m_services;
     PairOutcome &m_outcome;
     std::vector<std::string> m_temporary;
     report::PairLayout m_layout;
@@ -115,7 +115,7 @@ private:
 
 PairResult PairRun::fail(const char *title, const std::string &text)
 {
-    m_services.MessageBox(title, text);
+    m_services.messageBox(title, text);
     m_outcome.status = title;
     return PairResult::Failed;
 }
@@ -139,8 +139,8 @@ bool PairRun::outputIsInput()
     for (const Output &out : outputs) {
         if (!out.on)
             continue;
-        const char *which = jobs::SameFile(out.path, oldPath)   ? "OLD"
-                            : jobs::SameFile(out.path, newPath) ? "NEW"
+        const char *which = core::sameFile(out.path, oldPath)   ? "OLD"
+                            : core::sameFile(out.path, newPath) ? "NEW"
                                                                 : nullptr;
         if (!which)
             continue;
@@ -238,7 +238,7 @@ bool PairRun::openFiles(PairResult &result)
                             {m_new.reader, newPath, "NEW Open Error"}};
     for (const Input &in : inputs) {
         // A directory opens but cannot be read as lines.
-        std::string error = jobs::IsDirectory(in.path) ? charset::describeError(EISDIR) : "";
+        std::string error = core::IsDirectory(in.path) ? charset::describeError(EISDIR) : "";
         if (error.empty() && !in.reader.open(in.path))
             error = in.reader.error();
         if (!error.empty()) {
@@ -271,7 +271,7 @@ PairResult PairRun::run()
         return PairResult::Skipped;
     if (m_services.interactive()) {
         m_services.ShowProgress(0, 0);
-        m_services.SetStatusLine("");
+        m_services.setStatusLine("");
     }
     m_services.Yield();
     PairResult result = PairResult::Failed;
@@ -332,7 +332,7 @@ PairResult PairRun::finish()
 {
     if (m_services.interactive()) {
         m_services.ShowProgress(1, kProgressUnits);
-        m_services.SetStatusLine("");
+        m_services.setStatusLine("");
     }
     m_services.Yield();
     if (m_services.StopRequested())
@@ -374,7 +374,7 @@ void PairRun::deleteTemporaryCopies()
 {
     m_old.reader.close();
     m_new.reader.close();
-    charset::DeleteTempCopies(m_temporary);
+    charset::deleteTempCopies(m_temporary);
 }
 
 void RecordPairOutcome(PairEnv &env, const std::string &oldPath, const std::string &newPath,
@@ -388,18 +388,18 @@ void RecordPairOutcome(PairEnv &env, const std::string &oldPath, const std::stri
     if (env.job.OptCsvList && env.csv)
         env.csv->WriteCsvRecord(oldPath, newPath, c, outcome.status, env.options.CsvStatus == 1);
     env.services.AddResultEntry(env.job.OutputPath,
-                                outcome.status.empty() ? ResultMessage(c) : outcome.status);
+                                outcome.status.empty() ? resultMessage(c) : outcome.status);
 }
 
 } // namespace
 
-void MakeResultPaths(jobs::CompareJob &job, const settings::CompareOptions &options,
+void MakeResultPaths(core::CompareJob &job, const settings::CompareOptions &options,
                      const std::string &oldPath, const std::string &newPath)
 {
     std::string dir;
     switch (job.OutputLocation) {
     case 1:
-        dir = jobs::DirPart(newPath);
+        dir = core::DirPart(newPath);
         break;
     case 2:
         dir = job.ElseDir;
@@ -408,18 +408,18 @@ void MakeResultPaths(jobs::CompareJob &job, const settings::CompareOptions &opti
         dir = options.ContOutDirPath;
         break;
     default:
-        dir = jobs::DirPart(oldPath);
+        dir = core::DirPart(oldPath);
         break;
     }
-    dir = jobs::DirWithSep(dir);
-    std::string token = jobs::ResultBaseName(job.OutputLocation == 1 ? newPath : oldPath);
-    job.OutputPath = dir + jobs::ExpandPattern(options.ComboLstLst, token);
-    job.DiffPath = job.OptSbnList ? dir + jobs::ExpandPattern(options.ComboLstSbn, token) : "";
+    dir = core::DirWithSep(dir);
+    std::string token = core::ResultBaseName(job.OutputLocation == 1 ? newPath : oldPath);
+    job.OutputPath = dir + core::expandPattern(options.ComboLstLst, token);
+    job.DiffPath = job.OptSbnList ? dir + core::expandPattern(options.ComboLstSbn, token) : "";
     job.MergePath =
-        job.OptMrgSrc ? dir + jobs::BaseNamePart(oldPath) + "_MRG" + jobs::ExtPart(oldPath) : "";
+        job.OptMrgSrc ? dir + core::BaseNamePart(oldPath) + "_MRG" + core::ExtPart(oldPath) : "";
 }
 
-std::string ResultMessage(const report::PairCounts &c)
+std::string resultMessage(const report::PairCounts &c)
 {
     return "UnMatch=" + field5(c.total()) + " OLD=" + field5(c.OldLines) +
            " NEW=" + field5(c.NewLines) + " Rep=" + field5(c.Rep) + " Add=" + field5(c.Add) +

@@ -6,8 +6,8 @@
 // and records the pair's outcome (status text, CSV record, result entry).
 
 #include "SideFiles.h"
-#include "jobs/Job.h"
-#include "jobs/RunServices.h"
+#include "core/Job.h"
+#include "core/RunServices.h"
 #include "report/Layout.h"
 #include "settings/Options.h"
 
@@ -19,16 +19,16 @@ namespace dorvan::compare {
 struct PairEnv
 {
     const settings::CompareOptions &options;
-    jobs::CompareJob &job;
-    const jobs::StartupFlags &flags;
-    jobs::RunServices &services;
+    core::CompareJob &job;
+    const core::StartupFlags &flags;
+    core::RunServices &services;
     CsvList *csv = nullptr; // the job's open CSV list when job.OptCsvList is on
     std::time_t now = 0;    // the run time stamped in the header; 0: the current time
 };
 
 // Sets job.OutputPath, DiffPath and MergePath for the pair from
 // OutputLocation and the name patterns.
-void MakeResultPaths(jobs::CompareJob &job, const settings::CompareOptions &options,
+void MakeResultPaths(core::CompareJob &job, const settings::CompareOptions &options,
                      const std::string &oldPath, const std::string &newPath);
 
 enum class PairResult {
@@ -64,6 +64,6 @@ PairOutcome ComparePair(PairEnv &env);
 // "UnMatch=" total " OLD=" OldLines " NEW=" NewLines " Rep=" Rep " Add=" Add
 // " Del=" Del, each number right-aligned in 5 characters (a wider number
 // keeps its first 5 digits).
-std::string ResultMessage(const report::PairCounts &counts);
+std::string resultMessage(const report::PairCounts &counts);
 
 } // namespace dorvan::compare

@@ -59,12 +59,12 @@ void SideWriter::onDeleted(std::string_view oldLine)
         merged(m_prefixes.deleted, oldLine);
 }
 
-bool CsvList::OpenCsvList(const std::string &path, jobs::RunServices &services)
+bool CsvList::OpenCsvList(const std::string &path, core::RunServices &services)
 {
     m_path = path;
     m_row = 0;
     if (!m_file.create(path)) {
-        services.MessageBox("CSV File Open Error", m_file.error());
+        services.messageBox("CSV File Open Error", m_file.error());
         return false;
     }
     m_file.writeLine("No.,OldFileName,OldStep,NewFileName,NewStep,Rep,Add,Del,Total");
@@ -114,13 +114,13 @@ void CsvList::WriteCsvStatusRecord(const std::string &oldPath, const std::string
     m_file.writeLine(line);
 }
 
-bool CsvList::CloseCsvList(int pairCount, jobs::RunServices &services)
+bool CsvList::CloseCsvList(int pairCount, core::RunServices &services)
 {
     // A write that failed on the way (a full disk) leaves the list short:
     // say so rather than hand it on as complete.
     bool complete = !m_file.isOpen() || m_file.close();
     if (!complete)
-        services.MessageBox("CSV File Write Error", m_file.error());
+        services.messageBox("CSV File Write Error", m_file.error());
     services.AddResultEntry(m_path,
                             " Total File Count=" + report::padLeft(std::to_string(pairCount), 5));
     return complete;

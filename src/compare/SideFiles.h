@@ -13,7 +13,7 @@
 // in Shift_JIS.
 
 #include "charset/TextIO.h"
-#include "jobs/RunServices.h"
+#include "core/RunServices.h"
 #include "report/Layout.h"
 
 #include <string>
@@ -53,7 +53,7 @@ class CsvList
 public:
     // Creates the file and writes the header line. On failure shows the
     // message box "CSV File Open Error" and returns false.
-    bool OpenCsvList(const std::string &path, jobs::RunServices &services);
+    bool OpenCsvList(const std::string &path, core::RunServices &services);
     bool isOpen() const { return m_file.isOpen(); }
     // The record of a compared pair: counts when status is empty, otherwise
     // the status record (only when csvStatus is on).
@@ -64,7 +64,7 @@ public:
                               const std::string &status, bool csvStatus);
     // Closes the file and adds the result entry " Total File Count=" & pairs.
     // Returns false when a write of the list failed (the message was shown).
-    bool CloseCsvList(int pairCount, jobs::RunServices &services);
+    bool CloseCsvList(int pairCount, core::RunServices &services);
     const std::string &path() const { return m_path; }
     int rowCounter() const { return m_row; }
 

@@ -5,7 +5,7 @@
 
 #include "charset/Sjis.h"
 #include "charset/TextIO.h"
-#include "jobs/Paths.h"
+#include "core/Paths.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -13,23 +13,23 @@
 
 namespace dorvan::dircompare {
 
-bool IsInfoFileSide(const std::string &sidePath, const settings::CompareOptions &options)
+bool isInfoFileSide(const std::string &sidePath, const settings::CompareOptions &options)
 {
     // The name after the last "/", or a bare name as a whole.
     std::string name = sidePath.substr(sidePath.rfind('/') + 1);
     return !name.empty() && WildcardMatch(name, options.ComboDLst, true);
 }
 
-std::string DirCompSidePath(const std::string &path, const settings::CompareOptions &options)
+std::string dirCompSidePath(const std::string &path, const settings::CompareOptions &options)
 {
-    if (jobs::IsDirectory(path))
-        return jobs::DirWithSep(path);
-    if (IsInfoFileSide(path, options))
+    if (core::IsDirectory(path))
+        return core::DirWithSep(path);
+    if (isInfoFileSide(path, options))
         return path;
-    return jobs::DirPart(path);
+    return core::DirPart(path);
 }
 
-bool SamePair(CivilTime oldTime, std::int64_t oldSize, CivilTime newTime, std::int64_t newSize,
+bool samePair(CivilTime oldTime, std::int64_t oldSize, CivilTime newTime, std::int64_t newSize,
               const settings::CompareOptions &options)
 {
     if (oldSize != newSize)
@@ -72,10 +72,10 @@ struct Cursor
 class DirCompRun
 {
 public:
-    DirCompRun(const jobs::CompareJob &job, const settings::CompareOptions &options,
-               jobs::RunServices &services, const DirCompExtras &extras)
+    DirCompRun(const core::CompareJob &job, const settings::CompareOptions &options,
+               core::RunServices &services, const DirCompExtras &extras)
         : m_job(job), m_options(options), m_services(services), m_extras(extras),
-          m_filter(FileTypePattern(options.DCompSelect != 0, extras.oldPaneFileType))
+          m_filter(fileTypePattern(options.DCompSelect != 0, extras.oldPaneFileType))
     {
     }
 
@@ -83,15 +83,15 @@ public:
     {
         m_old.path = m_job.OldPath;
         m_new.path = m_job.NewPath;
-        m_old.infoFile = IsInfoFileSide(m_old.path, m_options);
-        m_new.infoFile = IsInfoFileSide(m_new.path, m_options);
+        m_old.infoFile = isInfoFileSide(m_old.path, m_options);
+        m_new.infoFile = isInfoFileSide(m_new.path, m_options);
         if (!openInfoFile(m_old, m_oldReader, "Old File Open Error") ||
             !openInfoFile(m_new, m_newReader, "New File Open Error"))
             return failed();
         if (m_services.interactive())
             m_services.ShowProgress(0, 0);
         if (!m_file.create(m_job.OutputPath)) {
-            m_services.MessageBox("List Open Error", m_file.error());
+            m_services.messageBox("List Open Error", m_file.error());
             return failed();
         }
         m_reportOpen = true;
@@ -99,9 +99,9 @@ public:
             return failed();
         DirCompReport report(m_file, m_options.PrintDCompLen);
         report.writeHeader(createdTime(), header(m_old), header(m_new));
-        m_services.SetJobMessage("SORT処理中 ...");
-        SortEntries(m_old.entries);
-        SortEntries(m_new.entries);
+        m_services.setJobMessage("SORT処理中 ...");
+        sortEntries(m_old.entries);
+        sortEntries(m_new.entries);
         m_result.counts.OldCount = static_cast<std::int64_t>(m_old.entries.size());
         m_result.counts.NewCount = static_cast<std::int64_t>(m_new.entries.size());
         merge(report);
@@ -115,7 +115,7 @@ private:
     {
         if (!side.infoFile || reader.open(side.path))
             return true;
-        m_services.MessageBox(title, reader.error());
+        m_services.messageBox(title, reader.error());
         return false;
     }
 
@@ -128,10 +128,10 @@ private:
         settings.key.kana = m_options.DCompKana != 0;
         settings.filter = &m_filter;
         std::string error;
-        bool ok = side.infoFile ? ExpandInfoFile(side, reader, settings, error)
-                                : ExpandDirectory(side, settings, error);
+        bool ok = side.infoFile ? expandInfoFile(side, reader, settings, error)
+                                : expandDirectory(side, settings, error);
         if (!ok)
-            m_services.MessageBox(side.infoFile ? fileTitle : dirTitle, error);
+            m_services.messageBox(side.infoFile ? fileTitle : dirTitle, error);
         reader.close();
         return ok;
     }
@@ -139,11 +139,11 @@ private:
     bool expandSides()
     {
         std::string message = "旧ﾃﾞｨﾚｸﾄﾘ情報 展開中...";
-        m_services.SetJobMessage(message);
+        m_services.setJobMessage(message);
         if (!expandSide(m_old, m_oldReader, "Old File Read Error", "Old Directory Read Error"))
             return false;
         message += "\r\n新ﾃﾞｨﾚｸﾄﾘ情報 展開中...";
-        m_services.SetJobMessage(message);
+        m_services.setJobMessage(message);
         return expandSide(m_new, m_newReader, "New File Read Error", "New Directory Read Error");
     }
 
@@ -171,7 +171,7 @@ private:
         Cursor newSide{&m_new.entries};
         oldSide.Advance();
         newSide.Advance();
-        m_services.SetJobMessage("SORT処理中 ...\r\nﾃﾞｨﾚｸﾄﾘｺﾝﾍﾟｱ 処理中...");
+        m_services.setJobMessage("SORT処理中 ...\r\nﾃﾞｨﾚｸﾄﾘｺﾝﾍﾟｱ 処理中...");
         m_step = 5635.0 / static_cast<double>(m_old.entries.size() + m_new.entries.size() + 2);
         while (!oldSide.ended || !newSide.ended) {
             if (m_services.StopRequested()) {
@@ -226,7 +226,7 @@ private:
         }
         const DirEntry &o = *oldSide.current;
         const DirEntry &n = *newSide.current;
-        if (SamePair(o.Time, o.Size, n.Time, n.Size, m_options)) {
+        if (samePair(o.Time, o.Size, n.Time, n.Size, m_options)) {
             ++m_result.counts.Same;
         } else {
             ++m_result.counts.Updated;
@@ -247,7 +247,7 @@ private:
             ::unlink(m_job.OutputPath.c_str());
         }
         m_result.status = JobStatus::Failed;
-        m_result.summary = OneLineSummary(m_result.counts);
+        m_result.summary = oneLineSummary(m_result.counts);
         return m_result;
     }
 
@@ -255,20 +255,20 @@ private:
     {
         m_reportOpen = false;
         if (!m_file.close()) {
-            m_services.MessageBox("List Write Error", m_file.error());
+            m_services.messageBox("List Write Error", m_file.error());
             ::unlink(m_job.OutputPath.c_str());
             m_result.status = JobStatus::Failed;
-            m_result.summary = OneLineSummary(m_result.counts);
+            m_result.summary = oneLineSummary(m_result.counts);
             return m_result;
         }
-        m_result.summary = OneLineSummary(m_result.counts);
+        m_result.summary = oneLineSummary(m_result.counts);
         m_services.AddResultEntry(m_job.OutputPath, m_result.summary);
         return m_result;
     }
 
-    const jobs::CompareJob &m_job;
+    const core::CompareJob &m_job;
     const settings::CompareOptions &m_options;
-    jobs::RunServices &m_services;
+    core::RunServices &m_services;
     const DirCompExtras &m_extras;
     FileTypeFilter m_filter;
     Side m_old;
@@ -284,8 +284,8 @@ private:
 
 } // namespace
 
-DirCompResult DirComp(const jobs::CompareJob &job, const settings::CompareOptions &options,
-                      jobs::RunServices &services, const DirCompExtras &extras)
+DirCompResult DirComp(const core::CompareJob &job, const settings::CompareOptions &options,
+                      core::RunServices &services, const DirCompExtras &extras)
 {
     return DirCompRun(job, options, services, extras).run();
 }

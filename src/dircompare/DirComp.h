@@ -17,8 +17,8 @@
 #include "DateText.h"
 #include "DirCompReport.h"
 
-#include "jobs/Job.h"
-#include "jobs/RunServices.h"
+#include "core/Job.h"
+#include "core/RunServices.h"
 #include "settings/Options.h"
 
 #include <ctime>
@@ -45,17 +45,17 @@ struct DirCompExtras
 
 // An information file side: its file name matches ComboDLst, letter case
 // aside (as the job's own dialogs recognise such files).
-bool IsInfoFileSide(const std::string &sidePath, const settings::CompareOptions &options);
+bool isInfoFileSide(const std::string &sidePath, const settings::CompareOptions &options);
 
 // A side as the user named it: a directory (with "/" added), an information
 // file, or a plain file, which stands for its directory.
-std::string DirCompSidePath(const std::string &path, const settings::CompareOptions &options);
+std::string dirCompSidePath(const std::string &path, const settings::CompareOptions &options);
 
 // Judges a pair of equal keys: true when unchanged.
-bool SamePair(CivilTime oldTime, std::int64_t oldSize, CivilTime newTime, std::int64_t newSize,
+bool samePair(CivilTime oldTime, std::int64_t oldSize, CivilTime newTime, std::int64_t newSize,
               const settings::CompareOptions &options);
 
-DirCompResult DirComp(const jobs::CompareJob &job, const settings::CompareOptions &options,
-                      jobs::RunServices &services, const DirCompExtras &extras = {});
+DirCompResult DirComp(const core::CompareJob &job, const settings::CompareOptions &options,
+                      core::RunServices &services, const DirCompExtras &extras = {});
 
 } // namespace dorvan::dircompare

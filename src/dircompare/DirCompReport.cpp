@@ -42,13 +42,13 @@ std::string R5(std::int64_t n)
     return report::padLeft(std::to_string(n), 5);
 }
 
-std::string OneLineSummary(const DirCompCounts &c)
+std::string oneLineSummary(const DirCompCounts &c)
 {
     return "UnMatch=" + R5(c.unmatched()) + " OLD=" + R5(c.OldCount) + " NEW=" + R5(c.NewCount) +
            " Rep=" + R5(c.Updated) + " Add=" + R5(c.Added) + " Del=" + R5(c.Deleted);
 }
 
-std::string RangeText(int range)
+std::string rangeText(int range)
 {
     if (range == 0)
         return "比較範囲=フルパス";
@@ -161,7 +161,7 @@ void DirCompReport::writeSummary(const DirCompCounts &c, int range)
     std::string s = "OLD=" + R5(c.OldCount) + "  NEW=" + R5(c.NewCount) + t.same + R5(c.Same) +
                     t.unmatched + R5(c.unmatched()) + t.updated + R5(c.Updated) + t.addedCount +
                     R5(c.Added) + t.deletedCount + R5(c.Deleted) + "    " +
-                    charset::toSjis(RangeText(range));
+                    charset::toSjis(rangeText(range));
     line(s);
 }
 

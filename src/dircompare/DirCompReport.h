@@ -41,10 +41,10 @@ struct DirCompCounts
 std::string R5(std::int64_t n);
 
 // "UnMatch=    3 OLD=   10 NEW=   11 Rep=    1 Add=    2 Del=    0"
-std::string OneLineSummary(const DirCompCounts &counts);
+std::string oneLineSummary(const DirCompCounts &counts);
 
 // "比較範囲=フルパス", "比較範囲=カレントパス" or "比較範囲=パスなし" (UTF-8).
-std::string RangeText(int range);
+std::string rangeText(int range);
 
 class DirCompReport
 {

@@ -15,7 +15,7 @@ namespace {
 class InfoWriter : public WalkVisitor
 {
 public:
-    InfoWriter(charset::OutFile &file, jobs::RunServices &services)
+    InfoWriter(charset::OutFile &file, core::RunServices &services)
         : m_file(file), m_services(services)
     {
     }
@@ -49,7 +49,7 @@ public:
 
     void leaveDirectory(const std::string &) override
     {
-        m_services.SetStatusLine("FileCount:" + std::to_string(m_count));
+        m_services.setStatusLine("FileCount:" + std::to_string(m_count));
     }
 
     std::int64_t count() const { return m_count; }
@@ -57,7 +57,7 @@ public:
 
 private:
     charset::OutFile &m_file;
-    jobs::RunServices &m_services;
+    core::RunServices &m_services;
     std::string m_currentDir;
     std::string m_dirField;
     std::string m_line;
@@ -75,12 +75,12 @@ std::string rootLine(const std::string &dir)
 
 } // namespace
 
-DirEditResult DirEdit(const jobs::CompareJob &job, jobs::RunServices &services)
+DirEditResult DirEdit(const core::CompareJob &job, core::RunServices &services)
 {
     DirEditResult result;
     charset::OutFile file;
     if (!file.create(job.OutputPath)) {
-        services.MessageBox("List Open Error", file.error());
+        services.messageBox("List Open Error", file.error());
         result.ok = false;
         return result;
     }
@@ -93,7 +93,7 @@ DirEditResult DirEdit(const jobs::CompareJob &job, jobs::RunServices &services)
     if (failed || !written) {
         std::string text = failed ? failed.path + ": " + charset::describeError(failed.error)
                                   : job.OutputPath + ": " + file.error();
-        services.MessageBox(failed ? "Directory Read Error" : "List Write Error", text);
+        services.messageBox(failed ? "Directory Read Error" : "List Write Error", text);
         ::unlink(job.OutputPath.c_str());
         result.ok = false;
         return result;

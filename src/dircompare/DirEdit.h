@@ -9,8 +9,8 @@
 // directory or a file's status cannot be read) a message box says why, the
 // file is removed and no result entry is added.
 
-#include "jobs/Job.h"
-#include "jobs/RunServices.h"
+#include "core/Job.h"
+#include "core/RunServices.h"
 
 #include <cstdint>
 
@@ -24,6 +24,6 @@ struct DirEditResult
 };
 
 // job.OldPath is the directory to walk, ending in "/"; job.OutputPath the file.
-DirEditResult DirEdit(const jobs::CompareJob &job, jobs::RunServices &services);
+DirEditResult DirEdit(const core::CompareJob &job, core::RunServices &services);
 
 } // namespace dorvan::dircompare

@@ -10,7 +10,7 @@
 
 namespace dorvan::dircompare {
 
-std::string FileTypePattern(bool select, std::string_view oldPaneEntry)
+std::string fileTypePattern(bool select, std::string_view oldPaneEntry)
 {
     if (!select)
         return "*.*";
@@ -135,7 +135,7 @@ std::string rootOf(const std::string &path)
 
 } // namespace
 
-bool ExpandDirectory(Side &side, const ExpandSettings &settings, std::string &error)
+bool expandDirectory(Side &side, const ExpandSettings &settings, std::string &error)
 {
     side.root = rootOf(side.path);
     side.rootDisplay = encodeName(side.root) + "/";
@@ -147,7 +147,7 @@ bool ExpandDirectory(Side &side, const ExpandSettings &settings, std::string &er
     return false;
 }
 
-bool ExpandInfoFile(Side &side, charset::LineReader &reader, const ExpandSettings &settings,
+bool expandInfoFile(Side &side, charset::LineReader &reader, const ExpandSettings &settings,
                     std::string &error)
 {
     std::string_view line;
@@ -226,7 +226,7 @@ std::uint64_t headOf(std::string_view key)
 
 } // namespace
 
-void SortEntries(std::vector<DirEntry> &entries)
+void sortEntries(std::vector<DirEntry> &entries)
 {
     std::vector<SortItem> items;
     items.reserve(entries.size());

@@ -39,7 +39,7 @@ struct DirEntry
 // The file-type pattern of a compare: with DCompSelect on, the Old pane's
 // file-type entry from the character after its first "(" up to its last
 // character ("旧ﾌｧｲﾙ (*.OLD;*.BAK)" gives "*.OLD;*.BAK"); otherwise "*.*".
-std::string FileTypePattern(bool select, std::string_view oldPaneEntry);
+std::string fileTypePattern(bool select, std::string_view oldPaneEntry);
 
 class FileTypeFilter
 {
@@ -72,10 +72,10 @@ struct Side
 
 // Expands a live directory side; side.path ends in "/". On failure returns
 // false with a message naming the path and the error.
-bool ExpandDirectory(Side &side, const ExpandSettings &settings, std::string &error);
+bool expandDirectory(Side &side, const ExpandSettings &settings, std::string &error);
 // Expands an information file side from its opened reader. A record that does
 // not parse ends the expansion with a message naming its line number.
-bool ExpandInfoFile(Side &side, charset::LineReader &reader, const ExpandSettings &settings,
+bool expandInfoFile(Side &side, charset::LineReader &reader, const ExpandSettings &settings,
                     std::string &error);
 
 // -1, 0 or 1: binary order of the bytes, a proper prefix first.
@@ -131,6 +131,6 @@ void SortKeyed(std::vector<std::string> &keys, std::vector<T> &data, std::ptrdif
 void SortNames(std::vector<std::string> &names, std::ptrdiff_t lo, std::ptrdiff_t hi);
 
 // Sorts a side's entries by Key with SortKeyed's steps.
-void SortEntries(std::vector<DirEntry> &entries);
+void sortEntries(std::vector<DirEntry> &entries);
 
 } // namespace dorvan::dircompare

@@ -2,7 +2,7 @@
 
 #include "compare/SideFiles.h"
 #include "dircompare/Wildcard.h"
-#include "jobs/Paths.h"
+#include "core/Paths.h"
 
 #include <string_view>
 
@@ -28,13 +28,13 @@ void makeResultPaths(CompJobEnv &env)
 // The CSV list lies beside the result file of the job's first pair.
 bool openCsvList(CompJobEnv &env, compare::CsvList &csv)
 {
-    env.job.CsvPath = DirWithSep(DirPart(env.job.OutputPath)) + env.options.ComboCSVName;
+    env.job.CsvPath = core::DirWithSep(core::DirPart(env.job.OutputPath)) + env.options.ComboCSVName;
     return csv.OpenCsvList(env.job.CsvPath, env.services);
 }
 
 void recordExcludedPair(CompJobEnv &env, compare::CsvList &csv, const std::string &name)
 {
-    const CompareJob &job = env.job;
+    const core::CompareJob &job = env.job;
     if (job.OptCsvList)
         csv.WriteCsvStatusRecord(job.OldPath, job.NewPath, kExcludedType,
                                  env.options.CsvStatus == 1);
@@ -68,15 +68,15 @@ CompRunSummary runSinglePair(CompJobEnv &env)
 
 CompRunSummary runMultiFile(CompJobEnv &env, const std::vector<std::string> &names)
 {
-    CompareJob &job = env.job;
-    const std::string oldDir = DirPart(job.OldPath);
-    const std::string newDir = DirPart(job.NewPath);
+    core::CompareJob &job = env.job;
+    const std::string oldDir = core::DirPart(job.OldPath);
+    const std::string newDir = core::DirPart(job.NewPath);
     CompRunSummary summary;
     compare::CsvList csv;
     int k = 0;
     for (const std::string &name : names) {
         ++k;
-        env.services.SetJobMessage(runningMessage(job.SelectedCount, k, name));
+        env.services.setJobMessage(runningMessage(job.SelectedCount, k, name));
         env.services.Yield();
         job.OldPath = oldDir + name;
         job.NewPath = newDir + name;
@@ -119,7 +119,7 @@ bool IsExcludedType(const std::string &name, const std::string &noPattern)
     }
 }
 
-CompRunSummary RunCompJob(CompJobEnv &env, const std::vector<std::string> &names)
+CompRunSummary runCompJob(CompJobEnv &env, const std::vector<std::string> &names)
 {
     if (env.job.SelectedCount == 1)
         return runSinglePair(env);

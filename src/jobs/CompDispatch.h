@@ -15,8 +15,8 @@
 // After the run the job holds the paths of its last pair.
 
 #include "compare/Driver.h"
-#include "jobs/Job.h"
-#include "jobs/RunServices.h"
+#include "core/Job.h"
+#include "core/RunServices.h"
 #include "settings/Options.h"
 
 #include <string>
@@ -27,9 +27,9 @@ namespace dorvan::jobs {
 struct CompJobEnv
 {
     const settings::CompareOptions &options;
-    CompareJob &job;
-    const StartupFlags &flags;
-    RunServices &services;
+    core::CompareJob &job;
+    const core::StartupFlags &flags;
+    core::RunServices &services;
 };
 
 // What a Comp job came to, for the caller's exit status or summary.
@@ -43,7 +43,7 @@ struct CompRunSummary
 
 // Runs the current Comp job. names are the selected Old names in list order
 // (used only when job.SelectedCount is not 1).
-CompRunSummary RunCompJob(CompJobEnv &env, const std::vector<std::string> &names);
+CompRunSummary runCompJob(CompJobEnv &env, const std::vector<std::string> &names);
 
 // True when name matches one of the ";"-separated patterns of noPattern,
 // without regard to case. An empty noPattern excludes nothing.

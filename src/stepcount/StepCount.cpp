@@ -3,7 +3,7 @@
 #include "LineCount.h"
 #include "charset/Sjis.h"
 #include "charset/TextIO.h"
-#include "jobs/Paths.h"
+#include "core/Paths.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -97,10 +97,10 @@ void appendLine(std::string &out, std::string_view sjis)
 
 } // namespace
 
-std::string StepReportPath(const std::string &oldPath, const std::string &comboStp)
+std::string stepReportPath(const std::string &oldPath, const std::string &comboStp)
 {
-    return jobs::DirWithSep(jobs::DirPart(oldPath)) +
-           jobs::ExpandPattern(comboStp, jobs::ResultBaseName(oldPath));
+    return core::DirWithSep(core::DirPart(oldPath)) +
+           core::expandPattern(comboStp, core::ResultBaseName(oldPath));
 }
 
 std::string formatGrouped(std::uint64_t value)
@@ -116,7 +116,7 @@ std::string formatGrouped(std::uint64_t value)
     return out;
 }
 
-StepCount CountSteps(const std::string &path, jobs::RunServices &services, size_t blockSize)
+StepCount CountSteps(const std::string &path, core::RunServices &services, size_t blockSize)
 {
     StepCount result;
     InputFile in(path);
@@ -158,7 +158,7 @@ StepCount CountSteps(const std::string &path, jobs::RunServices &services, size_
     return result;
 }
 
-StepJobResult RunStepCount(const jobs::CompareJob &job, jobs::RunServices &services,
+StepJobResult RunStepCount(const core::CompareJob &job, core::RunServices &services,
                            const StepJobOptions &options)
 {
     StepJobResult result;
@@ -186,8 +186,8 @@ StepJobResult RunStepCount(const jobs::CompareJob &job, jobs::RunServices &servi
     return result;
 }
 
-StepJobResult RunStepCountCsv(const jobs::CompareJob &job, const std::vector<std::string> &rows,
-                              jobs::RunServices &services, const StepJobOptions &options)
+StepJobResult RunStepCountCsv(const core::CompareJob &job, const std::vector<std::string> &rows,
+                              core::RunServices &services, const StepJobOptions &options)
 {
     StepJobResult result;
     const size_t n = rows.size();
@@ -209,9 +209,9 @@ StepJobResult RunStepCountCsv(const jobs::CompareJob &job, const std::vector<std
         services.ShowProgress(step, static_cast<double>(k));
         const std::string &name = rows[k - 1];
         const std::string path = job.OldPath + name;
-        services.SetJobMessage("ＣＳＶ形式ファイル出力中\r" + path + "\r" + std::to_string(k) +
+        services.setJobMessage("ＣＳＶ形式ファイル出力中\r" + path + "\r" + std::to_string(k) +
                                " / " + total + " File");
-        if (!jobs::IsDirectory(path)) {
+        if (!core::IsDirectory(path)) {
             ++fileNo;
             const StepCount count = CountSteps(path, services, options.blockSize);
             if (!count.ok())

@@ -16,8 +16,8 @@
 //
 // Counts are 64-bit, so files of more than 4G lines count correctly.
 
-#include "jobs/Job.h"
-#include "jobs/RunServices.h"
+#include "core/Job.h"
+#include "core/RunServices.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -39,7 +39,7 @@ struct StepCount
 
 // Counts the lines of the file. Before every block it reads, lets pending
 // events run and checks StopRequested: a stop drops the count so far.
-StepCount CountSteps(const std::string &path, jobs::RunServices &services,
+StepCount CountSteps(const std::string &path, core::RunServices &services,
                      size_t blockSize = kStepBlockSize);
 
 struct StepJobOptions
@@ -60,17 +60,17 @@ struct StepJobResult
 // The StepCnt job: counts job.OldPath into the report job.OutputPath. An
 // input that cannot be read leaves any existing report untouched and adds
 // no result entry.
-StepJobResult RunStepCount(const jobs::CompareJob &job, jobs::RunServices &services,
+StepJobResult RunStepCount(const core::CompareJob &job, core::RunServices &services,
                            const StepJobOptions &options = {});
 
 // The StepCSV job: counts job.OldPath (a directory ending in "/") + each row
 // (a file name, as the pane lists them) into the CSV file job.OutputPath.
-StepJobResult RunStepCountCsv(const jobs::CompareJob &job, const std::vector<std::string> &rows,
-                              jobs::RunServices &services, const StepJobOptions &options = {});
+StepJobResult RunStepCountCsv(const core::CompareJob &job, const std::vector<std::string> &rows,
+                              core::RunServices &services, const StepJobOptions &options = {});
 
 // The StepCnt report beside the file, named by the pattern with every "*"
 // replaced: ("/src/main.c", "*_STP.TXT") -> "/src/main_c_STP.TXT".
-std::string StepReportPath(const std::string &oldPath, const std::string &comboStp);
+std::string stepReportPath(const std::string &oldPath, const std::string &comboStp);
 
 // "#,##0": 1234567 -> "1,234,567".
 std::string formatGrouped(std::uint64_t value);

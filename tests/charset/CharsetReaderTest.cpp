@@ -157,7 +157,7 @@ TEST_F(CharsetReaderTest, SameTextInEveryCodeGivesTheSameShiftJisLines)
         } else {
             EXPECT_TRUE(r.copies.empty()) << c.name;
         }
-        DeleteTempCopies(r.copies);
+        deleteTempCopies(r.copies);
         EXPECT_FALSE(test::fileExists(file + c.suffix) && c.suffix[0]) << c.name;
     }
 }
@@ -192,7 +192,7 @@ TEST_F(CharsetReaderTest, StatusTexts)
         EXPECT_TRUE(r.result.ok) << c.name;
         EXPECT_EQ(services.statuses, c.statuses) << c.name;
         EXPECT_EQ(services.messages, 0) << c.name;
-        DeleteTempCopies(r.copies);
+        deleteTempCopies(r.copies);
     }
 }
 
@@ -214,7 +214,7 @@ TEST_F(CharsetReaderTest, ProgressEveryTenThousandLines)
     std::string copy = readFile(r.path);
     EXPECT_EQ(copy.size(), 25000u * 6);
     EXPECT_EQ(copy.substr(0, 12), "\x93\xFA\x96\x7B\r\n\x93\xFA\x96\x7B\r\n"s);
-    DeleteTempCopies(r.copies);
+    deleteTempCopies(r.copies);
 }
 
 TEST_F(CharsetReaderTest, StopRequestLeavesThePathAndNoCopy)
@@ -280,7 +280,7 @@ TEST_F(CharsetReaderTest, DirectModeLineSplitting)
         ASSERT_TRUE(r.result.ok) << c.name << ": " << r.result.error;
         EXPECT_EQ(r.path, file + "_" + c.charsetCode) << c.name;
         EXPECT_SJIS_EQ(readFile(r.path), c.copy) << c.name;
-        DeleteTempCopies(r.copies);
+        deleteTempCopies(r.copies);
     }
 }
 
@@ -297,7 +297,7 @@ TEST_F(CharsetReaderTest, EmptyInputIsShiftJisWithoutLines)
     EXPECT_TRUE(direct.result.ok) << direct.result.error;
     EXPECT_EQ(direct.path, file + "_UTF-8");
     EXPECT_EQ(readFile(direct.path), "");
-    DeleteTempCopies(direct.copies);
+    deleteTempCopies(direct.copies);
 }
 
 TEST_F(CharsetReaderTest, Failures)
@@ -322,7 +322,7 @@ TEST_F(CharsetReaderTest, Failures)
         EXPECT_EQ(r.result.error, c.error) << c.name;
         EXPECT_EQ(r.path, c.file) << c.name;
         EXPECT_TRUE(r.copies.empty()) << c.name;
-        EXPECT_EQ(services.StatusLine(), "") << c.name;
+        EXPECT_EQ(services.statusLine(), "") << c.name;
     }
     EXPECT_FALSE(test::fileExists(file + "_NO-SUCH-CHARSET"));
 }
@@ -335,7 +335,7 @@ TEST_F(CharsetReaderTest, SlashInTheCharsetNameStaysInTheFileName)
     ASSERT_TRUE(r.result.ok) << r.result.error;
     EXPECT_EQ(r.path, file + "_ISO-8859-1__TRANSLIT");
     EXPECT_EQ(readFile(r.path), "caf?\r\n");
-    DeleteTempCopies(r.copies);
+    deleteTempCopies(r.copies);
 }
 
 TEST_F(CharsetReaderTest, ExistingFileAtTheCopyPathIsKept)
@@ -354,8 +354,8 @@ TEST_F(CharsetReaderTest, ExistingFileAtTheCopyPathIsKept)
     EXPECT_EQ(second.path, file + "_UTF-8_3");
     EXPECT_EQ(readFile(second.path), "\x93\xFA\x96\x7B\r\n"s);
 
-    DeleteTempCopies(first.copies);
-    DeleteTempCopies(second.copies);
+    deleteTempCopies(first.copies);
+    deleteTempCopies(second.copies);
     EXPECT_EQ(readFile(file + "_UTF-8"), "mine");
     EXPECT_EQ(readFile(file + "_UTF-8_1"), "mine too");
     EXPECT_FALSE(test::fileExists(file + "_UTF-8_2"));
@@ -424,7 +424,7 @@ TEST_F(CharsetReaderTest, ReadOnlyDirectoryPutsTheCopyInAPrivateDirectory)
     EXPECT_FALSE(test::fileExists(file + "_UTF-8"));
 
     std::vector<std::string> copies = {copy, privateDir};
-    DeleteTempCopies(copies);
+    deleteTempCopies(copies);
     EXPECT_FALSE(test::fileExists(privateDir));
 }
 

@@ -17,7 +17,7 @@ int main(int argc, char **argv)
     }
     dorvan::settings::CompareOptions options;
     options.CharsetCode = argv[2];
-    dorvan::jobs::QuietServices services;
+    dorvan::core::QuietServices services;
     std::string path = argv[1];
     std::vector<std::string> copies;
     dorvan::charset::ReadResult r = dorvan::charset::ReadInCharset(path, options, services, copies);
@@ -35,6 +35,6 @@ int main(int argc, char **argv)
         return 1;
     }
     copies.erase(copies.begin());
-    dorvan::charset::DeleteTempCopies(copies);
+    dorvan::charset::deleteTempCopies(copies);
     return 0;
 }

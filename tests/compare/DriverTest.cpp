@@ -20,7 +20,7 @@ using dorvan::test::fileExists;
 using dorvan::test::readFile;
 using dorvan::test::writeFile;
 
-class RecordingServices : public jobs::QuietServices
+class RecordingServices : public core::QuietServices
 {
 public:
     bool windowed = false;
@@ -35,7 +35,7 @@ public:
     {
         entries.push_back(std::string(path) + "|" + std::string(info));
     }
-    void MessageBox(std::string_view title, std::string_view text) override
+    void messageBox(std::string_view title, std::string_view text) override
     {
         boxes.push_back(std::string(title) + "|" + std::string(text));
     }
@@ -43,7 +43,7 @@ public:
     void Yield() override
     {
         if (yields++ == stopAtYield)
-            RequestStop();
+            requestStop();
     }
 };
 
@@ -63,8 +63,8 @@ class DriverTest : public dorvan::test::TempDirTest
 {
 protected:
     settings::CompareOptions options;
-    jobs::CompareJob job;
-    jobs::StartupFlags flags;
+    core::CompareJob job;
+    core::StartupFlags flags;
     RecordingServices services;
 
     void SetUp() override
@@ -361,7 +361,7 @@ TEST_F(DriverTest, StopDuringMatchingLeavesNoSummary)
     EXPECT_EQ(text.find("LINE"), std::string::npos) << "no count box";
     EXPECT_LT(out.counts.OldLines, 100);
 
-    services.ClearStop();
+    services.clearStop();
     services.yields = 0;
     services.stopAtYield = 0; // before the inputs are read
     out = compare();
@@ -435,7 +435,7 @@ TEST_F(DriverTest, NoAllocationPerLine)
     EXPECT_EQ(large, small);
 }
 
-TEST(ResultMessage, RightAlignedInFive)
+TEST(resultMessage, RightAlignedInFive)
 {
     report::PairCounts c;
     c.OldLines = 120;
@@ -443,10 +443,10 @@ TEST(ResultMessage, RightAlignedInFive)
     c.Rep = 3;
     c.Add = 1;
     c.Del = 3;
-    EXPECT_EQ(ResultMessage(c), "UnMatch=    7 OLD=  120 NEW=  118 Rep=    3 Add=    1 Del=    3");
+    EXPECT_EQ(resultMessage(c), "UnMatch=    7 OLD=  120 NEW=  118 Rep=    3 Add=    1 Del=    3");
     c.OldLines = 1234567;
     c.NewLines = 99999;
-    EXPECT_EQ(ResultMessage(c), "UnMatch=    7 OLD=12345 NEW=99999 Rep=    3 Add=    1 Del=    3");
+    EXPECT_EQ(resultMessage(c), "UnMatch=    7 OLD=12345 NEW=99999 Rep=    3 Add=    1 Del=    3");
 }
 
 TEST(MakeResultPaths, ByOutputLocation)
@@ -471,7 +471,7 @@ TEST(MakeResultPaths, ByOutputLocation)
         {0, "old.c", "new.c", "./old_c_COMP.TXT", "./old_c_SBN.TXT", "./old_MRG.c"},
     };
     for (const Case &c : cases) {
-        jobs::CompareJob job;
+        core::CompareJob job;
         job.OutputLocation = c.location;
         job.ElseDir = "/else";
         job.OptSbnList = job.OptMrgSrc = true;

@@ -34,7 +34,7 @@ class DirCompTest : public dorvan::test::TempDirTest
 protected:
     DirCompResult run(const std::string &oldPath, const std::string &newPath, int range = 1)
     {
-        jobs::CompareJob job;
+        core::CompareJob job;
         job.Kind = "DirComp";
         job.OldPath = oldPath;
         job.NewPath = newPath;
@@ -48,7 +48,7 @@ protected:
 
     DirEditResult edit(const std::string &dir, const std::string &out)
     {
-        jobs::CompareJob job;
+        core::CompareJob job;
         job.Kind = "DirEdit";
         job.OldPath = dir;
         job.OutputPath = out;
@@ -204,13 +204,13 @@ TEST_F(DirCompTest, TimeTolerances)
         options.DComp1s = c.oneSecond;
         options.DComp9h = c.nineHours;
         CivilTime old = civilFromFields(2024, 1, 1, 12, 0, 0);
-        EXPECT_EQ(SamePair(old, 5, old - c.offset, 5, options), c.same)
+        EXPECT_EQ(samePair(old, 5, old - c.offset, 5, options), c.same)
             << "offset " << c.offset << " 1s " << c.oneSecond << " 9h " << c.nineHours;
     }
     options.DComp1s = 1;
     options.DComp9h = 1;
     CivilTime t = civilFromFields(2024, 1, 1, 12, 0, 0);
-    EXPECT_FALSE(SamePair(t, 100, t, 101, options)); // a size change wins over equal times
+    EXPECT_FALSE(samePair(t, 100, t, 101, options)); // a size change wins over equal times
 }
 
 TEST_F(DirCompTest, RangesDuplicatesFiltersAndDetailSwitches)
@@ -295,7 +295,7 @@ TEST_F(DirCompTest, JobsThatCannotRunSayWhyAndLeaveNoReport)
         EXPECT_EQ(fileExists(path("DIR_COMP.lst")), openFailed) << c.name;
     }
     services.messages.clear();
-    jobs::CompareJob job;
+    core::CompareJob job;
     job.OldPath = path("tree/");
     job.NewPath = path("tree/");
     job.OutputPath = path("no/such/dir/r.lst");
@@ -406,7 +406,7 @@ TEST(DirCompSummary, CountsAndWidths)
     c.Added = 123456;
     c.OldCount = 7;
     c.NewCount = 8;
-    EXPECT_EQ(OneLineSummary(c),
+    EXPECT_EQ(oneLineSummary(c),
               "UnMatch=12345 OLD=    7 NEW=    8 Rep=    0 Add=12345 Del=    0");
 }
 

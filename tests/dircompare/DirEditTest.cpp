@@ -21,7 +21,7 @@ class DirEditTest : public dorvan::test::TempDirTest
 protected:
     DirEditResult edit(const std::string &dir)
     {
-        jobs::CompareJob job;
+        core::CompareJob job;
         job.Kind = "DirEdit";
         job.OldPath = dir;
         job.OutputPath = path("out.ddf");

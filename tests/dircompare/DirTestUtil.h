@@ -6,7 +6,7 @@
 #include "TestEnv.h"
 
 #include "charset/Sjis.h"
-#include "jobs/RunServices.h"
+#include "core/RunServices.h"
 
 #include <gtest/gtest.h>
 
@@ -16,17 +16,17 @@
 
 namespace dorvan::dircompare::test {
 
-class RecordingServices : public jobs::RunServices
+class RecordingServices : public core::RunServices
 {
 public:
     bool interactive() const override { return true; }
     bool StopRequested() const override { return m_stop; }
-    void RequestStop() override { m_stop = true; }
-    void ClearStop() override { m_stop = false; }
+    void requestStop() override { m_stop = true; }
+    void clearStop() override { m_stop = false; }
     void ShowProgress(double step, double count) override { lastProgress = step * count; }
-    void SetJobMessage(std::string_view text) override { jobMessages.emplace_back(text); }
-    void SetStatusLine(std::string_view text) override { status = std::string(text); }
-    std::string StatusLine() const override { return status; }
+    void setJobMessage(std::string_view text) override { jobMessages.emplace_back(text); }
+    void setStatusLine(std::string_view text) override { status = std::string(text); }
+    std::string statusLine() const override { return status; }
     void AddResultEntry(std::string_view path, std::string_view info) override
     {
         results.emplace_back(std::string(path), std::string(info));
@@ -36,7 +36,7 @@ public:
         if (stopAfterYields >= 0 && ++yields >= stopAfterYields)
             m_stop = true;
     }
-    void MessageBox(std::string_view title, std::string_view text) override
+    void messageBox(std::string_view title, std::string_view text) override
     {
         messages.emplace_back(std::string(title), std::string(text));
     }

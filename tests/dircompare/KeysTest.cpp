@@ -181,7 +181,7 @@ TEST(Sorting, PartitionExchangeOrdersEqualKeysByItsSteps)
         k2.push_back(key);
         d2.push_back(i);
     }
-    SortEntries(entries);
+    sortEntries(entries);
     SortKeyed(k2, d2, 0, static_cast<std::ptrdiff_t>(k2.size()) - 1);
     for (size_t i = 0; i < entries.size(); ++i)
         ASSERT_EQ(entries[i].Path, std::to_string(d2[i])) << i;
@@ -193,10 +193,10 @@ TEST(Sorting, PartitionExchangeOrdersEqualKeysByItsSteps)
 
 TEST(FileTypes, PatternAndFilter)
 {
-    EXPECT_EQ(FileTypePattern(false, "旧ﾌｧｲﾙ (*.OLD;*.BAK)"), "*.*");
-    EXPECT_EQ(FileTypePattern(true, "旧ﾌｧｲﾙ (*.OLD;*.BAK)"), "*.OLD;*.BAK");
-    EXPECT_EQ(FileTypePattern(true, "全て (*.*)"), "*.*");
-    EXPECT_EQ(FileTypePattern(true, "空 ()"), "");
+    EXPECT_EQ(fileTypePattern(false, "旧ﾌｧｲﾙ (*.OLD;*.BAK)"), "*.*");
+    EXPECT_EQ(fileTypePattern(true, "旧ﾌｧｲﾙ (*.OLD;*.BAK)"), "*.OLD;*.BAK");
+    EXPECT_EQ(fileTypePattern(true, "全て (*.*)"), "*.*");
+    EXPECT_EQ(fileTypePattern(true, "空 ()"), "");
     struct Case
     {
         const char *pattern;

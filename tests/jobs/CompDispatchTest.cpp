@@ -60,7 +60,7 @@ protected:
         job.OldPath = oldDir + names.front();
         job.NewPath = newDir + names.front();
         CompJobEnv env{options, job, flags, services};
-        return RunCompJob(env, names);
+        return runCompJob(env, names);
     }
 
     std::string csvHeader() const
@@ -74,8 +74,8 @@ protected:
 
     std::string oldDir, newDir;
     settings::CompareOptions options;
-    CompareJob job;
-    StartupFlags flags;
+    core::CompareJob job;
+    core::StartupFlags flags;
     test::RecordingServices services;
 };
 

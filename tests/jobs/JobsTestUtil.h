@@ -3,7 +3,7 @@
 // and byte-exact comparison of Shift_JIS files against expected lines.
 
 #include "charset/Sjis.h"
-#include "jobs/RunServices.h"
+#include "core/RunServices.h"
 
 #include "TestEnv.h"
 
@@ -15,17 +15,17 @@
 
 namespace dorvan::test {
 
-class RecordingServices : public jobs::RunServices
+class RecordingServices : public core::RunServices
 {
 public:
     bool interactive() const override { return false; }
     bool StopRequested() const override { return m_stop; }
-    void RequestStop() override { m_stop = true; }
-    void ClearStop() override { m_stop = false; }
+    void requestStop() override { m_stop = true; }
+    void clearStop() override { m_stop = false; }
     void ShowProgress(double, double) override {}
-    void SetJobMessage(std::string_view text) override { jobMessages.emplace_back(text); }
-    void SetStatusLine(std::string_view text) override { m_status = std::string(text); }
-    std::string StatusLine() const override { return m_status; }
+    void setJobMessage(std::string_view text) override { jobMessages.emplace_back(text); }
+    void setStatusLine(std::string_view text) override { m_status = std::string(text); }
+    std::string statusLine() const override { return m_status; }
     void AddResultEntry(std::string_view path, std::string_view info) override
     {
         entries.push_back(std::string(path) + "\t" + std::string(info));
@@ -33,9 +33,9 @@ public:
             m_stop = true;
     }
     void Yield() override {}
-    void MessageBox(std::string_view title, std::string_view text) override
+    void messageBox(std::string_view title, std::string_view text) override
     {
-        messages.push_back(std::string(title) + ": " + jobs::joinMessageLines(text));
+        messages.push_back(std::string(title) + ": " + core::joinMessageLines(text));
     }
 
     std::vector<std::string> entries;  // "path<TAB>info"

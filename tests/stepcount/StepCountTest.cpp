@@ -61,28 +61,28 @@ const size_t kBlocks[] = {1, 2, 3, 5, 15, 16, 17, 33, 4096};
 
 // Records what a job reports; can request a stop when a job message
 // contains a given text.
-class RecordingServices : public jobs::RunServices
+class RecordingServices : public core::RunServices
 {
 public:
     bool interactive() const override { return true; }
     bool StopRequested() const override { return m_stop; }
-    void RequestStop() override { m_stop = true; }
-    void ClearStop() override { m_stop = false; }
+    void requestStop() override { m_stop = true; }
+    void clearStop() override { m_stop = false; }
     void ShowProgress(double step, double count) override { progress.push_back(step * count); }
-    void SetJobMessage(std::string_view text) override
+    void setJobMessage(std::string_view text) override
     {
         messages.emplace_back(text);
         if (!stopAtMessage.empty() && text.find(stopAtMessage) != std::string_view::npos)
             m_stop = true;
     }
-    void SetStatusLine(std::string_view) override {}
-    std::string StatusLine() const override { return {}; }
+    void setStatusLine(std::string_view) override {}
+    std::string statusLine() const override { return {}; }
     void AddResultEntry(std::string_view path, std::string_view info) override
     {
         entries.push_back(std::string(path) + "\t" + std::string(info));
     }
     void Yield() override { ++yields; }
-    void MessageBox(std::string_view title, std::string_view) override
+    void messageBox(std::string_view title, std::string_view) override
     {
         boxes.emplace_back(title);
     }
@@ -179,25 +179,25 @@ TEST(FormatGroupedTest, ThousandsSeparators)
 
 TEST(StepReportPathTest, BesideTheFileNamedByThePattern)
 {
-    EXPECT_EQ(StepReportPath("/src/main.c", "*_STP.TXT"), "/src/main_c_STP.TXT");
-    EXPECT_EQ(StepReportPath("/src/a.b.c", "*.STP"), "/src/a_b_c.STP");
-    EXPECT_EQ(StepReportPath("main.c", "*-*.TXT"), "./main_c-main_c.TXT");
+    EXPECT_EQ(stepReportPath("/src/main.c", "*_STP.TXT"), "/src/main_c_STP.TXT");
+    EXPECT_EQ(stepReportPath("/src/a.b.c", "*.STP"), "/src/a_b_c.STP");
+    EXPECT_EQ(stepReportPath("main.c", "*-*.TXT"), "./main_c-main_c.TXT");
 }
 
 class StepJobTest : public test::TempDirTest
 {
 protected:
-    jobs::CompareJob stepCntJob(const std::string &input, const std::string &report) const
+    core::CompareJob stepCntJob(const std::string &input, const std::string &report) const
     {
-        jobs::CompareJob job;
+        core::CompareJob job;
         job.Kind = "StepCnt";
         job.OldPath = input;
         job.OutputPath = report;
         return job;
     }
-    jobs::CompareJob stepCsvJob(const std::string &csv) const
+    core::CompareJob stepCsvJob(const std::string &csv) const
     {
-        jobs::CompareJob job;
+        core::CompareJob job;
         job.Kind = "StepCSV";
         job.OldPath = path("src/");
         job.OutputPath = csv;
@@ -228,7 +228,7 @@ TEST_F(StepJobTest, CountStepsFailuresAndStop)
     EXPECT_FALSE(CountSteps(path("adir"), services).ok());
 
     writeFile(path("a.txt"), "1\r\n2\r\n3\r\n");
-    services.RequestStop();
+    services.requestStop();
     StepCount stopped = CountSteps(path("a.txt"), services, 2);
     EXPECT_TRUE(stopped.ok());
     EXPECT_TRUE(stopped.stopped);
@@ -257,7 +257,7 @@ TEST_F(StepJobTest, ReportHoldsFourLinesInShiftJis)
 TEST_F(StepJobTest, StoppedCountStillWritesTheReport)
 {
     writeFile(path("a.txt"), "1\r\n2\r\n");
-    services.RequestStop();
+    services.requestStop();
     StepJobResult r = RunStepCount(stepCntJob(path("a.txt"), path("a_STP.TXT")), services, options());
     ASSERT_TRUE(r.written);
     EXPECT_NE(readFile(path("a_STP.TXT")).find("STEP COUNT [ 0 ]\r\n"), std::string::npos);

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace dorvan::jobs {
+namespace dorvan::core {
 
 std::string joinMessageLines(std::string_view text)
 {
@@ -29,7 +29,7 @@ void QuietServices::AddResultEntry(std::string_view path, std::string_view info)
     std::fflush(stdout);
 }
 
-void QuietServices::MessageBox(std::string_view title, std::string_view text)
+void QuietServices::messageBox(std::string_view title, std::string_view text)
 {
     ++m_messages;
     std::string line(title);
@@ -38,4 +38,4 @@ void QuietServices::MessageBox(std::string_view title, std::string_view text)
     std::fflush(stderr);
 }
 
-} // namespace dorvan::jobs
+} // namespace dorvan::core

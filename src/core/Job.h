@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace dorvan::jobs {
+namespace dorvan::core {
 
 struct CompareJob
 {
@@ -33,4 +33,4 @@ struct StartupFlags
     bool StartupComplete = false;
 };
 
-} // namespace dorvan::jobs
+} // namespace dorvan::core

@@ -1,9 +1,9 @@
-#include "jobs/Paths.h"
-#include "jobs/RunServices.h"
+#include "core/Paths.h"
+#include "core/RunServices.h"
 
 #include "TestEnv.h"
 
-namespace dorvan::jobs {
+namespace dorvan::core {
 namespace {
 
 TEST(PathsTest, PathParts)
@@ -30,7 +30,7 @@ TEST(PathsTest, PathParts)
     EXPECT_EQ(DirWithSep("/work/"), "/work/");
     EXPECT_EQ(DirWithSep("C"), "C/") << "a one-character path is an ordinary name";
     EXPECT_EQ(DirWithoutSep("/work/"), "/work");
-    EXPECT_EQ(ExpandPattern("R_*_*.TXT", "a_b_c"), "R_a_b_c_a_b_c.TXT");
+    EXPECT_EQ(expandPattern("R_*_*.TXT", "a_b_c"), "R_a_b_c_a_b_c.TXT");
 }
 
 class PathExistsTest : public test::TempDirTest
@@ -57,4 +57,4 @@ TEST(RunServicesTest, MessageLinesJoin)
 }
 
 } // namespace
-} // namespace dorvan::jobs
+} // namespace dorvan::core

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace dorvan::jobs {
+namespace dorvan::core {
 
 class RunServices
 {
@@ -17,19 +17,19 @@ public:
     // result list only then.
     virtual bool interactive() const = 0;
     virtual bool StopRequested() const = 0;
-    virtual void RequestStop() = 0;
-    virtual void ClearStop() = 0;
+    virtual void requestStop() = 0;
+    virtual void clearStop() = 0;
     // Moves the progress display to count x step of its 5655 units;
     // ShowProgress(0, 0) empties it.
     virtual void ShowProgress(double step, double count) = 0;
-    virtual void SetJobMessage(std::string_view text) = 0; // LblMSG
-    virtual void SetStatusLine(std::string_view text) = 0; // LblBar
-    virtual std::string StatusLine() const = 0;
+    virtual void setJobMessage(std::string_view text) = 0; // LblMSG
+    virtual void setStatusLine(std::string_view text) = 0; // LblBar
+    virtual std::string statusLine() const = 0;
     virtual void AddResultEntry(std::string_view path, std::string_view info) = 0;
     // Lets pending window events run (throttled by the implementation).
     virtual void Yield() = 0;
     // An exclamation message box with an OK button.
-    virtual void MessageBox(std::string_view title, std::string_view text) = 0;
+    virtual void messageBox(std::string_view title, std::string_view text) = 0;
 };
 
 // The command line's services: no window. Result entries go to standard
@@ -40,15 +40,15 @@ class QuietServices : public RunServices
 public:
     bool interactive() const override { return false; }
     bool StopRequested() const override { return m_stop; }
-    void RequestStop() override { m_stop = true; }
-    void ClearStop() override { m_stop = false; }
+    void requestStop() override { m_stop = true; }
+    void clearStop() override { m_stop = false; }
     void ShowProgress(double, double) override {}
-    void SetJobMessage(std::string_view) override {}
-    void SetStatusLine(std::string_view text) override { m_status = std::string(text); }
-    std::string StatusLine() const override { return m_status; }
+    void setJobMessage(std::string_view) override {}
+    void setStatusLine(std::string_view text) override { m_status = std::string(text); }
+    std::string statusLine() const override { return m_status; }
     void AddResultEntry(std::string_view path, std::string_view info) override;
     void Yield() override {}
-    void MessageBox(std::string_view title, std::string_view text) override;
+    void messageBox(std::string_view title, std::string_view text) override;
 
     int messageCount() const { return m_messages; }
 
@@ -61,4 +61,4 @@ private:
 // "a\r\nb" -> "a / b": a message box text as one line.
 std::string joinMessageLines(std::string_view text);
 
-} // namespace dorvan::jobs
+} // namespace dorvan::core

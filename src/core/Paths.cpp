@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace dorvan::jobs {
+namespace dorvan::core {
 
 std::string DirWithSep(std::string_view p)
 {
@@ -74,7 +74,7 @@ bool IsDirectory(const std::string &p)
     return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool SameFile(const std::string &a, const std::string &b)
+bool sameFile(const std::string &a, const std::string &b)
 {
     struct stat sa, sb;
     return !a.empty() && !b.empty() && ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 &&
@@ -93,7 +93,7 @@ bool PathExists(const std::string &p)
     return ::access(t.c_str(), R_OK) == 0;
 }
 
-std::string ExpandPattern(std::string_view pattern, std::string_view token)
+std::string expandPattern(std::string_view pattern, std::string_view token)
 {
     std::string out;
     out.reserve(pattern.size() + token.size());
@@ -106,4 +106,4 @@ std::string ExpandPattern(std::string_view pattern, std::string_view token)
     return out;
 }
 
-} // namespace dorvan::jobs
+} // namespace dorvan::core

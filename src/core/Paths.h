@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace dorvan::jobs {
+namespace dorvan::core {
 
 std::string DirWithSep(std::string_view p);
 std::string DirWithoutSep(std::string_view p);
@@ -20,10 +20,10 @@ std::string ResultBaseName(std::string_view p);
 bool IsDirectory(const std::string &p);
 // True when both paths name one existing file (same device and inode), so
 // links and other spellings of one file are caught.
-bool SameFile(const std::string &a, const std::string &b);
+bool sameFile(const std::string &a, const std::string &b);
 bool PathExists(const std::string &p);
 
 // Every "*" of a name pattern replaced by token ("*_COMP.TXT", "a_c" -> "a_c_COMP.TXT").
-std::string ExpandPattern(std::string_view pattern, std::string_view token);
+std::string expandPattern(std::string_view pattern, std::string_view token);
 
-} // namespace dorvan::jobs
+} // namespace dorvan::core
