@@ -35,8 +35,8 @@ BatchSwitches ParseCommandLine(const std::vector<std::string> &tokens);
 
 struct BatchResult
 {
-    bool skipped = false;            // CheckBatchInputs asked to skip
-    compare::PairOutcome outcome;    // when compared
+    bool skipped = false;         // CheckBatchInputs asked to skip
+    compare::PairOutcome outcome; // when compared
 };
 
 // Fills the job for the pair and runs it; the result path goes beside the

@@ -9,8 +9,8 @@
 
 #include "Commands.h"
 
-#include "jobs/CompDispatch.h"
 #include "core/Paths.h"
+#include "jobs/CompDispatch.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>

@@ -7,9 +7,9 @@
 
 #include "Commands.h"
 
+#include "core/Paths.h"
 #include "dircompare/DirComp.h"
 #include "dircompare/DirEdit.h"
-#include "core/Paths.h"
 #include "settings/SettingsStore.h"
 
 #include <cerrno>

@@ -53,8 +53,8 @@ size_t LineReader::findLineEnd()
     auto locate = [this](size_t &cached, char byte) {
         if (cached == kUnknown || cached < m_begin) {
             const void *hit = std::memchr(m_buffer.data() + m_begin, byte, m_end - m_begin);
-            cached = hit ? static_cast<size_t>(static_cast<const char *>(hit) - m_buffer.data())
-                         : m_end;
+            cached =
+                hit ? static_cast<size_t>(static_cast<const char *>(hit) - m_buffer.data()) : m_end;
         }
         return cached;
     };

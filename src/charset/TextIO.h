@@ -44,10 +44,10 @@ private:
     size_t m_begin = 0; // first unconsumed byte
     size_t m_end = 0;   // one past the last valid byte
     bool m_eof = false;
-    bool m_skipLf = false; // the previous line ended with a CR at the buffer's end
+    bool m_skipLf = false;    // the previous line ended with a CR at the buffer's end
     size_t m_lfAt = kUnknown; // cached positions of the next LF and CR
     size_t m_crAt = kUnknown;
-    std::string m_long;    // a line longer than the buffer is gathered here
+    std::string m_long; // a line longer than the buffer is gathered here
     std::string m_error;
 };
 

@@ -15,7 +15,7 @@ struct CompareJob
     std::string MergePath;  // Comp: the merged source, empty when not wanted
     std::string CsvPath;    // Comp: the CSV list of the job
     int SelectedCount = 0;
-    int DirCompRange = 0;   // 0 full path, 1 current path, 2 no path
+    int DirCompRange = 0; // 0 full path, 1 current path, 2 no path
     int Pane = 0;
     int OutputLocation = 0; // 0 Old dir, 1 New dir, 2 ElseDir, 3 ContOutDirPath
     std::string ElseDir;    // with a final "/"

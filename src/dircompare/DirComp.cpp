@@ -76,8 +76,7 @@ public:
                core::RunServices &services, const DirCompExtras &extras)
         : m_job(job), m_options(options), m_services(services), m_extras(extras),
           m_filter(fileTypePattern(options.DCompSelect != 0, extras.oldPaneFileType))
-    {
-    }
+    {}
 
     DirCompResult run()
     {

@@ -17,8 +17,7 @@ class InfoWriter : public WalkVisitor
 public:
     InfoWriter(charset::OutFile &file, core::RunServices &services)
         : m_file(file), m_services(services)
-    {
-    }
+    {}
 
     bool enterDirectory(const std::string &) override
     {

@@ -169,8 +169,7 @@ bool expandInfoFile(Side &side, charset::LineReader &reader, const ExpandSetting
         long long size = 0;
         if (!splitInfoRecord(line, r) || !parseDateText(r.dateText, time) ||
             !parseSize(r.sizeText, size)) {
-            error = side.path + ": " + std::to_string(lineNumber) +
-                    " 行目のﾚｺｰﾄﾞを読めません";
+            error = side.path + ": " + std::to_string(lineNumber) + " 行目のﾚｺｰﾄﾞを読めません";
             return false;
         }
         if (!haveDir || r.relativeDir != currentDir) {
@@ -201,7 +200,8 @@ int CompareKey(std::string_view a, std::string_view b)
 void SortNames(std::vector<std::string> &names, std::ptrdiff_t lo, std::ptrdiff_t hi)
 {
     partitionExchangeSort(
-        lo, hi, [&](std::ptrdiff_t i, std::ptrdiff_t j) { return CompareKey(names[i], names[j]) < 0; },
+        lo, hi,
+        [&](std::ptrdiff_t i, std::ptrdiff_t j) { return CompareKey(names[i], names[j]) < 0; },
         [&](std::ptrdiff_t i, std::ptrdiff_t j) { std::swap(names[i], names[j]); });
 }
 

@@ -63,7 +63,7 @@ struct ExpandSettings
 
 struct Side
 {
-    std::string path;        // the side path as the job gives it (UTF-8)
+    std::string path; // the side path as the job gives it (UTF-8)
     bool infoFile = false;
     std::string root;        // the side root (UTF-8): path less its final "/", or the root line
     std::string rootDisplay; // root + "/", code page 932
@@ -89,7 +89,7 @@ int CompareKey(std::string_view a, std::string_view b);
 // steps exactly. less(i, j) compares elements i and j, swap(i, j) exchanges
 // them. The smaller part is sorted first and the larger one in the loop, so
 // the depth stays logarithmic.
-template<typename Less, typename Swap>
+template <typename Less, typename Swap>
 void partitionExchangeSort(std::ptrdiff_t lo, std::ptrdiff_t hi, Less less, Swap swap)
 {
     while (lo < hi) {
@@ -114,12 +114,13 @@ void partitionExchangeSort(std::ptrdiff_t lo, std::ptrdiff_t hi, Less less, Swap
 }
 
 // Sorts keys[lo..hi] ascending by CompareKey, moving data[i] with keys[i].
-template<typename T>
+template <typename T>
 void SortKeyed(std::vector<std::string> &keys, std::vector<T> &data, std::ptrdiff_t lo,
                std::ptrdiff_t hi)
 {
     partitionExchangeSort(
-        lo, hi, [&](std::ptrdiff_t i, std::ptrdiff_t j) { return CompareKey(keys[i], keys[j]) < 0; },
+        lo, hi,
+        [&](std::ptrdiff_t i, std::ptrdiff_t j) { return CompareKey(keys[i], keys[j]) < 0; },
         [&](std::ptrdiff_t i, std::ptrdiff_t j) {
             std::swap(keys[i], keys[j]);
             std::swap(data[i], data[j]);

@@ -33,10 +33,7 @@ using charset::appendUtf8;
 class SjisForms
 {
 public:
-    SjisForms()
-        : m_to(iconv_open("CP932", "UTF-8")), m_from(iconv_open("UTF-8", "CP932"))
-    {
-    }
+    SjisForms() : m_to(iconv_open("CP932", "UTF-8")), m_from(iconv_open("UTF-8", "CP932")) {}
     ~SjisForms()
     {
         iconv_close(m_to);
@@ -216,9 +213,8 @@ void widen(std::vector<char32_t> &chars)
         } else if (cp > 0x20 && cp < 0x7F) {
             cp += 0xFEE0;
         } else if (cp >= 0xFF61 && cp <= 0xFF9F) {
-            char32_t joined = i + 1 < chars.size() && cp < kVoicedMark
-                                  ? joinedKana(cp, chars[i + 1])
-                                  : 0;
+            char32_t joined =
+                i + 1 < chars.size() && cp < kVoicedMark ? joinedKana(cp, chars[i + 1]) : 0;
             if (joined != 0) {
                 cp = joined;
                 ++i;

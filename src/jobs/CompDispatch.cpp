@@ -1,8 +1,8 @@
 #include "CompDispatch.h"
 
 #include "compare/SideFiles.h"
-#include "dircompare/Wildcard.h"
 #include "core/Paths.h"
+#include "dircompare/Wildcard.h"
 
 #include <string_view>
 
@@ -28,7 +28,8 @@ void makeResultPaths(CompJobEnv &env)
 // The CSV list lies beside the result file of the job's first pair.
 bool openCsvList(CompJobEnv &env, compare::CsvList &csv)
 {
-    env.job.CsvPath = core::DirWithSep(core::DirPart(env.job.OutputPath)) + env.options.ComboCSVName;
+    env.job.CsvPath =
+        core::DirWithSep(core::DirPart(env.job.OutputPath)) + env.options.ComboCSVName;
     return csv.OpenCsvList(env.job.CsvPath, env.services);
 }
 

@@ -36,7 +36,7 @@ struct CompJobEnv
 struct CompRunSummary
 {
     std::vector<compare::PairResult> results; // the compared pairs, in order
-    int excluded = 0;       // pairs left out by NoPattern
+    int excluded = 0;                         // pairs left out by NoPattern
     bool csvFailed = false; // the CSV list could not be created (no pair ran) or written
     bool stopped = false;   // the run was left at a stop request
 };

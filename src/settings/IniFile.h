@@ -33,15 +33,15 @@ public:
 private:
     struct Line
     {
-        std::string raw;     // the line as read, for lines kept unchanged
-        std::string name;    // value name, empty for other lines
+        std::string raw;  // the line as read, for lines kept unchanged
+        std::string name; // value name, empty for other lines
         std::string value;
         bool isValue = false;
     };
     struct Section
     {
-        std::string name;    // empty for lines before the first section line
-        std::string header;  // the section line as read
+        std::string name;   // empty for lines before the first section line
+        std::string header; // the section line as read
         std::vector<Line> lines;
     };
     Section *findSection(std::string_view name);

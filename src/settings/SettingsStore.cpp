@@ -17,7 +17,10 @@ namespace {
 constexpr std::string_view kOption = "Option";
 constexpr std::string_view kSettings = "Settings";
 
-bool isInt16(long v) { return v >= -32768 && v <= 32767; }
+bool isInt16(long v)
+{
+    return v >= -32768 && v <= 32767;
+}
 
 } // namespace
 

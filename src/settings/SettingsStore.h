@@ -47,7 +47,6 @@ std::vector<OptionField> optionFields(CompareOptions &options);
 
 // Sets one field from its text for a single run (the command line's --set).
 // Returns an empty text on success, else a message naming the problem.
-std::string applyOptionText(CompareOptions &options, std::string_view name,
-                            std::string_view value);
+std::string applyOptionText(CompareOptions &options, std::string_view name, std::string_view value);
 
 } // namespace dorvan::settings

@@ -28,8 +28,7 @@ class InputFile
 {
 public:
     explicit InputFile(const std::string &path) : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
-    {
-    }
+    {}
     ~InputFile()
     {
         if (m_fd >= 0)

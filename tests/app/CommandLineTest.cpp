@@ -23,7 +23,11 @@ TEST(ParseCommandLineTest, TokenWalk)
     } cases[] = {
         {{}, "", "", "", false, false},
         {{"/old", "/src/My Files/a.txt", "/NEW", "/src/My Files/b.txt"},
-         "/src/My Files/a.txt", "/src/My Files/b.txt", "", false, false},
+         "/src/My Files/a.txt",
+         "/src/My Files/b.txt",
+         "",
+         false,
+         false},
         {{"/old", "a", "/old", "b", "/new", "c"}, "b", "c", "", false, false},
         {{"/old", "a", "/new", "b", "/out"}, "a", "b", "", false, false},
         {{"/old", "/new", "x"}, "/new", "x", "", false, false},
@@ -56,8 +60,9 @@ TEST_F(BatchRunTest, MissingInputsAreLoggedOldFirstAndLeaveAnEmptyResult)
     auto r = run({"/old", path("gone_old.txt"), "/new", path("gone_new.txt")});
     EXPECT_EQ(r.status, 0);
     std::string text = charset::fromSjis(log());
-    std::regex line(R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d  OLD NOTHING         : .*gone_old\.txt\r\n)"
-                    R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d  NEW NOTHING\(削除扱\) : .*gone_new\.txt\r\n)");
+    std::regex line(
+        R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d  OLD NOTHING         : .*gone_old\.txt\r\n)"
+        R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d  NEW NOTHING\(削除扱\) : .*gone_new\.txt\r\n)");
     EXPECT_TRUE(std::regex_match(text, line)) << text;
     ASSERT_TRUE(fileExists(path("gone_old_txt_COMP.TXT")));
     EXPECT_EQ(readFile(path("gone_old_txt_COMP.TXT")), "");

@@ -52,7 +52,8 @@ TEST_F(PathExistsTest, SpacesDirectoriesAndFiles)
 
 TEST(RunServicesTest, MessageLinesJoin)
 {
-    EXPECT_EQ(joinMessageLines("INFILE:No such file\r\n/a b.txt"), "INFILE:No such file / /a b.txt");
+    EXPECT_EQ(joinMessageLines("INFILE:No such file\r\n/a b.txt"),
+              "INFILE:No such file / /a b.txt");
     EXPECT_EQ(joinMessageLines("a\nb\rc"), "a / b / c");
 }
 

@@ -88,7 +88,8 @@ TEST_F(DirCommandsTest, HalfFilledFileTypeRowIsNotInTheOldPaneList)
     writeFile(path("config/Tenmarsh/Dorvan.conf"),
               "[Option]\nFPatternTtl0=Half\nFPattern0=\nFPatternTtl1=Sub\nFPattern1=*.txt\n"
               "FPatternTtl2=\nFPattern2=\nComboIdx0=3\n");
-    RunResult c = dorvan({"--dircomp", "tree", "empty", "--out", "r.lst", "--set", "DCompSelect=1"});
+    RunResult c =
+        dorvan({"--dircomp", "tree", "empty", "--out", "r.lst", "--set", "DCompSelect=1"});
     EXPECT_EQ(c.status, 0) << c.err;
     EXPECT_EQ(c.out, "r.lst\tUnMatch=    1 OLD=    1 NEW=    0 Rep=    0 Add=    0 Del=    1\n");
 }

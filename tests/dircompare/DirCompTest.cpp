@@ -26,8 +26,7 @@ using test::tokyo;
 
 const long kT1 = tokyo(2024, 1, 2, 3, 4, 5);
 const long kT2 = tokyo(2024, 3, 4, 5, 6, 7);
-const std::string kSeparator120 =
-    "-STATUS--+" + std::string(69, '-') + "+" + std::string(40, '-');
+const std::string kSeparator120 = "-STATUS--+" + std::string(69, '-') + "+" + std::string(40, '-');
 
 class DirCompTest : public dorvan::test::TempDirTest
 {
@@ -131,15 +130,15 @@ TEST_F(DirCompTest, TreeEqualsItsOwnInformationFileUnderEveryNameOption)
     const std::vector<std::string> names = {
         "plain.txt",
         "A.txt",
-        "a.txt",                                   // equal to A.txt without DCompBinary
+        "a.txt", // equal to A.txt without DCompBinary
         "comma,name.txt",
         ".hidden",
         "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt", // 日本語.txt
-        "\xEF\xBD\xB1.txt",                        // ｱ.txt, equal to ア.txt without DCompKana
-        "\xE3\x82\xA2.txt",                        // ア.txt
-        "caf\xC3\xA9.txt",                         // café: no code page 932 form
-        "cafe\xCC\x81.txt",                        // café with a combining accent
-        "\xE3\x80\x9C wave",                       // 〜 would read back as ～
+        "\xEF\xBD\xB1.txt",                         // ｱ.txt, equal to ア.txt without DCompKana
+        "\xE3\x82\xA2.txt",                         // ア.txt
+        "caf\xC3\xA9.txt",                          // café: no code page 932 form
+        "cafe\xCC\x81.txt",                         // café with a combining accent
+        "\xE3\x80\x9C wave",                        // 〜 would read back as ～
         "\xEF\xBD\x9E wave",
         "lit&#x41;.txt",
         "raw\xFF.bin",
@@ -193,12 +192,10 @@ TEST_F(DirCompTest, TimeTolerances)
     };
     const long h9 = 9 * 3600;
     const Case cases[] = {
-        {0, 0, 0, true},
-        {1, 0, 0, false},       {1, 1, 0, true},        {-1, 1, 0, true},
-        {2, 1, 1, false},       {h9, 0, 0, false},      {h9, 0, 1, true},
-        {-h9, 0, 1, true},      {h9 + 1, 0, 1, false},  {h9 + 1, 1, 1, true},
-        {-h9 - 1, 1, 1, true},  {h9 - 1, 1, 1, false},  {h9, 1, 0, false},
-        {1, 1, 1, true},        {h9, 1, 1, true},
+        {0, 0, 0, true},       {1, 0, 0, false},     {1, 1, 0, true},       {-1, 1, 0, true},
+        {2, 1, 1, false},      {h9, 0, 0, false},    {h9, 0, 1, true},      {-h9, 0, 1, true},
+        {h9 + 1, 0, 1, false}, {h9 + 1, 1, 1, true}, {-h9 - 1, 1, 1, true}, {h9 - 1, 1, 1, false},
+        {h9, 1, 0, false},     {1, 1, 1, true},      {h9, 1, 1, true},
     };
     for (const Case &c : cases) {
         options.DComp1s = c.oneSecond;
@@ -406,8 +403,7 @@ TEST(DirCompSummary, CountsAndWidths)
     c.Added = 123456;
     c.OldCount = 7;
     c.NewCount = 8;
-    EXPECT_EQ(oneLineSummary(c),
-              "UnMatch=12345 OLD=    7 NEW=    8 Rep=    0 Add=12345 Del=    0");
+    EXPECT_EQ(oneLineSummary(c), "UnMatch=12345 OLD=    7 NEW=    8 Rep=    0 Add=12345 Del=    0");
 }
 
 } // namespace

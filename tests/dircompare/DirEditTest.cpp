@@ -59,10 +59,8 @@ TEST_F(DirEditTest, WritesRootLineAndOneRecordPerFileInPreOrder)
     EXPECT_EQ(std::abs(deep - sub), 1);
     std::sort(records.begin(), records.end());
     const std::vector<std::string> expected = {
-        "/,.hidden,2024/01/02 03:04:05,2",
-        "/,a,b.txt,2024/01/02 03:04:05,5",
-        "/sub/,y.txt,1999/12/31 23:59:59,0",
-        "/sub/deep/,x.txt,2024/01/02,1",
+        "/,.hidden,2024/01/02 03:04:05,2",           "/,a,b.txt,2024/01/02 03:04:05,5",
+        "/sub/,y.txt,1999/12/31 23:59:59,0",         "/sub/deep/,x.txt,2024/01/02,1",
         "/\x93\xFA/,\xB6.txt,2024/01/02 03:04:05,1",
     };
     EXPECT_EQ(records, expected);

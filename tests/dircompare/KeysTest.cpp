@@ -20,16 +20,18 @@ TEST(NameCodec, EncodesWithoutLossAndReadsBack)
     const Case cases[] = {
         {"plain.txt", "plain.txt"},
         {"a,b c.txt", "a,b c.txt"},
-        {"\xE6\x97\xA5\xE6\x9C\xAC.txt", "\x93\xFA\x96\x7B.txt"},           // 日本.txt
-        {"\xEF\xBD\xB6\xEF\xBE\x9E", "\xB6\xDE"},                           // ｶﾞ half-width
-        {"caf\xC3\xA9.txt", "caf&#xE9;.txt"},                               // é has no form
+        {"\xE6\x97\xA5\xE6\x9C\xAC.txt", "\x93\xFA\x96\x7B.txt"}, // 日本.txt
+        {"\xEF\xBD\xB6\xEF\xBE\x9E", "\xB6\xDE"},                 // ｶﾞ half-width
+        {"caf\xC3\xA9.txt", "caf&#xE9;.txt"},                     // é has no form
         {"\xC3\xA9\xC3\x89", "&#xE9;&#xC9;"},
-        {"\xE3\x80\x9C", "&#x301C;"},     // 〜 would come back as ～ (U+FF5E)
-        {"\xEF\xBD\x9E", "\x81\x60"},     // ～ itself keeps its form
+        {"\xE3\x80\x9C", "&#x301C;"},      // 〜 would come back as ～ (U+FF5E)
+        {"\xEF\xBD\x9E", "\x81\x60"},      // ～ itself keeps its form
         {"\xF0\x9F\x98\x80", "&#x1F600;"}, // outside the BMP
-        {"a\xFF" "b", "a&#xDCFF;b"},      // a byte that is no UTF-8
+        {"a\xFF"
+         "b",
+         "a&#xDCFF;b"},                               // a byte that is no UTF-8
         {"\xED\xA0\x80", "&#xDCED;&#xDCA0;&#xDC80;"}, // an encoded surrogate is three bytes
-        {"x&#x41;y", "x&#x26;#x41;y"},    // a literal reference is escaped
+        {"x&#x41;y", "x&#x26;#x41;y"},                // a literal reference is escaped
         {"R&D", "R&D"},
         {"a\nb\rc", "a&#xA;b&#xD;c"},
         {"?", "?"},
@@ -54,16 +56,16 @@ TEST(NameCodec, KeysNormaliseCaseAndWidth)
     const Case cases[] = {
         {"/Sub/a.txt", true, true, "/Sub/a.txt"},
         {"/Sub/a.txt", false, true, "/SUB/A.TXT"},
-        {"a b", true, false, "\x82\x81\x81\x40\x82\x82"},     // ａ　ｂ
-        {"a", false, false, "\x82\x60"},                      // Ａ
-        {"\xEF\xBD\x81", false, true, "\x82\x60"},            // full-width ａ -> Ａ
-        {"\xEF\xBD\xB6\xEF\xBE\x9E", true, false, "\x83\x4B"}, // ｶﾞ -> ガ
-        {"\xEF\xBE\x8A\xEF\xBE\x9F", true, false, "\x83\x70"}, // ﾊﾟ -> パ
-        {"\xEF\xBD\xB3\xEF\xBE\x9E", true, false, "\x83\x94"}, // ｳﾞ -> ヴ
+        {"a b", true, false, "\x82\x81\x81\x40\x82\x82"},              // ａ　ｂ
+        {"a", false, false, "\x82\x60"},                               // Ａ
+        {"\xEF\xBD\x81", false, true, "\x82\x60"},                     // full-width ａ -> Ａ
+        {"\xEF\xBD\xB6\xEF\xBE\x9E", true, false, "\x83\x4B"},         // ｶﾞ -> ガ
+        {"\xEF\xBE\x8A\xEF\xBE\x9F", true, false, "\x83\x70"},         // ﾊﾟ -> パ
+        {"\xEF\xBD\xB3\xEF\xBE\x9E", true, false, "\x83\x94"},         // ｳﾞ -> ヴ
         {"\xEF\xBE\x9C\xEF\xBE\x9E", true, false, "\x83\x8F\x81\x4A"}, // ﾜﾞ -> ワ゛
         {"\xEF\xBD\xB1\xEF\xBD\xA1", true, false, "\x83\x41\x81\x42"}, // ｱ｡ -> ア。
-        {"\xEF\xBD\xB6\xEF\xBE\x9E", true, true, "\xB6\xDE"},  // kept apart with DCompKana
-        {"caf\xC3\xA9", false, true, "CAF&#xC9;"},             // é -> É, then referenced
+        {"\xEF\xBD\xB6\xEF\xBE\x9E", true, true, "\xB6\xDE"},          // kept apart with DCompKana
+        {"caf\xC3\xA9", false, true, "CAF&#xC9;"},                     // é -> É, then referenced
         {"x&#x41;", true, true, "x&#x26;#x41;"},
     };
     for (const Case &c : cases) {
@@ -204,7 +206,7 @@ TEST(FileTypes, PatternAndFilter)
         bool takes;
     };
     const Case cases[] = {
-        {"*.*", "noext", true},        {"*.CBL", "a.CBL", true},  {"*.CBL", "a.cbl", false},
+        {"*.*", "noext", true},         {"*.CBL", "a.CBL", true},         {"*.CBL", "a.cbl", false},
         {"*.OLD;*.BAK", "x.BAK", true}, {"*.OLD; *.BAK", "x.BAK", false}, // pieces are not trimmed
         {"", "a.txt", false},
     };

@@ -37,12 +37,12 @@ TEST(WildcardMatch, Table)
         // Question mark and hash count characters, not bytes.
         {"a1", "a?", false, true},
         {"a", "a?", false, false},
-        {"\xE3\x81\x82.txt", "?.txt", false, true},         // あ.txt
-        {"\xE3\x81\x82\xE3\x81\x84", "?", false, false},     // あい
-        {"\xEF\xBD\xB1", "?", false, true},                  // half-width ｱ
+        {"\xE3\x81\x82.txt", "?.txt", false, true},      // あ.txt
+        {"\xE3\x81\x82\xE3\x81\x84", "?", false, false}, // あい
+        {"\xEF\xBD\xB1", "?", false, true},              // half-width ｱ
         {"f7", "f#", false, true},
         {"fx", "f#", false, false},
-        {"f\xEF\xBC\x97", "f#", false, false},               // full-width ７ is no digit
+        {"f\xEF\xBC\x97", "f#", false, false}, // full-width ７ is no digit
         // Bracket lists, ranges, negation, literal "-" and unclosed "[".
         {"b", "[abc]", false, true},
         {"d", "[abc]", false, false},
@@ -65,9 +65,9 @@ TEST(WildcardMatch, Table)
         {"A.TXT", "*.txt", false, false},
         {"A.TXT", "*.txt", true, true},
         {"a.cbl", "*.CBL", false, false},
-        {"\xEF\xBD\x81", "\xEF\xBC\xA1", true, true},  // full-width ａ and Ａ
+        {"\xEF\xBD\x81", "\xEF\xBC\xA1", true, true}, // full-width ａ and Ａ
         {"\xEF\xBD\x81", "\xEF\xBC\xA1", false, false},
-        {"\xC3\xA9", "\xC3\x89", true, true},          // é and É
+        {"\xC3\xA9", "\xC3\x89", true, true}, // é and É
         // Invalid UTF-8 bytes are characters of their own.
         {"\xFF", "?", false, true},
         {"\xFF", "\xFF", false, true},

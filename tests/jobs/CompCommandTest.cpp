@@ -27,8 +27,8 @@ protected:
         writePair("d.exe", "MZ\r\n", "MZ\r\n");
     }
 
-    void writePair(const std::string &name, const std::string &oldText,
-                   const std::string &newText, long newTime = kNewTime)
+    void writePair(const std::string &name, const std::string &oldText, const std::string &newText,
+                   long newTime = kNewTime)
     {
         writeFile(oldDir + "/" + name, oldText);
         writeFile(newDir + "/" + name, newText);
@@ -57,11 +57,12 @@ protected:
 
 TEST_F(CompCommandTest, MultiFileRunOverEveryOldFileInNameOrder)
 {
-    RunResult r = comp({oldDir, newDir, "--sbn", "--mrg", "--csv", "/Dm", "--exit-status",
-                        "--set", "OptMatch=1", "--set", "OptUpperCase=0"});
+    RunResult r = comp({oldDir, newDir, "--sbn", "--mrg", "--csv", "/Dm", "--exit-status", "--set",
+                        "OptMatch=1", "--set", "OptUpperCase=0"});
     const std::string o = oldDir + "/";
     const std::string n = newDir + "/";
-    EXPECT_EQ(r.out, o + "a_txt_COMP.TXT\tUnMatch=    3 OLD=    5 NEW=    5 Rep=    1 Add=    1 "
+    EXPECT_EQ(r.out, o +
+                         "a_txt_COMP.TXT\tUnMatch=    3 OLD=    5 NEW=    5 Rep=    1 Add=    1 "
                          "Del=    1\n" +
                          o + "B_txt_COMP.TXT\t変更なし   Old(New)=    2\n" + o +
                          "c_txt_COMP.TXT\tﾌｧｲﾙ日時ｻｲｽﾞ変更なし(SKIP)\n" + o +
@@ -111,8 +112,7 @@ TEST_F(CompCommandTest, ExitStatusTellsTheOutcome)
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(!r.err.empty(), c.message) << r.err;
         // A pair that could not be compared still has its result entry.
-        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'),
-                  static_cast<long>(c.names.size()))
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), static_cast<long>(c.names.size()))
             << r.out;
     }
 }

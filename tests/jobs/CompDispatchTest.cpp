@@ -43,8 +43,8 @@ protected:
         writePair("d.exe", "MZ\r\n", "MZ\r\n");
     }
 
-    void writePair(const std::string &name, const std::string &oldText,
-                   const std::string &newText, long newTime = kNewTime)
+    void writePair(const std::string &name, const std::string &oldText, const std::string &newText,
+                   long newTime = kNewTime)
     {
         writeFile(oldDir + name, oldText);
         writeFile(newDir + name, newText);
@@ -88,14 +88,13 @@ TEST_F(CompDispatchTest, MultiFileRunWritesSideFilesCsvListAndEntries)
     CompRunSummary s = run({"a.txt", "b.txt", "c.txt", "d.exe"});
 
     expectSjisFile(oldDir + "Dorvan.CSV",
-                   {csvHeader(),
-                    "1," + oldDir + "a.txt,5," + newDir + "a.txt,5,1,1,1,3",
+                   {csvHeader(), "1," + oldDir + "a.txt,5," + newDir + "a.txt,5,1,1,1,3",
                     statusRecord(2, "b.txt", "変更なし   Old(New)=    2"),
                     statusRecord(3, "c.txt", kSkip), statusRecord(4, "d.exe", kExcluded)});
     expectSjisFile(oldDir + "a_txt_SBN.TXT",
                    {"<< 差分ファイル >>    出力：DATE", "OLD = " + oldDir + "a.txt",
-                    "NEW = " + newDir + "a.txt", kRuler + "(S001)", "Y", "C",
-                    kRuler + "(E001)", kRuler + "(S002)", "", kRuler + "(E002)",
+                    "NEW = " + newDir + "a.txt", kRuler + "(S001)", "Y", "C", kRuler + "(E001)",
+                    kRuler + "(S002)", "", kRuler + "(E002)",
                     "<< END >>    変更(     1)  追加(     1)  削除(     1)  合計(     3)"});
     expectSjisFile(oldDir + "b_txt_SBN.TXT",
                    {"<< 差分ファイル >>    出力：DATE", "OLD = " + oldDir + "b.txt",
@@ -223,8 +222,7 @@ TEST_F(CompDispatchTest, CsvListThatCannotBeWrittenIsReported)
     job.OptCsvList = true;
     CompRunSummary s = run({"a.txt", "b.txt"});
     ASSERT_EQ(services.messages.size(), 1u);
-    EXPECT_EQ(services.messages[0].rfind("CSV File Write Error: ", 0), 0u)
-        << services.messages[0];
+    EXPECT_EQ(services.messages[0].rfind("CSV File Write Error: ", 0), 0u) << services.messages[0];
     EXPECT_EQ(services.entries.size(), 3u);
     EXPECT_EQ(exitStatusFor(s), 2) << "a short CSV list is not a finished job";
 }
@@ -309,8 +307,7 @@ TEST(IsExcludedTypeTest, MatchesAnyPieceWithoutRegardToCase)
         {"a.exe", " *.exe", false}, // pieces are not trimmed
     };
     for (const Case &c : cases)
-        EXPECT_EQ(IsExcludedType(c.name, c.pattern), c.excluded)
-            << c.name << " / " << c.pattern;
+        EXPECT_EQ(IsExcludedType(c.name, c.pattern), c.excluded) << c.name << " / " << c.pattern;
 }
 
 TEST(ExitStatusTest, FailureOutranksDifferences)

@@ -121,10 +121,10 @@ TEST_F(SettingsTest, ApplyOptionTextChecksNameAndType)
         const char *name, *value;
         bool ok;
     } cases[] = {
-        {"OptMatch", "3", true},      {"optmatch", "7", true},     {"OptMatch", "3x", false},
-        {"OptMatch", "", false},      {"OptMatch", "40000", false}, {"OptSimple", "2", false},
-        {"OptSimple", "1", true},     {"NoSuchField", "1", false}, {"CharsetCode", "UTF-8", true},
-        {"ComboLstLst", "", true},    {"DCompOut2", "0", true},    {"OptSTCol", "-1", true},
+        {"OptMatch", "3", true},   {"optmatch", "7", true},      {"OptMatch", "3x", false},
+        {"OptMatch", "", false},   {"OptMatch", "40000", false}, {"OptSimple", "2", false},
+        {"OptSimple", "1", true},  {"NoSuchField", "1", false},  {"CharsetCode", "UTF-8", true},
+        {"ComboLstLst", "", true}, {"DCompOut2", "0", true},     {"OptSTCol", "-1", true},
     };
     for (const Case &c : cases) {
         CompareOptions o;

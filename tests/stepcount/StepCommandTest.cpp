@@ -1,7 +1,7 @@
 // The step counter's command-line jobs, run through build/dorvan.
 
-#include "charset/Sjis.h"
 #include "TestEnv.h"
+#include "charset/Sjis.h"
 
 #include <regex>
 #include <sys/stat.h>
@@ -24,7 +24,8 @@ protected:
     static std::string withoutStamp(const std::string &text)
     {
         static const std::regex stamp(R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d\r\n)");
-        return std::regex_replace(text, stamp, "STAMP\r\n", std::regex_constants::format_first_only);
+        return std::regex_replace(text, stamp, "STAMP\r\n",
+                                  std::regex_constants::format_first_only);
     }
 };
 
@@ -65,13 +66,14 @@ TEST_F(StepCommandTest, StepCsvListsRegularFilesByNameIgnoringCase)
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, "STEP.CSV\tFILE COUNT :  4\n");
-    EXPECT_EQ(withoutStamp(readFile(path("STEP.CSV"))),
-              "DIR\x81\x6d src/ \x81\x6e STAMP\r\n"
-              "No.,File Name,STEP COUNT\r\n"
-              "1,A.txt,1\r\n"
-              "2,b.txt,2\r\n"
-              "3,C.txt,0\r\n"
-              "4," + charset::toSjis("ソース") + ".cbl,3\r\n");
+    EXPECT_EQ(withoutStamp(readFile(path("STEP.CSV"))), "DIR\x81\x6d src/ \x81\x6e STAMP\r\n"
+                                                        "No.,File Name,STEP COUNT\r\n"
+                                                        "1,A.txt,1\r\n"
+                                                        "2,b.txt,2\r\n"
+                                                        "3,C.txt,0\r\n"
+                                                        "4," +
+                                                            charset::toSjis("ソース") +
+                                                            ".cbl,3\r\n");
 }
 
 TEST_F(StepCommandTest, BadRunsWriteNothingAndSayWhy)

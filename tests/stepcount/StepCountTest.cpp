@@ -1,8 +1,8 @@
-#include "stepcount/LineCount.h"
 #include "stepcount/StepCount.h"
+#include "stepcount/LineCount.h"
 
-#include "charset/Sjis.h"
 #include "TestEnv.h"
+#include "charset/Sjis.h"
 
 #include <random>
 #include <sys/stat.h>
@@ -32,7 +32,7 @@ std::string shown(const std::string &sjis)
     return out;
 }
 
-#define EXPECT_SAME_BYTES(expected, got)                                                       \
+#define EXPECT_SAME_BYTES(expected, got)                                                           \
     EXPECT_EQ(expected, got) << "expected:\n" << shown(expected) << "got:\n" << shown(got)
 
 // The definition of a line, applied byte by byte: the model the fast
@@ -122,17 +122,21 @@ TEST(LineCounterTest, EveryLineEndFormAtEveryBlockSize)
         {"mixed ends", "a\r\nb\rc\nd", 4},
         {"blank lines count", "x\r\n\r\n\r\n  \t\r\ny", 5},
         {"comment lines count",
-         "/* block\r\n * comment */\r\n// line\r\n' vb\r\n      *> cobol\r\n# shell\r\nREM bat\r\n", 7},
+         "/* block\r\n * comment */\r\n// line\r\n' vb\r\n      *> cobol\r\n# shell\r\nREM bat\r\n",
+         7},
         {"Shift_JIS text", "\x83\x65\x83\x58\x83\x67\r\n\x93\xfa\x96\x7b\x8c\xea\n\xb1\xb2", 3},
         {"NUL and Ctrl-Z are data", std::string("a\0b\x1a\r\nc", 7), 2},
-        {"CR LF on a 16-byte edge", std::string(15, 'x') + "\r\n" + std::string(14, 'y') + "\r\n", 2},
+        {"CR LF on a 16-byte edge", std::string(15, 'x') + "\r\n" + std::string(14, 'y') + "\r\n",
+         2},
         {"CR ends a 16-byte round", std::string(15, 'x') + "\r" + std::string(15, 'y') + "\n", 2},
-        {"long run of CR LF", [] {
+        {"long run of CR LF",
+         [] {
              std::string s;
              for (int i = 0; i < 1000; ++i)
                  s += "\r\n";
              return s;
-         }(), 1000},
+         }(),
+         1000},
         {"over 255 rounds of line ends", std::string(16 * 300, '\n'), 16 * 300},
     };
     for (const Case &c : cases) {
@@ -245,12 +249,14 @@ TEST_F(StepJobTest, ReportHoldsFourLinesInShiftJis)
     StepJobResult r = RunStepCount(stepCntJob(input, path("out_STP.TXT")), services, options(5));
     ASSERT_TRUE(r.written) << r.error;
     EXPECT_EQ(r.count, 1234u);
-    EXPECT_SAME_BYTES(readFile(path("out_STP.TXT")),
-                      "--- STEP COUNTER ---\r\n"
-                      "2024/05/01 13:45:10\r\n"
-                      "File Name  [ " + charset::toSjis(input) + " ]\r\n"
-                      "STEP COUNT [ 1,234 ]\r\n");
-    EXPECT_EQ(services.entries, std::vector<std::string>{path("out_STP.TXT") + "\tLINE COUNT :  1234"});
+    EXPECT_SAME_BYTES(readFile(path("out_STP.TXT")), "--- STEP COUNTER ---\r\n"
+                                                     "2024/05/01 13:45:10\r\n"
+                                                     "File Name  [ " +
+                                                         charset::toSjis(input) +
+                                                         " ]\r\n"
+                                                         "STEP COUNT [ 1,234 ]\r\n");
+    EXPECT_EQ(services.entries,
+              std::vector<std::string>{path("out_STP.TXT") + "\tLINE COUNT :  1234"});
     EXPECT_EQ(services.progress, std::vector<double>{5635});
 }
 
@@ -258,7 +264,8 @@ TEST_F(StepJobTest, StoppedCountStillWritesTheReport)
 {
     writeFile(path("a.txt"), "1\r\n2\r\n");
     services.requestStop();
-    StepJobResult r = RunStepCount(stepCntJob(path("a.txt"), path("a_STP.TXT")), services, options());
+    StepJobResult r =
+        RunStepCount(stepCntJob(path("a.txt"), path("a_STP.TXT")), services, options());
     ASSERT_TRUE(r.written);
     EXPECT_NE(readFile(path("a_STP.TXT")).find("STEP COUNT [ 0 ]\r\n"), std::string::npos);
     EXPECT_EQ(services.entries.size(), 1u);
@@ -281,8 +288,8 @@ TEST_F(StepJobTest, FailuresAreNotReportedAsResults)
     EXPECT_FALSE(noDir.written);
     EXPECT_NE(noDir.error.find("no/such/dir/a_STP.TXT"), std::string::npos) << noDir.error;
 
-    StepJobResult noCsv = RunStepCountCsv(stepCsvJob(path("no/such/dir/STEP.CSV")), {"a.txt"},
-                                          services, options());
+    StepJobResult noCsv =
+        RunStepCountCsv(stepCsvJob(path("no/such/dir/STEP.CSV")), {"a.txt"}, services, options());
     EXPECT_FALSE(noCsv.written);
     EXPECT_TRUE(services.entries.empty());
 }
@@ -293,18 +300,19 @@ TEST_F(StepJobTest, CsvSkipsDirectoriesAndNumbersCountedFiles)
     writeFile(path("src/日本語.txt"), "\x93\xfa\x96\x7b\n\x8c\xea\n");
     ::mkdir(path("src/sub").c_str(), 0755);
     const std::string csv = path("STEP.CSV");
-    StepJobResult r = RunStepCountCsv(stepCsvJob(csv), {"a.c", "sub", "日本語.txt"}, services,
-                                      options(3));
+    StepJobResult r =
+        RunStepCountCsv(stepCsvJob(csv), {"a.c", "sub", "日本語.txt"}, services, options(3));
     ASSERT_TRUE(r.written) << r.error;
     EXPECT_EQ(r.count, 2u);
-    EXPECT_SAME_BYTES(readFile(csv),
-                      "DIR\x81\x6d " + charset::toSjis(path("src/")) + " \x81\x6e 2024/05/01 13:45:10\r\n"
-                      "No.,File Name,STEP COUNT\r\n"
-                      "1,a.c,3\r\n"
-                      "2,\x93\xfa\x96\x7b\x8c\xea.txt,2\r\n");
+    EXPECT_SAME_BYTES(readFile(csv), "DIR\x81\x6d " + charset::toSjis(path("src/")) +
+                                         " \x81\x6e 2024/05/01 13:45:10\r\n"
+                                         "No.,File Name,STEP COUNT\r\n"
+                                         "1,a.c,3\r\n"
+                                         "2,\x93\xfa\x96\x7b\x8c\xea.txt,2\r\n");
     EXPECT_EQ(services.entries, std::vector<std::string>{csv + "\tFILE COUNT :  2"});
     ASSERT_EQ(services.messages.size(), 3u);
-    EXPECT_EQ(services.messages[1], "ＣＳＶ形式ファイル出力中\r" + path("src/sub") + "\r2 / 3 File");
+    EXPECT_EQ(services.messages[1],
+              "ＣＳＶ形式ファイル出力中\r" + path("src/sub") + "\r2 / 3 File");
     ASSERT_EQ(services.progress.size(), 3u);
     EXPECT_DOUBLE_EQ(services.progress[2], 5635);
 }
@@ -326,8 +334,8 @@ TEST_F(StepJobTest, StopDuringTheThirdOfFiveFiles)
         writeFile(path(std::string("src/") + name), "a\r\nb\r\n");
     services.stopAtMessage = "3 / 5";
     const std::string csv = path("STEP.CSV");
-    StepJobResult r = RunStepCountCsv(stepCsvJob(csv), {"1.txt", "2.txt", "3.txt", "4.txt", "5.txt"},
-                                      services, options());
+    StepJobResult r = RunStepCountCsv(
+        stepCsvJob(csv), {"1.txt", "2.txt", "3.txt", "4.txt", "5.txt"}, services, options());
     ASSERT_TRUE(r.written);
     const std::string got = readFile(csv);
     EXPECT_SAME_BYTES(got.substr(got.find("No.")),

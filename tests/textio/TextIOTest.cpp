@@ -1,5 +1,5 @@
-#include "charset/Sjis.h"
 #include "charset/TextIO.h"
+#include "charset/Sjis.h"
 
 #include "TestEnv.h"
 
@@ -47,9 +47,18 @@ protected:
 TEST_F(LineReaderTest, LineEndsAtEveryBufferSize)
 {
     const std::string cases[] = {
-        "",           "a",           "a\r\n",        "a\r\nb",        "a\rb\nc\r\n",
-        "\r\n\r\n",   "\n\r",        "a\r\r\nb",     "a\n\rb",        "\r",
-        "long line without end", "x\r\n\x82\xa0\r\n\xff\r\n",
+        "",
+        "a",
+        "a\r\n",
+        "a\r\nb",
+        "a\rb\nc\r\n",
+        "\r\n\r\n",
+        "\n\r",
+        "a\r\r\nb",
+        "a\n\rb",
+        "\r",
+        "long line without end",
+        "x\r\n\x82\xa0\r\n\xff\r\n",
     };
     for (const std::string &data : cases)
         for (size_t size : {2, 3, 4, 5, 7, 64, 1 << 20})
