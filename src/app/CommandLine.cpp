@@ -5,8 +5,10 @@
 #include "jobs/CompDispatch.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsStore.h"
+#include "ui/MainWindow.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -185,9 +187,24 @@ int runCommandLine(int argc, char **argv)
 
     BatchSwitches sw = ParseCommandLine(tokens);
     if (sw.OldPath.empty() || sw.NewPath.empty()) {
-        return usageError(tokens.empty()
-                              ? "this build has no window; name a job on the command line"
-                              : "a batch compare needs both /old and /new");
+        // No job: the window, on the last paths or on two named directories.
+        std::vector<std::string> dirs;
+        for (const std::string &t : tokens)
+            if (!equalsIgnoreAsciiCase(t, "/Dm") && !equalsIgnoreAsciiCase(t, "/Dg"))
+                dirs.push_back(t);
+        std::error_code ec;
+        bool twoDirs = dirs.size() == 2 && std::filesystem::is_directory(dirs[0], ec) &&
+                       std::filesystem::is_directory(dirs[1], ec);
+        if (!dirs.empty() && !twoDirs)
+            return usageError("a batch compare needs both /old and /new");
+        ui::WindowStart start;
+        if (twoDirs) {
+            start.OldDir = std::filesystem::absolute(dirs[0], ec).lexically_normal().string();
+            start.NewDir = std::filesystem::absolute(dirs[1], ec).lexically_normal().string();
+        }
+        start.MergeOriginPrefixes = sw.MergeOriginPrefixes;
+        start.DebugLog = sw.DebugLog;
+        return ui::runMainWindow(argc, argv, start);
     }
     BatchResult result = RunBatchCompare(sw, ctx.options, ctx.services);
     return ctx.exitStatus ? batchExitStatus(result) : 0;

@@ -1,7 +1,7 @@
 #pragma once
 // The program's entry: reads the command line once and picks the batch
 // compare of the design's switches ("/old" "/new" "/out" "/Dm" "/Dg"), one
-// of the command-line jobs, or (later) the window.
+// of the command-line jobs, or the window (no job, or two directories).
 
 namespace dorvan::app {
 

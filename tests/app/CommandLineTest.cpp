@@ -166,6 +166,23 @@ TEST_F(BatchRunTest, UsageErrorsExitTwoAndCompareNothing)
     EXPECT_EQ(version.out.rfind("dorvan ", 0), 0u);
 }
 
+// Without a job the program opens the window; with no display it must say
+// so and fail instead of letting the toolkit abort.
+TEST_F(BatchRunTest, WindowWithoutDisplayFailsWithAMessage)
+{
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::unsetenv("QT_QPA_PLATFORM");
+    std::filesystem::create_directories(path("o"));
+    std::filesystem::create_directories(path("n"));
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{}, std::vector<std::string>{path("o"), path("n"), "/Dg"}}) {
+        auto r = run(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("dorvan: no display"), std::string::npos) << r.err;
+    }
+}
+
 TEST_F(BatchRunTest, StoredOptionsApplyAndSetOverridesThemForOneRun)
 {
     writeFile(dir() + "/config/Tenmarsh/Dorvan.conf", "[Option]\nComboLstLst=R_*.LST\n");
