@@ -186,8 +186,10 @@ bool PairRun::outputsShareAFile()
     return false;
 }
 
-// Same size and same modification time (to the second): nothing can have
-// changed, the pair is skipped and an older report removed.
+// Same size and same modification time: nothing can have changed, the
+// pair is skipped and an older report removed. The times are compared at
+// the file system's full resolution: two files written within one second
+// are told apart by their nanoseconds.
 bool PairRun::skipUnchanged()
 {
     if (m_options.OptNoCngNoOut != 1)
@@ -195,7 +197,8 @@ bool PairRun::skipUnchanged()
     struct stat so, sn;
     if (!statPath(oldPath, so) || !statPath(newPath, sn))
         return false;
-    if (so.st_size != sn.st_size || so.st_mtime != sn.st_mtime)
+    if (so.st_size != sn.st_size || so.st_mtim.tv_sec != sn.st_mtim.tv_sec ||
+        so.st_mtim.tv_nsec != sn.st_mtim.tv_nsec)
         return false;
     m_outcome.status = kSkipStatus;
     ::unlink(m_job.OutputPath.c_str());

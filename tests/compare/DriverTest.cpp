@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -165,6 +167,27 @@ TEST_F(DriverTest, UnchangedSizeAndTimeIsSkipped)
     out = compare();
     EXPECT_EQ(out.result, PairResult::Differences);
     EXPECT_EQ(out.counts.Rep, 1);
+}
+
+// Two files of one size written within the same second differ in the
+// nanoseconds of their times: the pair is compared, not skipped.
+TEST_F(DriverTest, TimesWithinOneSecondAreNotTheSame)
+{
+    writeFile(job.OldPath, "price=100\r\n");
+    writeFile(job.NewPath, "price=999\r\n");
+    auto setTime = [](const std::string &file, long nanoseconds) {
+        const struct timespec times[2] = {{1614801967, nanoseconds}, {1614801967, nanoseconds}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    };
+    setTime(job.OldPath, 100000000);
+    setTime(job.NewPath, 900000000);
+    options.OptNoCngNoOut = 1;
+    PairOutcome out = compare();
+    EXPECT_EQ(out.result, PairResult::Differences);
+    EXPECT_EQ(out.counts.Rep, 1);
+
+    setTime(job.NewPath, 100000000);
+    EXPECT_EQ(compare().result, PairResult::Skipped) << "equal to the nanosecond";
 }
 
 TEST_F(DriverTest, UnreadableInputsFail)
