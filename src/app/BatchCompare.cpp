@@ -3,6 +3,7 @@
 #include "charset/Sjis.h"
 #include "charset/TextIO.h"
 #include "core/Paths.h"
+#include "jobs/RunJob.h"
 #include "settings/IniFile.h"
 #include "settings/Locations.h"
 
@@ -129,43 +130,47 @@ static bool CheckBatchInputs(const core::CompareJob &job, core::RunServices &ser
     charset::OutFile out;
     if (!out.create(job.OutputPath)) {
         appendBatchLog(kOutCannotCreate, job.OutputPath);
+        // The compare driver's words for a report it cannot create.
+        services.messageBox("List Open Error", "OUTPUT:" + out.error() + "\r\n" + job.OutputPath);
         return true;
     }
     out.close();
     return skip;
 }
 
-BatchResult RunBatchCompare(const BatchSwitches &sw, const settings::CompareOptions &options,
-                            core::RunServices &services)
+core::JobOutcome RunBatchCompare(const BatchSwitches &sw, const settings::CompareOptions &options,
+                                 core::RunServices &quiet)
 {
     core::StartupFlags flags;
-    flags.InteractiveMode = false;
     flags.MergeOriginPrefixes = sw.MergeOriginPrefixes;
     flags.DebugLog = sw.DebugLog;
     flags.StartupComplete = true;
 
     core::CompareJob job;
-    job.Kind = "Comp";
+    job.Kind = core::JobKind::Comp;
     job.OldPath = sw.OldPath;
     job.NewPath = sw.NewPath;
     job.SelectedCount = 1;
     job.StartMsg = false;
     bool givenFile = !trimSpaces(sw.OutPath).empty();
-    job.OutputLocation = 0;
     job.OutputPath =
         givenFile ? sw.OutPath
                   : core::DirWithSep(core::DirPart(sw.OldPath)) +
                         core::expandPattern(options.ComboLstLst, core::ResultBaseName(sw.OldPath));
 
+    core::JobOutcome outcome;
+    core::OutcomeServices services(quiet, outcome);
     services.clearStop();
-    BatchResult result;
-    result.skipped = CheckBatchInputs(job, services);
+    const bool skipped = CheckBatchInputs(job, services);
     services.Yield();
-    if (result.skipped)
-        return result;
+    if (skipped) {
+        outcome.counts.failed = 1;
+        outcome.raise(core::JobEnd::Failed);
+        return outcome;
+    }
     compare::PairEnv env{options, job, flags, services, nullptr};
-    result.outcome = compare::ComparePair(env);
-    return result;
+    jobs::countPair(compare::ComparePair(env).result, outcome);
+    return outcome;
 }
 
 } // namespace dorvan::app

@@ -10,6 +10,7 @@
 
 #include "compare/Driver.h"
 #include "core/Job.h"
+#include "core/Outcome.h"
 #include "core/RunServices.h"
 #include "settings/Options.h"
 
@@ -33,16 +34,11 @@ struct BatchSwitches
 // Switches are compared without regard to case.
 BatchSwitches ParseCommandLine(const std::vector<std::string> &tokens);
 
-struct BatchResult
-{
-    bool skipped = false;         // CheckBatchInputs asked to skip
-    compare::PairOutcome outcome; // when compared
-};
-
 // Fills the job for the pair and runs it; the result path goes beside the
-// Old file (by ComboLstLst) unless OutPath names it.
-BatchResult RunBatchCompare(const BatchSwitches &sw, const settings::CompareOptions &options,
-                            core::RunServices &services);
+// Old file (by ComboLstLst) unless OutPath names it. A pair that the checks
+// skip (an input missing, a result file that cannot be created) fails.
+core::JobOutcome RunBatchCompare(const BatchSwitches &sw, const settings::CompareOptions &options,
+                                 core::RunServices &quiet);
 
 // Appends "time label path" to dorvanc.log; failures are ignored.
 void appendBatchLog(const std::string &label, const std::string &path);

@@ -2,7 +2,6 @@
 
 #include "BatchCompare.h"
 #include "Commands.h"
-#include "jobs/CompDispatch.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsStore.h"
 #include "ui/MainWindow.h"
@@ -43,12 +42,16 @@ constexpr const char *kHelp =
     "Options for every mode:\n"
     "  --set NAME=VALUE  override one option for this run only (repeatable),\n"
     "                    e.g. --set PrintCompLen=120 --set OptMatch=3\n"
-    "  --exit-status     with a text compare: exit 0 when no pair differs,\n"
-    "                    1 when some pair differs, 2 when a pair could not be\n"
-    "                    compared\n"
+    "  --exit-status     exit 1 when a text or directory compare finds\n"
+    "                    differences (else such a job exits 0)\n"
     "  /Dm               mark the origin of every line of a merged source\n"
     "  --help            show this help and exit\n"
     "  --version         show the version and exit\n"
+    "\n"
+    "Exit status: 0 the job is done; 1 differences were found (only with\n"
+    "--exit-status); 2 trouble: a usage error, an input that could not be read,\n"
+    "an output that could not be written, a stopped job. The batch compare of\n"
+    "/old and /new exits 0 unless --exit-status is given.\n"
     "\n"
     "Options are read from $XDG_CONFIG_HOME/Tenmarsh/Dorvan.conf\n"
     "(~/.config/Tenmarsh/Dorvan.conf), section [Option].\n";
@@ -121,15 +124,6 @@ bool takeFlag(std::vector<std::string> &tokens, const char *flag, bool ignoreCas
     return found;
 }
 
-int batchExitStatus(const BatchResult &r)
-{
-    // A pair the checks skipped (an input missing, no result file) could not
-    // be compared.
-    if (r.skipped)
-        return jobs::exitStatusFor({compare::PairResult::Failed});
-    return jobs::exitStatusFor({r.outcome.result});
-}
-
 } // namespace
 
 int usageError(const std::string &message)
@@ -142,7 +136,9 @@ int usageError(const std::string &message)
 int jobError(const std::string &message)
 {
     std::fprintf(stderr, "dorvan: %s\n", message.c_str());
-    return 1;
+    core::JobOutcome failed;
+    failed.end = core::JobEnd::Failed;
+    return core::exitStatus(failed, {});
 }
 
 int runCommandLine(int argc, char **argv)
@@ -176,7 +172,6 @@ int runCommandLine(int argc, char **argv)
             if (tokens.front() != mode.name)
                 continue;
             tokens.erase(tokens.begin());
-            ctx.flags.InteractiveMode = false;
             ctx.flags.StartupComplete = true;
             ctx.flags.MergeOriginPrefixes = takeFlag(tokens, "/Dm", true);
             ctx.flags.DebugLog = takeFlag(tokens, "/Dg", true);
@@ -206,8 +201,8 @@ int runCommandLine(int argc, char **argv)
         start.DebugLog = sw.DebugLog;
         return ui::runMainWindow(argc, argv, start);
     }
-    BatchResult result = RunBatchCompare(sw, ctx.options, ctx.services);
-    return ctx.exitStatus ? batchExitStatus(result) : 0;
+    const core::JobOutcome outcome = RunBatchCompare(sw, ctx.options, ctx.services);
+    return core::exitStatus(outcome, {ctx.exitStatus, true});
 }
 
 } // namespace dorvan::app

@@ -1,10 +1,12 @@
 #pragma once
 // The command-line jobs beside the batch compare. main() loads the options,
 // applies every --set, takes out the switches common to all modes and calls
-// one of these with the remaining arguments. Each returns the exit status:
-// 0 done, 1 the job could not run, 2 a usage error (nothing written).
+// one of these with the remaining arguments. Each returns the exit status
+// that core::exitStatus gives the job's outcome (0 done, 1 differences with
+// --exit-status, 2 trouble), or 2 for a usage error (nothing written).
 
 #include "core/Job.h"
+#include "core/Outcome.h"
 #include "core/RunServices.h"
 #include "settings/Options.h"
 
@@ -20,6 +22,11 @@ struct CommandContext
     core::QuietServices services;
     bool exitStatus = false;       // --exit-status
     std::vector<std::string> args; // the arguments after the mode switch
+
+    int exitStatusOf(const core::JobOutcome &outcome) const
+    {
+        return core::exitStatus(outcome, {exitStatus, false});
+    }
 };
 
 int runCompCommand(CommandContext &ctx);      // --comp OLDDIR NEWDIR [NAME...]
@@ -31,7 +38,8 @@ int runStepCsvCommand(CommandContext &ctx);   // --stepcsv DIR --out FILE
 
 // Prints "dorvan: message" and the hint to --help on standard error; returns 2.
 int usageError(const std::string &message);
-// Prints "dorvan: message" on standard error; returns 1.
+// Prints "dorvan: message" on standard error: a job that could not start.
+// Returns the exit status of a failed job.
 int jobError(const std::string &message);
 
 } // namespace dorvan::app

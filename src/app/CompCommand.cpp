@@ -10,7 +10,7 @@
 #include "Commands.h"
 
 #include "core/Paths.h"
-#include "jobs/CompDispatch.h"
+#include "jobs/RunJob.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -157,7 +157,7 @@ int runCompCommand(CommandContext &ctx)
         return missingDirectory("NEWDIR", args.newDir);
 
     core::CompareJob job;
-    job.Kind = "Comp";
+    job.Kind = core::JobKind::Comp;
     job.StartMsg = false;
     job.OptSbnList = args.sbn;
     job.OptMrgSrc = args.mrg;
@@ -183,11 +183,9 @@ int runCompCommand(CommandContext &ctx)
     job.OldPath = oldDir + names.front();
     job.NewPath = newDir + names.front();
 
-    ctx.flags.InteractiveMode = false;
     ctx.services.clearStop();
-    jobs::CompJobEnv env{ctx.options, job, ctx.flags, ctx.services};
-    jobs::CompRunSummary summary = jobs::runCompJob(env, names);
-    return ctx.exitStatus ? jobs::exitStatusFor(summary) : 0;
+    const jobs::JobEnv env{ctx.options, ctx.flags, ctx.services};
+    return ctx.exitStatusOf(jobs::runComp(env, job, names));
 }
 
 } // namespace dorvan::app

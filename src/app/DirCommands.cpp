@@ -9,7 +9,7 @@
 
 #include "core/Paths.h"
 #include "dircompare/DirComp.h"
-#include "dircompare/DirEdit.h"
+#include "jobs/RunJob.h"
 #include "settings/SettingsStore.h"
 
 #include <cerrno>
@@ -130,11 +130,12 @@ int runDirEditCommand(CommandContext &ctx)
     if (!core::IsDirectory(dir))
         return jobError(dir + ": not a directory");
     core::CompareJob job;
-    job.Kind = "DirEdit";
+    job.Kind = core::JobKind::DirEdit;
     job.OldPath = core::DirWithSep(dir);
     job.OutputPath = args.out;
-    dircompare::DirEditResult result = dircompare::DirEdit(job, ctx.services);
-    return result.ok ? 0 : 1;
+    ctx.services.clearStop();
+    const jobs::JobEnv env{ctx.options, ctx.flags, ctx.services};
+    return ctx.exitStatusOf(jobs::runDirEdit(env, job));
 }
 
 int runDirCompCommand(CommandContext &ctx)
@@ -145,7 +146,7 @@ int runDirCompCommand(CommandContext &ctx)
     if (args.operands.size() != 2 || args.out.empty())
         return usageError("--dircomp needs OLD and NEW and --out REPORT");
     core::CompareJob job;
-    job.Kind = "DirComp";
+    job.Kind = core::JobKind::DirComp;
     if (!parseRange(args.range, job.DirCompRange))
         return usageError("--dircomp: --range is full, current or none, not " + args.range);
     for (const std::string &side : args.operands)
@@ -154,10 +155,9 @@ int runDirCompCommand(CommandContext &ctx)
     job.OldPath = dircompare::dirCompSidePath(args.operands[0], ctx.options);
     job.NewPath = dircompare::dirCompSidePath(args.operands[1], ctx.options);
     job.OutputPath = args.out;
-    dircompare::DirCompExtras extras;
-    extras.oldPaneFileType = oldPaneFileType(ctx.options);
-    dircompare::DirCompResult result = dircompare::DirComp(job, ctx.options, ctx.services, extras);
-    return result.status == dircompare::JobStatus::Failed ? 1 : 0;
+    ctx.services.clearStop();
+    const jobs::JobEnv env{ctx.options, ctx.flags, ctx.services};
+    return ctx.exitStatusOf(jobs::runDirComp(env, job, oldPaneFileType(ctx.options)));
 }
 
 } // namespace dorvan::app

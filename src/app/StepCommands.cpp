@@ -6,6 +6,7 @@
 #include "Commands.h"
 
 #include "core/Paths.h"
+#include "jobs/RunJob.h"
 #include "stepcount/StepCount.h"
 
 #include <algorithm>
@@ -110,15 +111,13 @@ int runStepCountCommand(CommandContext &ctx)
         return jobError(problem);
 
     core::CompareJob job;
-    job.Kind = "StepCnt";
+    job.Kind = core::JobKind::StepCnt;
     job.OldPath = file;
     job.OutputPath =
         !args.out.empty() ? args.out : stepcount::stepReportPath(file, ctx.options.ComboStp);
     ctx.services.clearStop();
-    const stepcount::StepJobResult result = stepcount::RunStepCount(job, ctx.services);
-    if (!result.written)
-        return jobError(result.error);
-    return 0;
+    const jobs::JobEnv env{ctx.options, ctx.flags, ctx.services};
+    return ctx.exitStatusOf(jobs::runStepCnt(env, job));
 }
 
 int runStepCsvCommand(CommandContext &ctx)
@@ -138,7 +137,7 @@ int runStepCsvCommand(CommandContext &ctx)
         return jobError(dir + ": " + std::strerror(ENOTDIR));
 
     core::CompareJob job;
-    job.Kind = "StepCSV";
+    job.Kind = core::JobKind::StepCSV;
     job.OldPath = core::DirWithSep(dir);
     job.OutputPath = args.out;
     std::vector<std::string> rows;
@@ -148,12 +147,8 @@ int runStepCsvCommand(CommandContext &ctx)
     job.SelectedCount = static_cast<int>(rows.size());
 
     ctx.services.clearStop();
-    const stepcount::StepJobResult result = stepcount::RunStepCountCsv(job, rows, ctx.services);
-    if (!result.written)
-        return jobError(result.error);
-    for (const std::string &unreadable : result.unreadable)
-        jobError(unreadable + " (counted as 0)");
-    return result.unreadable.empty() ? 0 : 1;
+    const jobs::JobEnv env{ctx.options, ctx.flags, ctx.services};
+    return ctx.exitStatusOf(jobs::runStepCsv(env, job, rows));
 }
 
 } // namespace dorvan::app

@@ -64,7 +64,7 @@ bool CsvList::OpenCsvList(const std::string &path, core::RunServices &services)
     m_path = path;
     m_row = 0;
     if (!m_file.create(path)) {
-        services.messageBox("CSV File Open Error", m_file.error());
+        services.messageBox("CSV File Open Error", m_file.error() + "\r\n" + path);
         return false;
     }
     m_file.writeLine("No.,OldFileName,OldStep,NewFileName,NewStep,Rep,Add,Del,Total");
@@ -120,7 +120,7 @@ bool CsvList::CloseCsvList(int pairCount, core::RunServices &services)
     // say so rather than hand it on as complete.
     bool complete = !m_file.isOpen() || m_file.close();
     if (!complete)
-        services.messageBox("CSV File Write Error", m_file.error());
+        services.messageBox("CSV File Write Error", m_file.error() + "\r\n" + m_path);
     services.AddResultEntry(m_path,
                             " Total File Count=" + report::padLeft(std::to_string(pairCount), 5));
     return complete;

@@ -5,9 +5,12 @@
 
 namespace dorvan::core {
 
+// The five kinds of job.
+enum class JobKind { Comp, StepCnt, StepCSV, DirEdit, DirComp };
+
 struct CompareJob
 {
-    std::string Kind; // "Comp", "StepCnt", "StepCSV", "DirEdit", "DirComp"
+    JobKind Kind = JobKind::Comp;
     std::string OldPath;
     std::string NewPath;
     std::string OutputPath; // Comp: the result file of the current pair

@@ -38,4 +38,16 @@ void QuietServices::messageBox(std::string_view title, std::string_view text)
     std::fflush(stderr);
 }
 
+void OutcomeServices::AddResultEntry(std::string_view path, std::string_view info)
+{
+    m_outcome.entries.push_back({std::string(path), std::string(info)});
+    m_inner.AddResultEntry(path, info);
+}
+
+void OutcomeServices::messageBox(std::string_view title, std::string_view text)
+{
+    m_outcome.failures.push_back(std::string(title) + ": " + joinMessageLines(text));
+    m_inner.messageBox(title, text);
+}
+
 } // namespace dorvan::core

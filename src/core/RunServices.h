@@ -3,6 +3,8 @@
 // command line uses QuietServices; the window implements its own in ui/.
 // Texts passed here are UTF-8.
 
+#include "Outcome.h"
+
 #include <string>
 #include <string_view>
 
@@ -56,6 +58,30 @@ private:
     bool m_stop = false;
     int m_messages = 0;
     std::string m_status;
+};
+
+// Forwards every service to the caller's and records in an outcome what
+// becomes part of it: the result entries and the message boxes, in order.
+class OutcomeServices : public RunServices
+{
+public:
+    OutcomeServices(RunServices &inner, JobOutcome &outcome) : m_inner(inner), m_outcome(outcome) {}
+
+    bool interactive() const override { return m_inner.interactive(); }
+    bool StopRequested() const override { return m_inner.StopRequested(); }
+    void requestStop() override { m_inner.requestStop(); }
+    void clearStop() override { m_inner.clearStop(); }
+    void ShowProgress(double step, double count) override { m_inner.ShowProgress(step, count); }
+    void setJobMessage(std::string_view text) override { m_inner.setJobMessage(text); }
+    void setStatusLine(std::string_view text) override { m_inner.setStatusLine(text); }
+    std::string statusLine() const override { return m_inner.statusLine(); }
+    void AddResultEntry(std::string_view path, std::string_view info) override;
+    void Yield() override { m_inner.Yield(); }
+    void messageBox(std::string_view title, std::string_view text) override;
+
+private:
+    RunServices &m_inner;
+    JobOutcome &m_outcome;
 };
 
 // "a\r\nb" -> "a / b": a message box text as one line.

@@ -90,7 +90,7 @@ public:
         if (m_services.interactive())
             m_services.ShowProgress(0, 0);
         if (!m_file.create(m_job.OutputPath)) {
-            m_services.messageBox("List Open Error", m_file.error());
+            m_services.messageBox("List Open Error", m_file.error() + "\r\n" + m_job.OutputPath);
             return failed();
         }
         m_reportOpen = true;
@@ -254,7 +254,7 @@ private:
     {
         m_reportOpen = false;
         if (!m_file.close()) {
-            m_services.messageBox("List Write Error", m_file.error());
+            m_services.messageBox("List Write Error", m_file.error() + "\r\n" + m_job.OutputPath);
             ::unlink(m_job.OutputPath.c_str());
             m_result.status = JobStatus::Failed;
             m_result.summary = oneLineSummary(m_result.counts);

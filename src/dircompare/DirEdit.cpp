@@ -79,7 +79,7 @@ DirEditResult DirEdit(const core::CompareJob &job, core::RunServices &services)
     DirEditResult result;
     charset::OutFile file;
     if (!file.create(job.OutputPath)) {
-        services.messageBox("List Open Error", file.error());
+        services.messageBox("List Open Error", file.error() + "\r\n" + job.OutputPath);
         result.ok = false;
         return result;
     }

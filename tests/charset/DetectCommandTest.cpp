@@ -27,7 +27,7 @@ TEST_F(DetectCommandTest, OneLinePerFileAndErrorsAfterTheOthers)
     test::RunResult r = runDorvan({"--detect", "u8.txt", "missing.txt", "sj.txt", "euc.txt",
                                    "jis.txt", "u16.txt", "u7.txt", "empty.txt", "."},
                                   dir(), dir());
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "UTF8\tu8.txt\nSJIS\tsj.txt\nEUC\teuc.txt\nJIS\tjis.txt\n"
                      "UNICODE\tu16.txt\nUTF7\tu7.txt\nSJIS\tempty.txt\n");
     EXPECT_EQ(r.err, "dorvan: missing.txt: No such file or directory\n"

@@ -73,7 +73,7 @@ protected:
     {
         TempDirTest::SetUp();
         flags.InteractiveMode = false;
-        job.Kind = "Comp";
+        job.Kind = core::JobKind::Comp;
         job.OldPath = path("old.txt");
         job.NewPath = path("new.txt");
         job.OutputPath = path("out_COMP.TXT");

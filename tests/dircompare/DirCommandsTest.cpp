@@ -110,13 +110,13 @@ TEST_F(DirCommandsTest, ProblemsGoToStandardErrorWithTheirExitStatus)
         {{"--dircomp", "tree", "--out", "r.lst"}, 2, "OLD and NEW"},
         {{"--dircomp", "tree", "tree", "--out", "r.lst", "--range", "wide"}, 2, "--range"},
         {{"--dircomp", "tree", "tree", "--out", "r.lst", "--bogus"}, 2, "--bogus"},
-        {{"--diredit", "nodir", "--out", "x.ddf"}, 1, "nodir"},
-        {{"--diredit", "tree/a.txt", "--out", "x.ddf"}, 1, "not a directory"},
-        {{"--dircomp", "nodir", "tree", "--out", "r.lst"}, 1, "nodir"},
-        {{"--dircomp", "missing.ddf", "tree", "--out", "r.lst"}, 1, "Old File Open Error: "},
-        {{"--dircomp", "tree", "bad.ddf", "--out", "r.lst"}, 1, "New File Read Error: "},
-        {{"--dircomp", "tree", "tree", "--out", "no/dir/r.lst"}, 1, "List Open Error: "},
-        {{"--diredit", "tree", "--out", "no/dir/x.ddf"}, 1, "List Open Error: "},
+        {{"--diredit", "nodir", "--out", "x.ddf"}, 2, "nodir"},
+        {{"--diredit", "tree/a.txt", "--out", "x.ddf"}, 2, "not a directory"},
+        {{"--dircomp", "nodir", "tree", "--out", "r.lst"}, 2, "nodir"},
+        {{"--dircomp", "missing.ddf", "tree", "--out", "r.lst"}, 2, "Old File Open Error: "},
+        {{"--dircomp", "tree", "bad.ddf", "--out", "r.lst"}, 2, "New File Read Error: "},
+        {{"--dircomp", "tree", "tree", "--out", "no/dir/r.lst"}, 2, "List Open Error: "},
+        {{"--diredit", "tree", "--out", "no/dir/x.ddf"}, 2, "List Open Error: "},
     };
     for (const Case &c : cases) {
         std::string what;

@@ -34,7 +34,7 @@ protected:
     DirCompResult run(const std::string &oldPath, const std::string &newPath, int range = 1)
     {
         core::CompareJob job;
-        job.Kind = "DirComp";
+        job.Kind = core::JobKind::DirComp;
         job.OldPath = oldPath;
         job.NewPath = newPath;
         job.OutputPath = path("DIR_COMP.lst");
@@ -48,7 +48,7 @@ protected:
     DirEditResult edit(const std::string &dir, const std::string &out)
     {
         core::CompareJob job;
-        job.Kind = "DirEdit";
+        job.Kind = core::JobKind::DirEdit;
         job.OldPath = dir;
         job.OutputPath = out;
         return DirEdit(job, services);

@@ -22,7 +22,7 @@ protected:
     DirEditResult edit(const std::string &dir)
     {
         core::CompareJob job;
-        job.Kind = "DirEdit";
+        job.Kind = core::JobKind::DirEdit;
         job.OldPath = dir;
         job.OutputPath = path("out.ddf");
         return DirEdit(job, services);

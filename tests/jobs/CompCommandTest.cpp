@@ -99,7 +99,7 @@ TEST_F(CompCommandTest, ExitStatusTellsTheOutcome)
         {{"a.txt"}, true, 1, false},
         {{"c.txt", "a.txt", "B.txt"}, true, 1, false},
         {{"a.txt", "gone.txt"}, true, 2, true},
-        {{"gone.txt", "a.txt"}, false, 0, true},
+        {{"gone.txt", "a.txt"}, false, 2, true},
         {{"a.txt"}, false, 0, false},
     };
     for (const Case &c : cases) {

@@ -54,7 +54,7 @@ protected:
 
     CompRunSummary run(const std::vector<std::string> &names)
     {
-        job.Kind = "Comp";
+        job.Kind = core::JobKind::Comp;
         job.StartMsg = false;
         job.SelectedCount = static_cast<int>(names.size());
         job.OldPath = oldDir + names.front();

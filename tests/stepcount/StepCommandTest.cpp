@@ -90,13 +90,13 @@ TEST_F(StepCommandTest, BadRunsWriteNothingAndSayWhy)
         {{"--stepcount", "a.txt", "b.txt"}, 2, "one FILE"},
         {{"--stepcount", "a.txt", "--out"}, 2, "--out"},
         {{"--stepcount", "a.txt", "--bogus"}, 2, "--bogus"},
-        {{"--stepcount", "gone.txt"}, 1, "gone.txt"},
-        {{"--stepcount", "d"}, 1, "d"},
-        {{"--stepcount", "a.txt", "--out", "no/dir/r.txt"}, 1, "no/dir/r.txt"},
+        {{"--stepcount", "gone.txt"}, 2, "gone.txt"},
+        {{"--stepcount", "d"}, 2, "d"},
+        {{"--stepcount", "a.txt", "--out", "no/dir/r.txt"}, 2, "no/dir/r.txt"},
         {{"--stepcsv", "d"}, 2, "--out"},
         {{"--stepcsv", "--out", "s.csv"}, 2, "DIR"},
-        {{"--stepcsv", "gone", "--out", "s.csv"}, 1, "gone"},
-        {{"--stepcsv", "a.txt", "--out", "s.csv"}, 1, "a.txt"},
+        {{"--stepcsv", "gone", "--out", "s.csv"}, 2, "gone"},
+        {{"--stepcsv", "a.txt", "--out", "s.csv"}, 2, "a.txt"},
     };
     for (const Case &c : cases) {
         const std::string name = c.args.back();
@@ -120,7 +120,7 @@ TEST_F(StepCommandTest, StepCsvNamesAnUnreadableFile)
     writeFile(path("src/locked.txt"), "1\r\n");
     ::chmod(path("src/locked.txt").c_str(), 0);
     auto r = run({"--stepcsv", "src", "--out", "STEP.CSV"});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "STEP.CSV\tFILE COUNT :  2\n");
     EXPECT_NE(r.err.find("src/locked.txt"), std::string::npos) << r.err;
     const std::string csv = readFile(path("STEP.CSV"));

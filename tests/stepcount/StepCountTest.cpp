@@ -194,7 +194,7 @@ protected:
     core::CompareJob stepCntJob(const std::string &input, const std::string &report) const
     {
         core::CompareJob job;
-        job.Kind = "StepCnt";
+        job.Kind = core::JobKind::StepCnt;
         job.OldPath = input;
         job.OutputPath = report;
         return job;
@@ -202,7 +202,7 @@ protected:
     core::CompareJob stepCsvJob(const std::string &csv) const
     {
         core::CompareJob job;
-        job.Kind = "StepCSV";
+        job.Kind = core::JobKind::StepCSV;
         job.OldPath = path("src/");
         job.OutputPath = csv;
         return job;

@@ -1,0 +1,48 @@
+#include "Outcome.h"
+
+namespace dorvan::core {
+
+namespace {
+
+int rank(JobEnd e)
+{
+    switch (e) {
+    case JobEnd::Done:
+        return 0;
+    case JobEnd::Differences:
+        return 1;
+    case JobEnd::Stopped:
+        return 2;
+    case JobEnd::Failed:
+        return 3;
+    }
+    return 3;
+}
+
+} // namespace
+
+void JobOutcome::raise(JobEnd e)
+{
+    if (rank(e) > rank(end))
+        end = e;
+}
+
+int exitStatus(const JobOutcome &outcome, const ExitRule &rule)
+{
+    if (outcome.stopSignal > 0)
+        return 128 + outcome.stopSignal;
+    if (rule.batchRun && !rule.exitStatusOption)
+        return kExitDone;
+    switch (outcome.end) {
+    case JobEnd::Done:
+        return kExitDone;
+    case JobEnd::Differences:
+        return rule.exitStatusOption ? kExitDifferences : kExitDone;
+    case JobEnd::Stopped:
+    case JobEnd::Failed:
+        return kExitTrouble;
+    }
+    return kExitTrouble;
+}
+
+} // namespace dorvan::core

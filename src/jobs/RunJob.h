@@ -1,0 +1,64 @@
+#pragma once
+// Whole jobs, as the window's confirmation dialog and the command line run
+// them: one entry point per kind of job and one dispatch by the job's Kind.
+// Every entry point takes the job as a value (the caller's record never
+// changes while the job runs), reports through the run services and answers
+// with a core::JobOutcome: its end, its counts, the result entries it added
+// and the failures it reported.
+//
+//   Comp     one pair, or every selected name paired with the same name in
+//            the New directory (CompDispatch.h)
+//   DirComp  the directory compare into the report at OutputPath
+//   DirEdit  the directory information file of OldPath at OutputPath
+//   StepCnt  the step count report of OldPath at OutputPath
+//   StepCSV  the step count CSV of OldPath's listed files at OutputPath
+//
+// A failure that an engine reports without a message of the design (the
+// step counter's) is reported here as a message box titled "dorvan", so the
+// window shows it and the command line prints "dorvan: text".
+
+#include "compare/Driver.h"
+#include "core/Job.h"
+#include "core/Outcome.h"
+#include "core/RunServices.h"
+#include "settings/Options.h"
+
+#include <string>
+#include <vector>
+
+namespace dorvan::jobs {
+
+struct JobEnv
+{
+    const settings::CompareOptions &options;
+    const core::StartupFlags &flags;
+    core::RunServices &services;
+};
+
+// The pane contents a job reads besides its record.
+struct JobLists
+{
+    // Comp with SelectedCount other than 1: the selected Old names in list
+    // order. StepCSV: the rows of the counted pane's file list.
+    std::vector<std::string> names;
+    // DirComp with DCompSelect: the Old pane's selected file-type entry.
+    std::string oldPaneFileType = "全て (*.*)";
+};
+
+inline constexpr const char *kOwnMessageTitle = "dorvan";
+
+core::JobOutcome runJob(const JobEnv &env, const core::CompareJob &job, const JobLists &lists);
+
+core::JobOutcome runComp(const JobEnv &env, const core::CompareJob &job,
+                         const std::vector<std::string> &names);
+core::JobOutcome runDirComp(const JobEnv &env, const core::CompareJob &job,
+                            const std::string &oldPaneFileType);
+core::JobOutcome runDirEdit(const JobEnv &env, const core::CompareJob &job);
+core::JobOutcome runStepCnt(const JobEnv &env, const core::CompareJob &job);
+core::JobOutcome runStepCsv(const JobEnv &env, const core::CompareJob &job,
+                            const std::vector<std::string> &rows);
+
+// Adds one compared pair to a Comp job's outcome: its counts and its end.
+void countPair(compare::PairResult result, core::JobOutcome &outcome);
+
+} // namespace dorvan::jobs
