@@ -5,6 +5,7 @@
 #include "charset/CharsetReader.h"
 #include "charset/TextIO.h"
 #include "core/Paths.h"
+#include "report/FixedWidth.h"
 #include "report/ReportBlocks.h"
 
 #include <cerrno>
@@ -22,13 +23,10 @@ constexpr const char *kStopStatus = "中止";
 constexpr const char *kRetryHint = "文字コード標準(無変換)でリトライしてください";
 constexpr double kProgressUnits = 5655;
 
-// A number right-aligned in 5 characters; a wider one keeps its first 5.
+// A number right-aligned in 5 characters; a wider one is written whole.
 std::string field5(std::int64_t v)
 {
-    std::string s = std::to_string(v);
-    if (s.size() >= 5)
-        return s.substr(0, 5);
-    return std::string(5 - s.size(), ' ') + s;
+    return report::alignRight(std::to_string(v), 5);
 }
 
 class ReaderSource : public LineSource

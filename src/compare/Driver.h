@@ -63,7 +63,7 @@ PairOutcome ComparePair(PairEnv &env);
 // The result-list message of a compared pair with differences:
 // "UnMatch=" total " OLD=" OldLines " NEW=" NewLines " Rep=" Rep " Add=" Add
 // " Del=" Del, each number right-aligned in 5 characters (a wider number
-// keeps its first 5 digits).
+// is written whole: OLD=5000000).
 std::string resultMessage(const report::PairCounts &counts);
 
 } // namespace dorvan::compare

@@ -121,8 +121,8 @@ bool CsvList::CloseCsvList(int pairCount, core::RunServices &services)
     bool complete = !m_file.isOpen() || m_file.close();
     if (!complete)
         services.messageBox("CSV File Write Error", m_file.error() + "\r\n" + m_path);
-    services.AddResultEntry(m_path,
-                            " Total File Count=" + report::padLeft(std::to_string(pairCount), 5));
+    services.AddResultEntry(m_path, " Total File Count=" +
+                                        report::alignRight(std::to_string(pairCount), 5));
     return complete;
 }
 

@@ -65,4 +65,19 @@ std::string padLeft(std::string_view s, size_t n)
     return out;
 }
 
+std::string alignRight(std::string_view number, size_t n)
+{
+    std::string out(n > number.size() ? n - number.size() : 0, ' ');
+    out.append(number);
+    return out;
+}
+
+std::string alignLeft(std::string_view number, size_t n)
+{
+    std::string out(number);
+    if (out.size() < n)
+        out.resize(n, ' ');
+    return out;
+}
+
 } // namespace dorvan::report

@@ -30,4 +30,10 @@ std::string padRight(std::string_view s, size_t n);
 // leftmost n bytes.
 std::string padLeft(std::string_view s, size_t n);
 
+// A number's text right-aligned (padded on the left) or left-aligned
+// (padded on the right) in a field of n bytes. A wider number is written
+// whole: the field widens rather than lose digits.
+std::string alignRight(std::string_view number, size_t n);
+std::string alignLeft(std::string_view number, size_t n);
+
 } // namespace dorvan::report

@@ -102,7 +102,12 @@ std::string blockLabel(char kind, int blockNo)
 
 std::string blockLine(const PairLayout &layout, char kind, int blockNo)
 {
-    return layout.oldRuler + blockLabel(kind, blockNo) + layout.newRuler;
+    // From block 1000 on the label is wider than its 6 bytes; the New ruler
+    // gives up the bytes it takes, so the line keeps the report's width.
+    const std::string label = blockLabel(kind, blockNo);
+    const size_t extra = label.size() - static_cast<size_t>(kMarkerWidth);
+    const size_t keep = layout.newRuler.size() > extra ? layout.newRuler.size() - extra : 0;
+    return layout.oldRuler + label + layout.newRuler.substr(0, keep);
 }
 
 std::string diffBlockLine(const PairLayout &layout, char kind, int blockNo)

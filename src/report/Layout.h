@@ -38,8 +38,9 @@ constexpr int kMarkerWidth = 6;
 // "----+----1----+----2---" for n = 23.
 std::string ruler(int n);
 
-// old ruler & "(S001)" & new ruler; kind is 'S' or 'E'. The difference file
-// gets new ruler & "(S001)".
+// old ruler & "(S001)" & new ruler; kind is 'S' or 'E'. A wider label
+// ("(S1000)") shortens the new ruler by the bytes it adds. The difference
+// file gets new ruler & "(S001)", whole.
 std::string blockLine(const PairLayout &layout, char kind, int blockNo);
 std::string diffBlockLine(const PairLayout &layout, char kind, int blockNo);
 

@@ -215,10 +215,10 @@ void WriteHeader(OutFile &report, OutFile *diff, const settings::CompareOptions 
     auto print = [&](const std::string &line) { PrintFixedWidth(report, line, W); };
 
     print(t.topLeft + gap + t.topRight);
-    print(t.range + padLeft(plain(options.OptSTCol), 4) + t.tilde +
-          padLeft(plain(options.OptEDCol), 4) + t.upToColumn + t.match +
-          padLeft(plain(options.OptMatch), 2) + t.lines + t.lookahead +
-          padLeft(plain(options.OptBuff), 4) + t.linesEnd + gap + t.option +
+    print(t.range + alignRight(plain(options.OptSTCol), 4) + t.tilde +
+          alignRight(plain(options.OptEDCol), 4) + t.upToColumn + t.match +
+          alignRight(plain(options.OptMatch), 2) + t.lines + t.lookahead +
+          alignRight(plain(options.OptBuff), 4) + t.linesEnd + gap + t.option +
           padRight(optionText(options, false), 26) + t.output + run.date + " " + run.time + t.bar);
     const int k = (P - 62) / 2 - 3;
     print(t.dividerLeft + repeat(t.heavy, k) + t.oldLabel + spaces(6 + 2 * d) + t.newLabel +
@@ -344,16 +344,19 @@ void WriteSummary(OutFile &report, OutFile *diff, const PairLayout &layout,
     const int P = layout.P, W = layout.reportWidth();
     closeBody(report, diff, layout, body, true);
 
-    auto cell = [](std::int64_t v) { return padLeft(formatThousands(v), 6); };
+    // A count wider than its cell widens the cell and so the line; the
+    // fixed-width writer pads it to the report width, or wraps it when the
+    // numbers no longer fit.
+    auto cell = [](std::int64_t v) { return alignRight(formatThousands(v), 6); };
     const CountTexts c = {cell(counts.Rep), cell(counts.Add), cell(counts.Del),
                           cell(counts.total())};
     const std::string gap = spaces(P - 69);
     auto print = [&](const std::string &line) { PrintFixedWidth(report, line, W); };
     print(t.countTop + gap + t.countTopOld + "    " + t.countTopNew);
     print(t.changed + c.rep + t.added + c.add + t.deleted + c.del + t.total + c.total + t.bar +
-          gap + t.bar + padLeft(formatThousands(counts.OldLines), 7) + " " + t.bar + "LINE" +
-          t.bar + padLeft(formatThousands(counts.NewLines), 7) + " " + t.bar + "  " + t.lineChange +
-          padLeft(lineDifference(counts), 7) + " " + t.bar);
+          gap + t.bar + alignRight(formatThousands(counts.OldLines), 7) + " " + t.bar + "LINE" +
+          t.bar + alignRight(formatThousands(counts.NewLines), 7) + " " + t.bar + "  " +
+          t.lineChange + alignRight(lineDifference(counts), 7) + " " + t.bar);
     print(t.countBottom + gap + t.countBottomOld + "    " + t.countBottomNew);
     writeDiffEnd(diff, c);
 }
@@ -368,7 +371,7 @@ void WriteSummarySimple(OutFile &report, OutFile *diff, const PairLayout &layout
                     "UPD=" + c.rep + "  ADD=" + c.add + "  DEL=" + c.del + "  TOTAL=" + c.total +
                         "    OldLine=" + formatThousands(counts.OldLines) +
                         "  NewLine=" + formatThousands(counts.NewLines) +
-                        "  UpDown=" + padRight(lineDifference(counts), 7),
+                        "  UpDown=" + alignLeft(lineDifference(counts), 7),
                     static_cast<size_t>(layout.reportWidth()));
     writeDiffEnd(diff, c);
 }

@@ -458,7 +458,7 @@ TEST_F(DriverTest, NoAllocationPerLine)
     EXPECT_EQ(large, small);
 }
 
-TEST(resultMessage, RightAlignedInFive)
+TEST(resultMessage, RightAlignedInFiveAndWhole)
 {
     report::PairCounts c;
     c.OldLines = 120;
@@ -469,7 +469,11 @@ TEST(resultMessage, RightAlignedInFive)
     EXPECT_EQ(resultMessage(c), "UnMatch=    7 OLD=  120 NEW=  118 Rep=    3 Add=    1 Del=    3");
     c.OldLines = 1234567;
     c.NewLines = 99999;
-    EXPECT_EQ(resultMessage(c), "UnMatch=    7 OLD=12345 NEW=99999 Rep=    3 Add=    1 Del=    3");
+    EXPECT_EQ(resultMessage(c),
+              "UnMatch=    7 OLD=1234567 NEW=99999 Rep=    3 Add=    1 Del=    3");
+    c.Add = 5000000;
+    EXPECT_EQ(resultMessage(c),
+              "UnMatch=5000006 OLD=1234567 NEW=99999 Rep=    3 Add=5000000 Del=    3");
 }
 
 TEST(MakeResultPaths, ByOutputLocation)

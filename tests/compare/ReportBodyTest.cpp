@@ -174,6 +174,30 @@ TEST_F(ReportBodyTest, ContextAroundBlocks)
     EXPECT_EQ(r.counts.Rep, 2);
 }
 
+// Equal lines before the first block: up to OptLstout of them are all
+// written without an omission line; one more and the first is omitted.
+TEST_F(ReportBodyTest, OmissionLineOnlyBeyondOptLstout)
+{
+    options.OptLstout = 4;
+    struct Case
+    {
+        int equalLines;
+        bool omission;
+    } cases[] = {{3, false}, {4, false}, {5, true}};
+    for (const Case &c : cases) {
+        const Lines common = numbered("E", 1, c.equalLines);
+        BodyRun r = run(common + Lines{"X"}, common + Lines{"Y"});
+        std::vector<std::string> expected;
+        if (c.omission)
+            expected.push_back(omission());
+        for (int i = c.equalLines > 4 ? c.equalLines - 3 : 1; i <= c.equalLines; ++i)
+            expected.push_back(eq("E" + std::to_string(i), "E" + std::to_string(i)));
+        expected.push_back(start(1));
+        expected.push_back(ch("X", "Y"));
+        EXPECT_LINES(r.report, expected) << c.equalLines << " equal lines";
+    }
+}
+
 TEST_F(ReportBodyTest, BlockOpenAtTheEndAndFewHeldLines)
 {
     BodyRun r = run({"A", "B", "X"}, {"A", "B", "Y", "Z"});

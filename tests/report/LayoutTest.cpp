@@ -120,6 +120,13 @@ TEST(PairLayout, BlockLinesAndLineNumbers)
     EXPECT_EQ(blockLine(vertical, 'S', 7), "(S007)LINE " + ruler(135));
     EXPECT_EQ(diffBlockLine(vertical, 'S', 7), "LINE " + ruler(135) + "(S007)");
 
+    // A wider block number takes its bytes from the New ruler: the line
+    // keeps the report's width.
+    EXPECT_EQ(blockLine(side, 'S', 999), ruler(70) + "(S999)" + ruler(70));
+    EXPECT_EQ(blockLine(side, 'S', 1000), ruler(70) + "(S1000)" + ruler(69));
+    EXPECT_EQ(blockLine(side, 'E', 12345), ruler(70) + "(E12345)" + ruler(68));
+    EXPECT_EQ(blockLine(vertical, 'E', 10000), "(E10000)LINE " + ruler(133));
+
     struct Case
     {
         std::int64_t line;

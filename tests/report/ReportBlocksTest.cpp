@@ -187,13 +187,18 @@ TEST_F(ReportBlocksTest, SummaryGoldens)
         // Open block: block end line (full form only); New shorter.
         {"summary_full_70_open_block.txt", {70}, {1234, 1200, 12, 3, 46}, {'S', 7, 0}},
         {"summary_simple_70_open_block.txt", {70, true}, {1234, 1200, 12, 3, 46}, {'S', 7, 0}},
-        // Held lines: omission line; counts too wide for their fields.
+        // Held lines: omission line; counts too wide for their fields widen them.
         {"summary_full_71_held.txt", {71}, {1000, 2234567, 1234, 567890, 0}, {'E', 12, 35}},
         {"summary_simple_71_held.txt", {71, true}, {1000, 2234567, 1234, 567890, 0}, {'E', 12, 35}},
         {"summary_full_90_vertical_held.txt",
          {90, false, true, true},
          {1500000, 10, 1, 0, 1499990},
          {'E', 1, 3}},
+        // Counts too wide for the report line: the line wraps, no digit is lost.
+        {"summary_full_70_wrapped.txt",
+         {70},
+         {9000000000000, 5, 4000000000000, 5000000000000, 5},
+         {' ', 3, 0}},
         // Identical files: nothing to close, "+0".
         {"summary_full_90_none.txt", {90}, {5, 5, 0, 0, 0}, {' ', 0, 0}},
         {"summary_simple_90_none.txt", {90, true}, {5, 5, 0, 0, 0}, {' ', 0, 0}},
