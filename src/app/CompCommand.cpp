@@ -165,12 +165,12 @@ int runCompCommand(CommandContext &ctx)
     if (args.outdirGiven) {
         if (!core::IsDirectory(args.outdir))
             return missingDirectory("--outdir", args.outdir);
-        job.OutputLocation = 2;
+        job.OutputLocation = core::ResultLocation::ElseDir;
         job.ElseDir = core::DirWithSep(args.outdir);
     } else if (ctx.options.ContOutDir != 0) {
         if (!core::IsDirectory(ctx.options.ContOutDirPath))
             return missingDirectory("ContOutDirPath", ctx.options.ContOutDirPath);
-        job.OutputLocation = 3;
+        job.OutputLocation = core::ResultLocation::ContOutDirPath;
     }
 
     const std::string oldDir = core::DirWithSep(args.oldDir);

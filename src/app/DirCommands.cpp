@@ -102,14 +102,14 @@ std::string oldPaneFileType(const settings::CompareOptions &o)
     return list[static_cast<size_t>(index)];
 }
 
-bool parseRange(const std::string &text, int &range)
+bool parseRange(const std::string &text, core::PathRange &range)
 {
     if (text.empty() || text == "current" || text == "1")
-        range = 1;
+        range = core::PathRange::Current;
     else if (text == "full" || text == "0")
-        range = 0;
+        range = core::PathRange::Full;
     else if (text == "none" || text == "2")
-        range = 2;
+        range = core::PathRange::None;
     else
         return false;
     return true;

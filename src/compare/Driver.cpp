@@ -98,7 +98,7 @@ private:
 
     PairEnv &m_env;
     const settings::CompareOptions &m_options;
-    core::CompareJob &m_job;
+    const core::CompareJob &m_job;
     core::RunServices &m_services;
     PairOutcome &m_outcome;
     std::vector<std::string> m_temporary;
@@ -394,30 +394,47 @@ void RecordPairOutcome(PairEnv &env, const std::string &oldPath, const std::stri
 
 } // namespace
 
-void MakeResultPaths(core::CompareJob &job, const settings::CompareOptions &options,
-                     const std::string &oldPath, const std::string &newPath)
+ResultPaths MakeResultPaths(const core::CompareJob &job, const settings::CompareOptions &options,
+                            const std::string &oldPath, const std::string &newPath)
 {
     std::string dir;
     switch (job.OutputLocation) {
-    case 1:
+    case core::ResultLocation::OldDir:
+        dir = core::DirPart(oldPath);
+        break;
+    case core::ResultLocation::NewDir:
         dir = core::DirPart(newPath);
         break;
-    case 2:
+    case core::ResultLocation::ElseDir:
         dir = job.ElseDir;
         break;
-    case 3:
+    case core::ResultLocation::ContOutDirPath:
         dir = options.ContOutDirPath;
-        break;
-    default:
-        dir = core::DirPart(oldPath);
         break;
     }
     dir = core::DirWithSep(dir);
-    std::string token = core::ResultBaseName(job.OutputLocation == 1 ? newPath : oldPath);
-    job.OutputPath = dir + core::expandPattern(options.ComboLstLst, token);
-    job.DiffPath = job.OptSbnList ? dir + core::expandPattern(options.ComboLstSbn, token) : "";
-    job.MergePath =
-        job.OptMrgSrc ? dir + core::BaseNamePart(oldPath) + "_MRG" + core::ExtPart(oldPath) : "";
+    const bool byNew = job.OutputLocation == core::ResultLocation::NewDir;
+    const std::string token = core::ResultBaseName(byNew ? newPath : oldPath);
+    ResultPaths paths;
+    paths.OutputPath = dir + core::expandPattern(options.ComboLstLst, token);
+    if (job.OptSbnList)
+        paths.DiffPath = dir + core::expandPattern(options.ComboLstSbn, token);
+    if (job.OptMrgSrc)
+        paths.MergePath = dir + core::BaseNamePart(oldPath) + "_MRG" + core::ExtPart(oldPath);
+    return paths;
+}
+
+core::CompareJob pairJob(const core::CompareJob &job, const settings::CompareOptions &options,
+                         const std::string &oldPath, const std::string &newPath)
+{
+    core::CompareJob pair = job;
+    pair.OldPath = oldPath;
+    pair.NewPath = newPath;
+    ResultPaths paths = MakeResultPaths(job, options, oldPath, newPath);
+    pair.OutputPath = std::move(paths.OutputPath);
+    pair.DiffPath = std::move(paths.DiffPath);
+    pair.MergePath = std::move(paths.MergePath);
+    return pair;
 }
 
 std::string resultMessage(const report::PairCounts &c)

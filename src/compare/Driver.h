@@ -19,17 +19,31 @@ namespace dorvan::compare {
 struct PairEnv
 {
     const settings::CompareOptions &options;
-    core::CompareJob &job;
+    // The pair: OldPath and NewPath, the outputs named by MakeResultPaths
+    // and the job's side-file switches. Read only.
+    const core::CompareJob &job;
     const core::StartupFlags &flags;
     core::RunServices &services;
     CsvList *csv = nullptr; // the job's open CSV list when job.OptCsvList is on
     std::time_t now = 0;    // the run time stamped in the header; 0: the current time
 };
 
-// Sets job.OutputPath, DiffPath and MergePath for the pair from
-// OutputLocation and the name patterns.
-void MakeResultPaths(core::CompareJob &job, const settings::CompareOptions &options,
-                     const std::string &oldPath, const std::string &newPath);
+// The outputs of one pair, named from the job's OutputLocation and the
+// name patterns; DiffPath and MergePath are empty when their check box is off.
+struct ResultPaths
+{
+    std::string OutputPath;
+    std::string DiffPath;
+    std::string MergePath;
+};
+
+ResultPaths MakeResultPaths(const core::CompareJob &job, const settings::CompareOptions &options,
+                            const std::string &oldPath, const std::string &newPath);
+
+// The record of one pair of a Comp job: the job with the pair's inputs and
+// the outputs that MakeResultPaths names for them.
+core::CompareJob pairJob(const core::CompareJob &job, const settings::CompareOptions &options,
+                         const std::string &oldPath, const std::string &newPath);
 
 enum class PairResult {
     Differences, // compared, some difference

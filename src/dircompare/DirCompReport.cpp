@@ -48,12 +48,16 @@ std::string oneLineSummary(const DirCompCounts &c)
            " Rep=" + R5(c.Updated) + " Add=" + R5(c.Added) + " Del=" + R5(c.Deleted);
 }
 
-std::string rangeText(int range)
+std::string rangeText(core::PathRange range)
 {
-    if (range == 0)
+    switch (range) {
+    case core::PathRange::Full:
         return "比較範囲=フルパス";
-    if (range == 2)
+    case core::PathRange::Current:
+        return "比較範囲=カレントパス";
+    case core::PathRange::None:
         return "比較範囲=パスなし";
+    }
     return "比較範囲=カレントパス";
 }
 
@@ -154,7 +158,7 @@ void DirCompReport::WriteEntryLines(std::string_view prefix, std::string_view pa
     line(m_line);
 }
 
-void DirCompReport::writeSummary(const DirCompCounts &c, int range)
+void DirCompReport::writeSummary(const DirCompCounts &c, core::PathRange range)
 {
     const Texts &t = texts();
     line(m_separator);

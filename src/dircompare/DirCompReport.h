@@ -16,6 +16,7 @@
 
 #include "DateText.h"
 #include "Expand.h"
+#include "core/Job.h"
 
 #include "charset/TextIO.h"
 
@@ -44,7 +45,7 @@ std::string R5(std::int64_t n);
 std::string oneLineSummary(const DirCompCounts &counts);
 
 // "比較範囲=フルパス", "比較範囲=カレントパス" or "比較範囲=パスなし" (UTF-8).
-std::string rangeText(int range);
+std::string rangeText(core::PathRange range);
 
 class DirCompReport
 {
@@ -62,7 +63,7 @@ public:
     void reportAdded(const DirEntry &newEntry);
     void reportDeleted(const DirEntry &oldEntry);
     void reportUpdated(const DirEntry &oldEntry, const DirEntry &newEntry);
-    void writeSummary(const DirCompCounts &counts, int range);
+    void writeSummary(const DirCompCounts &counts, core::PathRange range);
 
     // One item: the path in pieces of w-12 bytes, the last piece padded to
     // w-52 bytes and followed by the date and the size.

@@ -62,9 +62,9 @@ public:
     void setDirectory(std::string_view relativeDirUtf8, std::string_view pathPrefixSjis)
     {
         m_keyPrefix.clear();
-        if (m_settings.range == 0)
+        if (m_settings.range == core::PathRange::Full)
             appendKey(m_keyPrefix, m_side.root, m_settings.key);
-        if (m_settings.range != 2)
+        if (m_settings.range != core::PathRange::None)
             appendKey(m_keyPrefix, relativeDirUtf8, m_settings.key);
         m_pathPrefix.assign(pathPrefixSjis);
     }

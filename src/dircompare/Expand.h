@@ -14,6 +14,7 @@
 
 #include "DateText.h"
 #include "NameCodec.h"
+#include "core/Job.h"
 
 #include "charset/TextIO.h"
 
@@ -56,7 +57,7 @@ private:
 
 struct ExpandSettings
 {
-    int range = 1; // DirCompRange
+    core::PathRange range = core::PathRange::Current;
     KeyOptions key;
     const FileTypeFilter *filter = nullptr;
 };

@@ -12,34 +12,28 @@ namespace {
 
 constexpr const char *kExcludedType = "対象外ﾌｧｲﾙﾀｲﾌﾟ";
 
-compare::PairResult runPair(CompJobEnv &env, compare::CsvList *csv)
+compare::PairResult runPair(CompJobEnv &env, const core::CompareJob &pair, compare::CsvList *csv)
 {
-    compare::PairEnv pair{env.options, env.job, env.flags, env.services, csv};
-    return compare::ComparePair(pair).result;
-}
-
-void makeResultPaths(CompJobEnv &env)
-{
-    const std::string oldPath = env.job.OldPath;
-    const std::string newPath = env.job.NewPath;
-    compare::MakeResultPaths(env.job, env.options, oldPath, newPath);
+    compare::PairEnv pairEnv{env.options, pair, env.flags, env.services, csv};
+    return compare::ComparePair(pairEnv).result;
 }
 
 // The CSV list lies beside the result file of the job's first pair.
-bool openCsvList(CompJobEnv &env, compare::CsvList &csv)
+bool openCsvList(CompJobEnv &env, const core::CompareJob &firstPair, compare::CsvList &csv,
+                 CompRunSummary &summary)
 {
-    env.job.CsvPath =
-        core::DirWithSep(core::DirPart(env.job.OutputPath)) + env.options.ComboCSVName;
-    return csv.OpenCsvList(env.job.CsvPath, env.services);
+    summary.csvPath =
+        core::DirWithSep(core::DirPart(firstPair.OutputPath)) + env.options.ComboCSVName;
+    return csv.OpenCsvList(summary.csvPath, env.services);
 }
 
-void recordExcludedPair(CompJobEnv &env, compare::CsvList &csv, const std::string &name)
+void recordExcludedPair(CompJobEnv &env, const core::CompareJob &pair, compare::CsvList &csv,
+                        const std::string &name)
 {
-    const core::CompareJob &job = env.job;
-    if (job.OptCsvList)
-        csv.WriteCsvStatusRecord(job.OldPath, job.NewPath, kExcludedType,
+    if (pair.OptCsvList)
+        csv.WriteCsvStatusRecord(pair.OldPath, pair.NewPath, kExcludedType,
                                  env.options.CsvStatus == 1);
-    env.services.AddResultEntry(job.OutputPath, std::string(kExcludedType) + "  " + name);
+    env.services.AddResultEntry(pair.OutputPath, std::string(kExcludedType) + "  " + name);
 }
 
 std::string runningMessage(int selectedCount, int k, const std::string &name)
@@ -51,16 +45,17 @@ std::string runningMessage(int selectedCount, int k, const std::string &name)
 CompRunSummary runSinglePair(CompJobEnv &env)
 {
     CompRunSummary summary;
-    makeResultPaths(env);
+    const core::CompareJob pair =
+        compare::pairJob(env.job, env.options, env.job.OldPath, env.job.NewPath);
     if (!env.job.OptCsvList) {
-        summary.results.push_back(runPair(env, nullptr));
+        summary.results.push_back(runPair(env, pair, nullptr));
     } else {
         compare::CsvList csv;
-        if (!openCsvList(env, csv)) {
+        if (!openCsvList(env, pair, csv, summary)) {
             summary.csvFailed = true;
             return summary;
         }
-        summary.results.push_back(runPair(env, &csv));
+        summary.results.push_back(runPair(env, pair, &csv));
         summary.csvFailed = !csv.CloseCsvList(env.job.SelectedCount, env.services);
     }
     summary.stopped = summary.results.back() == compare::PairResult::Stopped;
@@ -69,7 +64,7 @@ CompRunSummary runSinglePair(CompJobEnv &env)
 
 CompRunSummary runMultiFile(CompJobEnv &env, const std::vector<std::string> &names)
 {
-    core::CompareJob &job = env.job;
+    const core::CompareJob &job = env.job;
     const std::string oldDir = core::DirPart(job.OldPath);
     const std::string newDir = core::DirPart(job.NewPath);
     CompRunSummary summary;
@@ -79,18 +74,17 @@ CompRunSummary runMultiFile(CompJobEnv &env, const std::vector<std::string> &nam
         ++k;
         env.services.setJobMessage(runningMessage(job.SelectedCount, k, name));
         env.services.Yield();
-        job.OldPath = oldDir + name;
-        job.NewPath = newDir + name;
-        makeResultPaths(env);
-        if (k == 1 && job.OptCsvList && !openCsvList(env, csv)) {
+        const core::CompareJob pair =
+            compare::pairJob(job, env.options, oldDir + name, newDir + name);
+        if (k == 1 && job.OptCsvList && !openCsvList(env, pair, csv, summary)) {
             summary.csvFailed = true;
             return summary;
         }
         if (IsExcludedType(name, env.options.NoPattern)) {
             ++summary.excluded;
-            recordExcludedPair(env, csv, name);
+            recordExcludedPair(env, pair, csv, name);
         } else {
-            summary.results.push_back(runPair(env, job.OptCsvList ? &csv : nullptr));
+            summary.results.push_back(runPair(env, pair, job.OptCsvList ? &csv : nullptr));
         }
         if (env.services.StopRequested()) {
             // The CSV list keeps what it holds but gets no result entry.
@@ -125,33 +119,6 @@ CompRunSummary runCompJob(CompJobEnv &env, const std::vector<std::string> &names
     if (env.job.SelectedCount == 1)
         return runSinglePair(env);
     return runMultiFile(env, names);
-}
-
-int exitStatusFor(const std::vector<compare::PairResult> &results)
-{
-    int status = 0;
-    for (compare::PairResult r : results) {
-        switch (r) {
-        case compare::PairResult::NoChange:
-        case compare::PairResult::Skipped:
-            break;
-        case compare::PairResult::Differences:
-            status = status == 2 ? 2 : 1;
-            break;
-        case compare::PairResult::Failed:
-        case compare::PairResult::Stopped:
-            status = 2;
-            break;
-        }
-    }
-    return status;
-}
-
-int exitStatusFor(const CompRunSummary &summary)
-{
-    if (summary.csvFailed)
-        return 2;
-    return exitStatusFor(summary.results);
 }
 
 } // namespace dorvan::jobs

@@ -12,7 +12,8 @@
 //    beside its result file; a name matching NoPattern is left out with the
 //    status "対象外ﾌｧｲﾙﾀｲﾌﾟ". The CSV list gets its result entry
 //    " Total File Count=" only when every name was visited.
-// After the run the job holds the paths of its last pair.
+// Each pair runs on its own copy of the record (compare::pairJob); the
+// caller's record stays as it was given.
 
 #include "compare/Driver.h"
 #include "core/Job.h"
@@ -27,7 +28,7 @@ namespace dorvan::jobs {
 struct CompJobEnv
 {
     const settings::CompareOptions &options;
-    core::CompareJob &job;
+    const core::CompareJob &job;
     const core::StartupFlags &flags;
     core::RunServices &services;
 };
@@ -39,6 +40,7 @@ struct CompRunSummary
     int excluded = 0;                         // pairs left out by NoPattern
     bool csvFailed = false; // the CSV list could not be created (no pair ran) or written
     bool stopped = false;   // the run was left at a stop request
+    std::string csvPath;    // the CSV list, when one was opened
 };
 
 // Runs the current Comp job. names are the selected Old names in list order
@@ -48,14 +50,5 @@ CompRunSummary runCompJob(CompJobEnv &env, const std::vector<std::string> &names
 // True when name matches one of the ";"-separated patterns of noPattern,
 // without regard to case. An empty noPattern excludes nothing.
 bool IsExcludedType(const std::string &name, const std::string &noPattern);
-
-// The exit status of compared pairs: 0 when none had differences (unchanged
-// or skipped), 1 when some pair had differences, 2 when some pair could not
-// be compared (an input missing or unreadable, an output not created) or
-// was stopped. 2 outranks 1.
-int exitStatusFor(const std::vector<compare::PairResult> &results);
-// The same for a whole job; excluded pairs count as without differences, a
-// CSV list that could not be created as a pair that could not be compared.
-int exitStatusFor(const CompRunSummary &summary);
 
 } // namespace dorvan::jobs

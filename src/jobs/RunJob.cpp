@@ -7,20 +7,7 @@
 
 namespace dorvan::jobs {
 
-namespace {
-
-void countPairs(const CompRunSummary &summary, core::JobOutcome &outcome)
-{
-    outcome.counts.skipped = summary.excluded;
-    for (compare::PairResult r : summary.results)
-        countPair(r, outcome);
-    if (summary.stopped)
-        outcome.raise(core::JobEnd::Stopped);
-    if (summary.csvFailed)
-        outcome.raise(core::JobEnd::Failed);
-}
-
-} // namespace
+namespace {} // namespace
 
 void countPair(compare::PairResult result, core::JobOutcome &outcome)
 {
@@ -46,14 +33,28 @@ void countPair(compare::PairResult result, core::JobOutcome &outcome)
     }
 }
 
+core::JobOutcome compOutcome(const CompRunSummary &summary)
+{
+    core::JobOutcome outcome;
+    outcome.counts.skipped = summary.excluded;
+    for (compare::PairResult r : summary.results)
+        countPair(r, outcome);
+    if (summary.stopped)
+        outcome.raise(core::JobEnd::Stopped);
+    if (summary.csvFailed)
+        outcome.raise(core::JobEnd::Failed);
+    return outcome;
+}
+
 core::JobOutcome runComp(const JobEnv &env, const core::CompareJob &job,
                          const std::vector<std::string> &names)
 {
     core::JobOutcome outcome;
     core::OutcomeServices services(env.services, outcome);
-    core::CompareJob running = job;
-    CompJobEnv compEnv{env.options, running, env.flags, services};
-    countPairs(runCompJob(compEnv, names), outcome);
+    CompJobEnv compEnv{env.options, job, env.flags, services};
+    const core::JobOutcome counted = compOutcome(runCompJob(compEnv, names));
+    outcome.end = counted.end;
+    outcome.counts = counted.counts;
     return outcome;
 }
 

@@ -17,6 +17,7 @@
 // step counter's) is reported here as a message box titled "dorvan", so the
 // window shows it and the command line prints "dorvan: text".
 
+#include "CompDispatch.h"
 #include "compare/Driver.h"
 #include "core/Job.h"
 #include "core/Outcome.h"
@@ -57,6 +58,10 @@ core::JobOutcome runDirEdit(const JobEnv &env, const core::CompareJob &job);
 core::JobOutcome runStepCnt(const JobEnv &env, const core::CompareJob &job);
 core::JobOutcome runStepCsv(const JobEnv &env, const core::CompareJob &job,
                             const std::vector<std::string> &rows);
+
+// The end and counts of a Comp run (no entries or failures: those are
+// recorded by runComp).
+core::JobOutcome compOutcome(const CompRunSummary &summary);
 
 // Adds one compared pair to a Comp job's outcome: its counts and its end.
 void countPair(compare::PairResult result, core::JobOutcome &outcome);

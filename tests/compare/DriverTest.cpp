@@ -72,7 +72,6 @@ protected:
     void SetUp() override
     {
         TempDirTest::SetUp();
-        flags.InteractiveMode = false;
         job.Kind = core::JobKind::Comp;
         job.OldPath = path("old.txt");
         job.NewPath = path("new.txt");
@@ -482,34 +481,37 @@ TEST(MakeResultPaths, ByOutputLocation)
     options.ContOutDirPath = "/fixed";
     struct Case
     {
-        int location;
+        core::ResultLocation location;
         std::string oldPath, newPath;
         std::string result, diff, merge;
     } cases[] = {
-        {1, "/src/old.c", "/new/new.c", "/new/new_c_COMP.TXT", "/new/new_c_SBN.TXT",
-         "/new/old_MRG.c"},
-        {0, "/src/old.c", "/new/new.c", "/src/old_c_COMP.TXT", "/src/old_c_SBN.TXT",
-         "/src/old_MRG.c"},
-        {2, "/src/old.c", "/new/new.c", "/else/old_c_COMP.TXT", "/else/old_c_SBN.TXT",
-         "/else/old_MRG.c"},
-        {3, "/src/old.c", "/new/new.c", "/fixed/old_c_COMP.TXT", "/fixed/old_c_SBN.TXT",
-         "/fixed/old_MRG.c"},
-        {0, "/a.b/noext", "/n/x", "/a.b/noext_COMP.TXT", "/a.b/noext_SBN.TXT", "/a.b/noext_MRG"},
-        {0, "old.c", "new.c", "./old_c_COMP.TXT", "./old_c_SBN.TXT", "./old_MRG.c"},
+        {core::ResultLocation::NewDir, "/src/old.c", "/new/new.c", "/new/new_c_COMP.TXT",
+         "/new/new_c_SBN.TXT", "/new/old_MRG.c"},
+        {core::ResultLocation::OldDir, "/src/old.c", "/new/new.c", "/src/old_c_COMP.TXT",
+         "/src/old_c_SBN.TXT", "/src/old_MRG.c"},
+        {core::ResultLocation::ElseDir, "/src/old.c", "/new/new.c", "/else/old_c_COMP.TXT",
+         "/else/old_c_SBN.TXT", "/else/old_MRG.c"},
+        {core::ResultLocation::ContOutDirPath, "/src/old.c", "/new/new.c", "/fixed/old_c_COMP.TXT",
+         "/fixed/old_c_SBN.TXT", "/fixed/old_MRG.c"},
+        {core::ResultLocation::OldDir, "/a.b/noext", "/n/x", "/a.b/noext_COMP.TXT",
+         "/a.b/noext_SBN.TXT", "/a.b/noext_MRG"},
+        {core::ResultLocation::OldDir, "old.c", "new.c", "./old_c_COMP.TXT", "./old_c_SBN.TXT",
+         "./old_MRG.c"},
     };
     for (const Case &c : cases) {
         core::CompareJob job;
         job.OutputLocation = c.location;
         job.ElseDir = "/else";
         job.OptSbnList = job.OptMrgSrc = true;
-        MakeResultPaths(job, options, c.oldPath, c.newPath);
-        EXPECT_EQ(job.OutputPath, c.result) << c.location << " " << c.oldPath;
-        EXPECT_EQ(job.DiffPath, c.diff) << c.location << " " << c.oldPath;
-        EXPECT_EQ(job.MergePath, c.merge) << c.location << " " << c.oldPath;
+        const std::string what = std::to_string(static_cast<int>(c.location)) + " " + c.oldPath;
+        ResultPaths paths = MakeResultPaths(job, options, c.oldPath, c.newPath);
+        EXPECT_EQ(paths.OutputPath, c.result) << what;
+        EXPECT_EQ(paths.DiffPath, c.diff) << what;
+        EXPECT_EQ(paths.MergePath, c.merge) << what;
         job.OptSbnList = job.OptMrgSrc = false;
-        MakeResultPaths(job, options, c.oldPath, c.newPath);
-        EXPECT_EQ(job.DiffPath, "");
-        EXPECT_EQ(job.MergePath, "");
+        paths = MakeResultPaths(job, options, c.oldPath, c.newPath);
+        EXPECT_EQ(paths.DiffPath, "");
+        EXPECT_EQ(paths.MergePath, "");
     }
 }
 

@@ -38,7 +38,7 @@ protected:
         job.OldPath = oldPath;
         job.NewPath = newPath;
         job.OutputPath = path("DIR_COMP.lst");
-        job.DirCompRange = range;
+        job.DirCompRange = static_cast<core::PathRange>(range);
         DirCompExtras extras;
         extras.created = tokyo(2024, 5, 6, 7, 8, 9);
         extras.oldPaneFileType = paneType;

@@ -1,4 +1,5 @@
 #include "jobs/CompDispatch.h"
+#include "jobs/RunJob.h"
 
 #include "JobsTestUtil.h"
 
@@ -13,6 +14,19 @@ using test::fileExists;
 using test::readFile;
 using test::setMtime;
 using test::writeFile;
+
+// The status that --exit-status gives a Comp run.
+int exitStatusFor(const CompRunSummary &summary)
+{
+    return core::exitStatus(compOutcome(summary), {true, false});
+}
+
+int exitStatusFor(const std::vector<PairResult> &results)
+{
+    CompRunSummary summary;
+    summary.results = results;
+    return exitStatusFor(summary);
+}
 
 const std::string kRuler =
     "----+----1----+----2----+----3----+----4----+----5----+----6----+----7----+----8----+----9";
@@ -36,7 +50,6 @@ protected:
         newDir = path("新版") + "/";
         options.OptMatch = 1;
         options.OptUpperCase = 0;
-        flags.InteractiveMode = false;
         writePair("a.txt", "a\r\nX\r\nB\r\nD\r\nE\r\n", "A\r\nY\r\nC\r\nB\r\nE\r\n");
         writePair("b.txt", "same\r\nlines\r\n", "same\r\nlines\r\n");
         writePair("c.txt", "old!\r\n", "new!\r\n", kOldTime);
@@ -124,8 +137,10 @@ TEST_F(CompDispatchTest, MultiFileRunWritesSideFilesCsvListAndEntries)
                                                   PairResult::Skipped}));
     EXPECT_EQ(s.excluded, 1);
     EXPECT_EQ(exitStatusFor(s), 1);
-    EXPECT_EQ(job.OldPath, oldDir + "d.exe");
-    EXPECT_EQ(job.CsvPath, oldDir + "Dorvan.CSV");
+    // The caller's record stays as it was given.
+    EXPECT_EQ(job.OldPath, oldDir + "a.txt");
+    EXPECT_EQ(job.OutputPath, "");
+    EXPECT_EQ(s.csvPath, oldDir + "Dorvan.CSV");
 }
 
 TEST_F(CompDispatchTest, StatusRecordsFollowCsvStatus)
@@ -257,7 +272,7 @@ TEST_F(CompDispatchTest, CsvListLiesBesideTheFirstResult)
         {0, oldDir, "a_txt"}, {1, newDir, "a_txt"}, {2, elseDir, "a_txt"}, {3, fixedDir, "a_txt"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.location);
-        job.OutputLocation = c.location;
+        job.OutputLocation = static_cast<core::ResultLocation>(c.location);
         job.ElseDir = elseDir;
         job.OptCsvList = true;
         services.entries.clear();
