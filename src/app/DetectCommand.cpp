@@ -32,7 +32,7 @@ int runDetectCommand(CommandContext &ctx)
     int status = 0;
     std::string head, error, line;
     for (const std::string &file : files) {
-        if (!charset::readFileBytes(file, head, error, charset::kJudgeBytes)) {
+        if (!charset::readJudgedBytes(file, head, error)) {
             std::fflush(stdout);
             status = jobError(file + ": " + error);
             continue;

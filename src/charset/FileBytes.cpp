@@ -1,9 +1,11 @@
 #include "FileBytes.h"
 
+#include "JudgeCode.h"
 #include "TextIO.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,6 +52,87 @@ bool readFileBytes(const std::string &path, std::string &out, std::string &error
     ::close(fd);
     out.resize(used);
     return true;
+}
+
+namespace {
+
+// Reads up to size bytes at offset into out; false with errno on a failure.
+bool readAt(int fd, std::uint64_t offset, size_t size, std::string &out)
+{
+    out.resize(size);
+    size_t used = 0;
+    while (used < size) {
+        ssize_t n = ::pread(fd, out.data() + used, size - used, static_cast<off_t>(offset + used));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        used += static_cast<size_t>(n);
+    }
+    out.resize(used);
+    return true;
+}
+
+// The offset of the first telling byte at or after from, or UINT64_MAX
+// when the file holds none.
+bool findTellingOffset(int fd, std::uint64_t from, std::uint64_t &found)
+{
+    constexpr size_t kBlock = size_t{1} << 16;
+    std::string block;
+    for (std::uint64_t offset = from;; offset += block.size()) {
+        if (!readAt(fd, offset, kBlock, block))
+            return false;
+        size_t at = findTellingByte(block);
+        if (at != std::string::npos) {
+            found = offset + at;
+            return true;
+        }
+        if (block.size() < kBlock) {
+            found = UINT64_MAX;
+            return true;
+        }
+    }
+}
+
+} // namespace
+
+bool readJudgedBytes(int fd, std::string &head, std::string &judged, std::string &error)
+{
+    auto fail = [&error]() {
+        error = describeError(errno);
+        return false;
+    };
+    if (!readAt(fd, 0, kJudgeBytes, head))
+        return fail();
+    judged = head;
+    size_t first = findTellingByte(head);
+    if (first != std::string::npos && first < kJudgeRange)
+        return true;
+    std::uint64_t found = first;
+    if (first == std::string::npos) {
+        if (head.size() < kJudgeBytes)
+            return true; // the whole file is plain ASCII
+        if (!findTellingOffset(fd, head.size(), found))
+            return fail();
+        if (found == UINT64_MAX)
+            return true;
+    }
+    return readAt(fd, found, kJudgeBytes, judged) || fail();
+}
+
+bool readJudgedBytes(const std::string &path, std::string &judged, std::string &error)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = describeError(errno);
+        return false;
+    }
+    std::string head;
+    bool ok = readJudgedBytes(fd, head, judged, error);
+    ::close(fd);
+    return ok;
 }
 
 } // namespace dorvan::charset

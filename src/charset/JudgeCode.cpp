@@ -238,10 +238,27 @@ double ScoreEUC(std::string_view bytes)
     return b.normalised(s);
 }
 
+size_t findTellingByte(std::string_view bytes, size_t from)
+{
+    for (size_t i = from; i < bytes.size(); ++i)
+        if (isTellingByte(static_cast<unsigned char>(bytes[i])))
+            return i;
+    return std::string_view::npos;
+}
+
+size_t judgedStart(std::string_view bytes)
+{
+    size_t first = findTellingByte(bytes);
+    if (first == std::string_view::npos || first < kJudgeRange)
+        return 0;
+    return first;
+}
+
 std::string_view JudgeCode(std::string_view bytes)
 {
     if (bytes.empty())
         return kCodeSJIS;
+    bytes.remove_prefix(judgedStart(bytes));
     struct Scored
     {
         std::string_view code;
@@ -250,9 +267,11 @@ std::string_view JudgeCode(std::string_view bytes)
     const double jis = ScoreJIS(bytes);
     if (jis >= kCertain)
         return kCodeJIS;
-    const double unicode = ScoreUnicode(bytes);
+    double unicode = ScoreUnicode(bytes);
     if (unicode >= kCertain)
         return kCodeUNICODE;
+    if (bytes.substr(0, kJudgeRange).find('\0') == std::string_view::npos)
+        unicode = 0;
     const double utf8 = ScoreUTF8(bytes);
     if (utf8 >= kCertain)
         return kCodeUTF8;

@@ -12,6 +12,13 @@
 // stops at the first certainty (an ISO-2022-JP escape, a UTF-16 byte-order
 // mark at an even offset, a UTF-8 byte-order mark). Otherwise the highest
 // score wins, ties going in the order SJIS, UNICODE, JIS, UTF7, UTF8, EUC.
+// The UTF-16 score counts only when the scanned bytes hold a NUL: every
+// UTF-16 text with an ASCII character or a line end has one, and without
+// this rule plain ASCII whose odd bytes avoid 34-4D scores 100 as UTF-16.
+// When the first 10,000 bytes are plain ASCII (no byte of 80 or more, no
+// ESC, no NUL), they tell nothing: the judgement is made on the bytes from
+// the first such byte further on, if there is one (a source file whose
+// licence header fills its head is judged by its comments).
 // Pure computation: no I/O.
 
 #include <cstddef>
@@ -31,10 +38,23 @@ inline constexpr std::string_view kCodeUTF7 = "UTF7";
 inline constexpr double kCertain = 9999;
 
 // The scan range, and the bytes any scorer can look at: the range plus the
-// longest sequence that may start at its last byte. JudgeCode of the first
-// kJudgeBytes bytes of a file equals JudgeCode of the whole file.
+// longest sequence that may start at its last byte. JudgeCode of the
+// kJudgeBytes bytes from judgedStart() on equals JudgeCode of the whole file.
 inline constexpr size_t kJudgeRange = 10000;
 inline constexpr size_t kJudgeBytes = kJudgeRange + 8;
+
+// True for a byte that tells a code apart from plain ASCII: 80-FF, ESC, NUL.
+constexpr bool isTellingByte(unsigned char c)
+{
+    return c >= 0x80 || c == 0x1B || c == 0x00;
+}
+
+// The offset of the first telling byte at or after from; npos when none.
+size_t findTellingByte(std::string_view bytes, size_t from = 0);
+
+// Where the judged bytes begin: 0, or the first telling byte when the first
+// kJudgeRange bytes hold none (0 again when the whole input holds none).
+size_t judgedStart(std::string_view bytes);
 
 // One of the six result codes; "SJIS" for no bytes at all (an empty file
 // reads as a Shift_JIS text without lines).

@@ -42,6 +42,21 @@ TEST_F(DetectCommandTest, ReadsOnlyTheHead)
     EXPECT_EQ(r.out, "UNICODE\t/dev/zero\n");
 }
 
+TEST_F(DetectCommandTest, PlainAsciiIsNoUtf16AndAPlainHeadIsLookedPast)
+{
+    // The head is plain ASCII past the first block the judgement reads on in.
+    std::string licence;
+    while (licence.size() < 70000)
+        licence += "# Permission is granted to copy this file.\n";
+    writeFile(path("ascii.txt"), "hello world\nsecond line\n");
+    writeFile(path("late.txt"), licence + "# 日本語のコメント\n");
+    writeFile(path("plain.txt"), licence);
+    test::RunResult r = runDorvan({"--detect", "ascii.txt", "late.txt", "plain.txt"}, dir(), dir());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "SJIS\tascii.txt\nUTF8\tlate.txt\nSJIS\tplain.txt\n");
+    EXPECT_EQ(r.err, "");
+}
+
 TEST_F(DetectCommandTest, UsageErrors)
 {
     for (const std::vector<std::string> &args :

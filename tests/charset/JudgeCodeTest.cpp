@@ -35,7 +35,8 @@ TEST(JudgeCode, CertaintiesAndTieOrder)
         {"escape in the last two bytes is no escape", "xAbc\x1B("s, kCodeSJIS},
         {"escape followed by another byte", "xAc\x1B\x42xy"s, kCodeSJIS},
         {"escape just inside the range", repeat("a", 9999) + "\x1B(B", kCodeJIS},
-        {"escape just past the range", repeat("xA", 5000) + "\x1B(B", kCodeSJIS},
+        {"escape just past the range", "\x82\xA0"s + repeat("xA", 4999) + "\x1B(B", kCodeSJIS},
+        {"escape after a plain ascii head", repeat("xA", 5000) + "\x1B(B", kCodeJIS},
         // UTF-16 little-endian mark at an even offset.
         {"utf16 mark at 0", "\xFF\xFE\x42\x30"s, kCodeUNICODE},
         {"utf16 mark at an even offset", "a\x00\xFF\xFE\x42\x30"s, kCodeUNICODE},
@@ -48,8 +49,10 @@ TEST(JudgeCode, CertaintiesAndTieOrder)
         {"utf8 mark cut at the end", "abc\xEF\xBB"s, kCodeSJIS},
         // Scores without certainty.
         {"ascii with an odd-offset capital ties at 50: sjis", "xAbc\r\n"s, kCodeSJIS},
-        {"lower-case even length is utf16", "abcd ef\n"s, kCodeUNICODE},
-        {"a lone last byte still leaves utf16 at 80", "abcde"s, kCodeUNICODE},
+        {"lower-case ascii without a nul is no utf16", "abcd ef\n"s, kCodeSJIS},
+        {"two lines of ascii are no utf16", "hello world\nsecond line\n"s, kCodeSJIS},
+        {"lower-case ascii with a nul is utf16", "ab\0d ef\n"s, kCodeUNICODE},
+        {"a nul past the range does not count", "\x1B"s + repeat("b", 9999) + "\0\0"s, kCodeSJIS},
         {"sjis kanji", "\x93\xFA\x96\x7B\x8C\xEA\r\n"s, kCodeSJIS},
         {"euc kanji", "\xC6\xFC\xCB\xDC\xB8\xEC\xA4\xCE\r\n"s, kCodeEUC},
         {"euc single shift 3", "\x8F\xB0\xA1\x8F\xB0\xA2"s, kCodeEUC},
@@ -133,18 +136,33 @@ TEST(JudgeCode, ScanStopsAtTenThousandBytes)
     EXPECT_DOUBLE_EQ(ScoreSJIS(repeat("a", 9999) + "\x82\xA0"), (9999 + 4) * 100.0 / 20000);
 }
 
-TEST(JudgeCode, HeadOfFileJudgesAsWholeFile)
+TEST(JudgeCode, JudgedBytesJudgeAsWholeFile)
 {
-    // --detect reads only kJudgeBytes; the result must equal the whole file's.
+    // A reader keeps only kJudgeBytes from judgedStart on; the result must
+    // equal the whole file's, around the range's end and past a plain head.
     std::mt19937 rng(7);
     const std::string alphabet = "aA+-/\x1B($\r\n\x00\x80\x82\xA4\xBB\xBF\xE3\xEF\xFC\xFE\xFF"s;
-    for (int round = 0; round < 200; ++round) {
-        std::string bytes(kJudgeRange - 6 + rng() % 12, 'a');
+    for (int round = 0; round < 400; ++round) {
+        std::string bytes(kJudgeRange - 6 + rng() % (round < 200 ? 12 : 30000), 'a');
         for (size_t i = bytes.size() - 20; i < bytes.size(); ++i)
             bytes[i] = alphabet[rng() % alphabet.size()];
         bytes += repeat("\x80", 10);
-        EXPECT_EQ(JudgeCode(bytes.substr(0, kJudgeBytes)), JudgeCode(bytes)) << round;
+        EXPECT_EQ(JudgeCode(bytes.substr(judgedStart(bytes), kJudgeBytes)), JudgeCode(bytes))
+            << round;
     }
+}
+
+TEST(JudgeCode, PlainAsciiHeadIsJudgedByTheBytesAfterIt)
+{
+    const std::string licence = repeat("// Licensed under the terms of the licence.\n", 300);
+    ASSERT_GT(licence.size(), kJudgeRange);
+    const std::string eucComment = "/* \xC6\xFC\xCB\xDC\xB8\xEC\xA4\xCE */\n"s;
+    EXPECT_EQ(JudgeCode(licence + "/* 日本語のコメント */\n"), kCodeUTF8);
+    EXPECT_EQ(JudgeCode(licence + eucComment), kCodeEUC);
+    EXPECT_EQ(JudgeCode(licence), kCodeSJIS);
+    EXPECT_EQ(judgedStart(licence + "\x80"), licence.size());
+    // A telling byte inside the first 10,000 keeps the judgement at the head.
+    EXPECT_EQ(judgedStart("\x80" + licence + "\x80"), 0u);
 }
 
 } // namespace
