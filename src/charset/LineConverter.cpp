@@ -2,6 +2,7 @@
 
 #include "JudgeCode.h"
 #include "TextIO.h"
+#include "Utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -206,11 +207,13 @@ std::string_view charsetNameForCode(std::string_view code)
     return "Shift_JIS";
 }
 
-std::string iconvSourceName(std::string_view charset, std::string_view fileStart)
+std::string iconvSourceName(std::string_view charset, std::string_view fileStart,
+                            std::string_view judgedCode)
 {
     using namespace std::string_view_literals;
     if (equalsIgnoreCase(charset, "_autodetect"))
-        charset = charsetNameForCode(JudgeCode(fileStart.substr(0, kJudgeBytes)));
+        charset = charsetNameForCode(
+            judgedCode.empty() ? JudgeCode(fileStart.substr(0, kJudgeBytes)) : judgedCode);
     if (equalsIgnoreCase(charset, "Shift_JIS"))
         return "CP932";
     if (equalsIgnoreCase(charset, "UNICODE"))
@@ -239,7 +242,8 @@ void LineConverter::close()
     m_source.clear();
 }
 
-bool LineConverter::open(std::string_view charset, std::string_view fileStart)
+bool LineConverter::open(std::string_view charset, std::string_view fileStart,
+                         std::string_view judgedCode)
 {
     close();
     m_error.clear();
@@ -248,7 +252,7 @@ bool LineConverter::open(std::string_view charset, std::string_view fileStart)
         m_error = describeError(EINVAL);
         return false;
     }
-    std::string source = iconvSourceName(charset, fileStart);
+    std::string source = iconvSourceName(charset, fileStart, judgedCode);
     bool utf8 = isOneOf(source, {"UTF-8", "UTF8"});
     if (!utf8) {
         m_decode = iconv_open("UTF-8", source.c_str());
@@ -269,6 +273,7 @@ bool LineConverter::open(std::string_view charset, std::string_view fileStart)
              : startsWithAny(m_source, {"UTF-32", "UTF32", "UCS-4", "UCS4"})          ? 4
                                                                                       : 1;
     m_bigEndian16 = isOneOf(m_source, {"UTF-16BE", "UTF16BE", "UNICODEBIG", "UCS-2BE"});
+    m_kanaEscape = isOneOf(m_source, {"ISO-2022-JP", "ISO2022JP", "CSISO2022JP"});
     return true;
 }
 
@@ -287,8 +292,37 @@ void LineConverter::convert(std::string_view bytes, std::string &out)
         return;
     }
     m_utf8.clear();
-    decode(bytes, m_utf8);
+    if (m_kanaEscape && bytes.find(kKanaEscape) != std::string_view::npos)
+        decodeWithKana(bytes, m_utf8);
+    else
+        decode(bytes, m_utf8);
     encodeUtf8(m_utf8, out);
+}
+
+// iconv's ISO-2022-JP knows no ESC ( I, which switches to the half-width
+// katakana of JIS X 0201: the bytes 21-5F stand for U+FF61-U+FF9F. Such a
+// run lasts until the next ESC, whose escape sequence sets the state again,
+// so the text around the runs goes through iconv piece by piece.
+void LineConverter::decodeWithKana(std::string_view bytes, std::string &out)
+{
+    while (!bytes.empty()) {
+        size_t run = bytes.find(kKanaEscape);
+        decode(bytes.substr(0, run), out);
+        if (run == std::string_view::npos)
+            return;
+        bytes.remove_prefix(run + kKanaEscape.size());
+        size_t i = 0;
+        for (; i < bytes.size() && bytes[i] != '\x1B'; ++i) {
+            unsigned c = static_cast<unsigned char>(bytes[i]);
+            if (c >= 0x21 && c <= 0x5F)
+                appendUtf8(out, 0xFF40 + c);
+            else if (c < 0x21)
+                out.push_back(static_cast<char>(c));
+            else
+                out.push_back('?');
+        }
+        bytes.remove_prefix(i);
+    }
 }
 
 // Source to UTF-8 into out. A UTF-8 character is at most 4 bytes and takes
@@ -296,6 +330,8 @@ void LineConverter::convert(std::string_view bytes, std::string &out)
 // every code but an exotic one, for which the buffer grows.
 void LineConverter::decode(std::string_view bytes, std::string &out)
 {
+    if (bytes.empty())
+        return;
     iconv(m_decode, nullptr, nullptr, nullptr, nullptr);
     char *src = const_cast<char *>(bytes.data());
     size_t left = bytes.size();

@@ -9,7 +9,8 @@
 // and every other name is whatever iconv accepts.
 //
 // Every line is converted on its own (a stateful code such as ISO-2022-JP
-// starts each line in its initial state), and every line gives a line:
+// starts each line in its initial state; its ESC ( I runs of half-width
+// katakana are decoded too), and every line gives a line:
 //   - a byte that starts no decodable sequence becomes "?" (for UTF-16 and
 //     UTF-32, a code unit of 2 or 4 bytes);
 //   - a character without a code page 932 form becomes "?".
@@ -36,9 +37,11 @@ public:
     LineConverter &operator=(const LineConverter &) = delete;
 
     // Opens the converter for a charset name; fileStart is the beginning of
-    // the file (used by "_autodetect" and the byte-order names). False and
-    // error() when iconv cannot convert from that charset.
-    bool open(std::string_view charset, std::string_view fileStart = {});
+    // the file (used by the byte-order names, and by "_autodetect" unless
+    // judgedCode, the file's JudgeCode result, is given). False and error()
+    // when iconv cannot convert from that charset.
+    bool open(std::string_view charset, std::string_view fileStart = {},
+              std::string_view judgedCode = {});
     void close();
     bool isOpen() const { return m_open; }
     const std::string &error() const { return m_error; }
@@ -65,12 +68,16 @@ private:
     static iconv_t none() { return reinterpret_cast<iconv_t>(-1); }
 
     void decode(std::string_view bytes, std::string &out);
+    void decodeWithKana(std::string_view bytes, std::string &out);
+
+    static constexpr std::string_view kKanaEscape = "\x1B(I";
     void encodeUtf8(std::string_view utf8, std::string &out);
 
     iconv_t m_decode = none(); // source -> UTF-8; none() when the source is UTF-8
     bool m_open = false;
     size_t m_unit = 1; // bytes skipped for one undecodable unit
     bool m_bigEndian16 = false;
+    bool m_kanaEscape = false; // ISO-2022-JP: ESC ( I runs are decoded here
     std::string m_name;
     std::string m_source;
     std::string m_utf8; // the decoded line
@@ -92,6 +99,7 @@ bool CharsetAvailable(std::string_view charset);
 
 // The iconv name for a charset name ("Shift_JIS" -> "CP932", "UNICODE" ->
 // "UTF-16LE", "_autodetect" -> the judged code's, "UTF-16" by its mark).
-std::string iconvSourceName(std::string_view charset, std::string_view fileStart);
+std::string iconvSourceName(std::string_view charset, std::string_view fileStart,
+                            std::string_view judgedCode = {});
 
 } // namespace dorvan::charset

@@ -41,6 +41,13 @@ TEST(ConvertLine, CharsetsReplacementsAndExtensions)
          "\x93\xFA\x61"s},
         {"iso-2022-jp without return to ascii", "ISO-2022-JP", "\x1B\x24\x42\x46\x7C"s,
          "\x93\xFA"s},
+        // ESC ( I: half-width katakana of JIS X 0201, 21-5F for U+FF61-U+FF9F.
+        {"iso-2022-jp half-width katakana", "ISO-2022-JP", "a\x1B(I\x31\x32\x5F\x21\x1B(Bb"s,
+         "a\xB1\xB2\xDF\xA1\x62"s},
+        {"iso-2022-jp katakana between kanji", "ISO-2022-JP",
+         "\x1B$B\x46\x7C\x1B(I\x36\x5E\x1B$B\x4B\x5C\x1B(B"s, "\x93\xFA\xB6\xDE\x96\x7B"s},
+        {"iso-2022-jp katakana to the end of the line", "ISO-2022-JP", "\x1B(I\x31 \x32\x7E"s,
+         "\xB1 \xB2?"s},
         {"unicode is utf-16le", "UNICODE", "\xE5\x65\x41\x00"s, "\x93\xFA\x41"s},
         {"utf-16le odd length", "UTF-16LE", "\x41\x00\x42"s, "A?"},
         {"utf-16le lone surrogate is one ?", "UTF-16LE", "\x00\xD8\x41\x00"s, "?A"},
