@@ -1,5 +1,6 @@
 #include "CharsetReader.h"
 
+#include "BlockLineSplitter.h"
 #include "FileBytes.h"
 #include "JudgeCode.h"
 #include "LineConverter.h"
@@ -9,8 +10,12 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace dorvan::charset {
 
@@ -127,43 +132,80 @@ ReadResult failure(std::string error)
     return {false, std::move(error)};
 }
 
-} // namespace
-
-ReadResult ReadInCharset(std::string &path, const settings::CompareOptions &options,
-                         core::RunServices &services, std::vector<std::string> &tempCopies)
+// The input, open for reading while the call runs.
+class InputFile
 {
-    const std::string remembered = services.statusLine();
-    if (options.CharsetCode.empty())
-        return {};
+public:
+    ~InputFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool open(const std::string &path, std::string &error)
+    {
+        m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (m_fd < 0)
+            error = describeError(errno);
+        return m_fd >= 0;
+    }
+    int fd() const { return m_fd; }
+    // The size now, for the progress texts.
+    std::uint64_t size() const
+    {
+        struct stat st
+        {
+        };
+        return ::fstat(m_fd, &st) == 0 && st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size)
+                                                         : 0;
+    }
 
+private:
+    int m_fd = -1;
+};
+
+// What the judgement saw: the code, and the file's first bytes (the
+// converter looks there for a byte-order mark).
+struct Detection
+{
+    std::string_view code;
+    std::string head;
+};
+
+// Judges the code of the open input: "文字コード判定中", read what the
+// judgement needs, yield; the remembered status text is put back after.
+// False with ok when a stop request came, false with an error when the
+// file could not be read.
+bool detect(InputFile &input, const std::string &remembered, core::RunServices &services,
+            Detection &detection, ReadResult &result)
+{
     services.setStatusLine("文字コード判定中");
-    std::string bytes, error;
-    if (!readFileBytes(path, bytes, error)) {
+    std::string judged, error;
+    if (!readJudgedBytes(input.fd(), detection.head, judged, error)) {
         services.setStatusLine(remembered);
-        return failure(error);
+        result = failure(error);
+        return false;
     }
     services.Yield();
     if (services.StopRequested())
-        return {};
-    std::string_view code = JudgeCode(bytes);
+        return false;
+    detection.code = JudgeCode(judged);
     services.setStatusLine(remembered);
     services.Yield();
+    return true;
+}
 
-    Plan plan = planFor(options.CharsetCode, code);
-    if (plan.name == "Shift_JIS")
-        return {};
-    services.setStatusLine(plan.name + " 変換中");
-    services.Yield();
-    if (services.StopRequested())
-        return {};
-
+// Writes the Shift_JIS copy of the input, line by line as the input is
+// read in blocks. On success the copy is closed and named in copy.path.
+ReadResult convert(InputFile &input, const std::string &path, Plan plan, const Detection &detection,
+                   core::RunServices &services, size_t blockSize, Copy &copy, bool &stopped)
+{
     auto fail = [&services](const std::string &text) {
         services.setStatusLine("");
         services.Yield();
         return failure(text);
     };
     LineConverter converter;
-    if (!converter.open(plan.name, bytes))
+    if (!converter.open(plan.name, detection.head, detection.code))
         return fail(converter.error());
     // A 16-bit code split at single CR and LF bytes would lose its lines
     // whatever the name it goes by ("UNICODE", "UCS-2", ...).
@@ -171,14 +213,17 @@ ReadResult ReadInCharset(std::string &path, const settings::CompareOptions &opti
         plan.split = LineSplit::TwoByte;
     if (plan.split == LineSplit::TwoByte && converter.bigEndian16())
         plan.split = LineSplit::TwoByteBigEndian;
-    Copy copy;
+    std::string error;
     if (!createCopy(path, plan.name, copy, error))
         return fail(error);
 
-    // The hot loop: one reused text buffer, the copy written through the
-    // OutFile buffer, status texts only every 10,000 lines.
-    const size_t lastIndex = bytes.empty() ? 0 : bytes.size() - 1;
-    LineSplitter lines(bytes, plan.split);
+    // The hot loop: one reused text buffer, the input read in blocks, the
+    // copy written through the OutFile buffer, status texts only every
+    // 10,000 lines.
+    const std::uint64_t size = input.size();
+    const std::uint64_t lastIndex = size > 0 ? size - 1 : 0;
+    BlockLineSplitter lines(plan.split, blockSize);
+    lines.start(input.fd());
     std::string_view line;
     std::string text;
     size_t count = 0;
@@ -195,8 +240,13 @@ ReadResult ReadInCharset(std::string &path, const settings::CompareOptions &opti
         services.Yield();
         if (services.StopRequested()) {
             copy.discard();
+            stopped = true;
             return {};
         }
+    }
+    if (lines.failed()) {
+        copy.discard();
+        return fail(describeError(lines.errorNumber()));
     }
     services.setStatusLine(plan.name + " 変換中 ･･･ 100%");
     services.Yield();
@@ -206,12 +256,50 @@ ReadResult ReadInCharset(std::string &path, const settings::CompareOptions &opti
         copy.discard();
         return fail(writeError);
     }
+    services.setStatusLine("");
+    services.Yield();
+    return {};
+}
+
+} // namespace
+
+ReadResult ReadInCharset(std::string &path, const settings::CompareOptions &options,
+                         core::RunServices &services, std::vector<std::string> &tempCopies,
+                         size_t blockSize)
+{
+    const std::string remembered = services.statusLine();
+    if (options.CharsetCode.empty())
+        return {};
+
+    InputFile input;
+    std::string error;
+    if (!input.open(path, error)) {
+        services.setStatusLine("文字コード判定中");
+        services.setStatusLine(remembered);
+        return failure(error);
+    }
+    Detection detection;
+    ReadResult result;
+    if (!detect(input, remembered, services, detection, result))
+        return result;
+
+    Plan plan = planFor(options.CharsetCode, detection.code);
+    if (plan.name == "Shift_JIS")
+        return {};
+    services.setStatusLine(plan.name + " 変換中");
+    services.Yield();
+    if (services.StopRequested())
+        return {};
+
+    Copy copy;
+    bool stopped = false;
+    result = convert(input, path, plan, detection, services, blockSize, copy, stopped);
+    if (!result.ok || stopped)
+        return result;
     path = copy.path;
     tempCopies.push_back(copy.path);
     if (!copy.privateDir.empty())
         tempCopies.push_back(copy.privateDir);
-    services.setStatusLine("");
-    services.Yield();
     return {};
 }
 

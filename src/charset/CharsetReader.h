@@ -21,6 +21,7 @@
 #include "core/RunServices.h"
 #include "settings/Options.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,14 +37,23 @@ struct ReadResult
     std::string error; // the platform's description of the failure
 };
 
-// Reads path in the code CharsetCode selects. When a copy is made, path is
+// The block in which an input is read while it is converted.
+inline constexpr size_t kConvertBlock = size_t{1} << 20;
+
+// Reads path in the code CharsetCode selects, in three steps: detect (the
+// judgement reads the head of the file, or on past a plain ASCII head until
+// a telling byte), plan (the charset and the line splitting), convert (the
+// copy is written while the input is read in blocks of blockSize bytes, so
+// memory stays bounded by the block and the longest line whatever the
+// file's size). When a copy is made, path is
 // replaced by the copy's path and the copy is appended to tempCopies,
 // followed by its private directory when it went into one: delete the
 // entries in order (deleteTempCopies) when the pair is done. A stop request
 // ends the call with ok and the path unchanged (a copy begun is removed).
 // An empty input reads as a Shift_JIS text without lines.
 ReadResult ReadInCharset(std::string &path, const settings::CompareOptions &options,
-                         core::RunServices &services, std::vector<std::string> &tempCopies);
+                         core::RunServices &services, std::vector<std::string> &tempCopies,
+                         size_t blockSize = kConvertBlock);
 
 // Removes every entry of the list in order (files, then the emptied
 // directories) and empties it.

@@ -1,0 +1,132 @@
+#include "BlockLineSplitter.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace dorvan::charset {
+
+BlockLineSplitter::BlockLineSplitter(LineSplit mode, size_t blockSize)
+    : m_mode(mode), m_buffer(std::max<size_t>(blockSize, 1))
+{}
+
+void BlockLineSplitter::start(int fd)
+{
+    m_fd = fd;
+    m_base = 0;
+    m_begin = m_end = m_scan = 0;
+    m_lineBegin = m_lineEnd = 0;
+    m_eof = false;
+    m_errno = 0;
+}
+
+bool BlockLineSplitter::next(std::string_view &line)
+{
+    for (;;) {
+        if (m_begin == m_end && m_eof)
+            return false;
+        size_t end = 0, nextBegin = 0;
+        if (m_begin < m_end && findEnd(end, nextBegin)) {
+            m_lineBegin = m_begin;
+            m_lineEnd = end;
+            m_begin = m_scan = nextBegin;
+            line = std::string_view(m_buffer.data() + m_lineBegin, m_lineEnd - m_lineBegin);
+            return true;
+        }
+        if (m_eof) {
+            // The last line, without a line end.
+            m_lineBegin = m_begin;
+            m_lineEnd = m_end;
+            m_begin = m_scan = m_end;
+            line = std::string_view(m_buffer.data() + m_lineBegin, m_lineEnd - m_lineBegin);
+            return true;
+        }
+        if (!refill())
+            return false;
+    }
+}
+
+bool BlockLineSplitter::findEnd(size_t &end, size_t &nextBegin)
+{
+    switch (m_mode) {
+    case LineSplit::Bytes:
+        return findEndBytes(end, nextBegin);
+    case LineSplit::TwoByte:
+        return findEndTwoByte(end, nextBegin, false);
+    case LineSplit::TwoByteBigEndian:
+        return findEndTwoByte(end, nextBegin, true);
+    }
+    return false;
+}
+
+// The conversion's hot loop over the input: one test per byte for the
+// common case of a byte above CR.
+bool BlockLineSplitter::findEndBytes(size_t &end, size_t &nextBegin)
+{
+    const char *p = m_buffer.data();
+    for (size_t i = m_scan; i < m_end; ++i) {
+        unsigned c = static_cast<unsigned char>(p[i]);
+        if (c > 0x0D || (c != 0x0D && c != 0x0A))
+            continue;
+        if (c == 0x0D && i + 1 == m_end && !m_eof) {
+            m_scan = i; // an LF may follow in the next block
+            return false;
+        }
+        end = i;
+        nextBegin = (c == 0x0D && i + 1 < m_end && at(i + 1) == 0x0A) ? i + 2 : i + 1;
+        return true;
+    }
+    m_scan = m_end;
+    return false;
+}
+
+bool BlockLineSplitter::findEndTwoByte(size_t &end, size_t &nextBegin, bool bigEndian)
+{
+    const size_t lo = bigEndian ? 1 : 0; // offset of the code byte in a pair
+    const size_t hi = 1 - lo;
+    size_t i = m_scan;
+    for (; i + 1 < m_end; ++i) {
+        unsigned c = at(i + lo);
+        if ((c != 0x0D && c != 0x0A) || at(i + hi) != 0)
+            continue;
+        if (c == 0x0D && i + 3 >= m_end && !m_eof) {
+            m_scan = i; // the LF pair may follow in the next block
+            return false;
+        }
+        bool crlf = c == 0x0D && i + 3 < m_end && at(i + 2 + lo) == 0x0A && at(i + 2 + hi) == 0;
+        end = i;
+        nextBegin = i + (crlf ? 4 : 2);
+        return true;
+    }
+    m_scan = i; // the last byte may begin a pair with the next block's first
+    return false;
+}
+
+bool BlockLineSplitter::refill()
+{
+    if (m_begin > 0) {
+        std::memmove(m_buffer.data(), m_buffer.data() + m_begin, m_end - m_begin);
+        m_base += m_begin;
+        m_end -= m_begin;
+        m_scan -= m_begin;
+        m_begin = 0;
+    }
+    if (m_end == m_buffer.size())
+        m_buffer.resize(m_buffer.size() * 2);
+    for (;;) {
+        ssize_t n = ::read(m_fd, m_buffer.data() + m_end, m_buffer.size() - m_end);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            m_errno = errno;
+            return false;
+        }
+        if (n == 0)
+            m_eof = true;
+        m_end += static_cast<size_t>(n);
+        return true;
+    }
+}
+
+} // namespace dorvan::charset
