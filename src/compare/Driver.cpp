@@ -306,19 +306,21 @@ PairResult PairRun::compare()
     if (m_services.StopRequested())
         return PairResult::Stopped;
 
+    ReportBody body(m_options, m_layout, m_report, diff);
     SideWriter side;
     side.begin(diff, merge, m_options.MergeOld == 1,
                SetMergePrefixes(m_env.flags.MergeOriginPrefixes, m_options.MergeOld == 1));
-    ReportBody body(m_options, m_layout, counts, m_report, diff, side);
-    Matcher matcher(m_options, body);
+    FanOutSink sinks;
+    sinks.add(body);
+    sinks.add(side);
+    Matcher matcher(m_options, sinks);
 
     struct stat so, sn;
     double total = 0;
     if (statPath(oldPath, so) && statPath(newPath, sn))
         total = static_cast<double>(so.st_size) + static_cast<double>(sn.st_size);
     DriverProgress progress(m_services, total > 0 ? kProgressUnits / total : 0);
-    matcher.begin(m_old, m_new, counts.OldLines, counts.NewLines,
-                  m_services.interactive() ? &progress : nullptr);
+    matcher.begin(m_old, m_new, m_services.interactive() ? &progress : nullptr);
 
     matcher.PrimeWindows();
     while (!matcher.bothAtEnd() && !m_services.StopRequested()) {
@@ -326,6 +328,11 @@ PairResult PairRun::compare()
         m_services.Yield();
     }
     m_body = body.state();
+    counts.OldLines = matcher.oldLines();
+    counts.NewLines = matcher.newLines();
+    counts.Rep = body.counts().Rep;
+    counts.Add = body.counts().Add;
+    counts.Del = body.counts().Del;
     return finish();
 }
 

@@ -14,6 +14,7 @@ void LineWindow::reset(int slotCount, LineSource *from)
     Wraps = 0;
     AtEnd = false;
     sourceDone = false;
+    lines = 0;
     source = from;
 }
 
@@ -25,13 +26,10 @@ Matcher::Matcher(const settings::CompareOptions &options, MatchSink &sink)
     m_new.reset(slots, nullptr);
 }
 
-void Matcher::begin(LineSource &oldSource, LineSource &newSource, std::int64_t &oldLines,
-                    std::int64_t &newLines, ProgressHook *progress)
+void Matcher::begin(LineSource &oldSource, LineSource &newSource, ProgressHook *progress)
 {
     m_old.reset(m_old.size, &oldSource);
     m_new.reset(m_new.size, &newSource);
-    m_oldLines = &oldLines;
-    m_newLines = &newLines;
     m_progress = progress;
     m_consumed = 0;
 }
@@ -56,9 +54,8 @@ void Matcher::ReadAhead(LineWindow &side)
         return;
     }
     m_consumed += m_keys.MakeLineEntry(line, slot);
-    std::int64_t &count = &side == &m_old ? *m_oldLines : *m_newLines;
-    ++count;
-    if (count % 20 == 0 && m_progress)
+    ++side.lines;
+    if (side.lines % 20 == 0 && m_progress)
         m_progress->linesRead(m_consumed);
 }
 

@@ -17,6 +17,7 @@
 // Decisions are pushed to a MatchSink as they are made.
 
 #include "LineKeys.h"
+#include "MatchSink.h"
 
 #include <cstdint>
 #include <string_view>
@@ -31,23 +32,6 @@ public:
     virtual ~LineSource() = default;
     // The next line (valid until the next call), or false at the end.
     virtual bool next(std::string_view &line) = 0;
-};
-
-struct CurrentLine
-{
-    const LineEntry &entry;
-    std::int64_t number; // 1-based line number in its file
-};
-
-// Receives the matcher's decisions in file order.
-class MatchSink
-{
-public:
-    virtual ~MatchSink() = default;
-    virtual void EmitEqual(CurrentLine oldLine, CurrentLine newLine) = 0;
-    virtual void EmitChanged(CurrentLine oldLine, CurrentLine newLine) = 0;
-    virtual void EmitAdded(CurrentLine newLine) = 0;
-    virtual void EmitDeleted(CurrentLine oldLine) = 0;
 };
 
 // Called after every 20th line read from either side, with the bytes
@@ -74,6 +58,7 @@ public:
     std::int64_t Wraps = 0;
     bool AtEnd = false;
     bool sourceDone = false; // the file has delivered its last line
+    std::int64_t lines = 0;  // lines read from the file so far
     LineSource *source = nullptr;
 
     int following(int slot) const { return slot == size ? 1 : slot + 1; }
@@ -89,13 +74,15 @@ public:
     // the current one; it works as 2 slots.
     Matcher(const settings::CompareOptions &options, MatchSink &sink);
 
-    // counts receives OldLines / NewLines as lines are read.
-    void begin(LineSource &oldSource, LineSource &newSource, std::int64_t &oldLines,
-               std::int64_t &newLines, ProgressHook *progress = nullptr);
+    void begin(LineSource &oldSource, LineSource &newSource, ProgressHook *progress = nullptr);
     void PrimeWindows();
     void MatchStep();
     bool bothAtEnd() const { return m_old.AtEnd && m_new.AtEnd; }
     std::int64_t consumed() const { return m_consumed; }
+    // Lines read so far from each file (OldLines, NewLines); all of them
+    // once both sides are at their end.
+    std::int64_t oldLines() const { return m_old.lines; }
+    std::int64_t newLines() const { return m_new.lines; }
     int windowSize() const { return m_old.size; }
 
 private:
@@ -116,8 +103,6 @@ private:
     int m_match;
     LineWindow m_old;
     LineWindow m_new;
-    std::int64_t *m_oldLines = nullptr;
-    std::int64_t *m_newLines = nullptr;
     ProgressHook *m_progress = nullptr;
     std::int64_t m_consumed = 0;
 };

@@ -35,11 +35,10 @@ SplitText SplitAtWidth(std::string_view s, size_t w, bool nextLine)
 }
 
 ReportBody::ReportBody(const settings::CompareOptions &options, const report::PairLayout &layout,
-                       report::PairCounts &counts, charset::OutFile &out, charset::OutFile *diff,
-                       SideWriter &side)
-    : m_layout(layout), m_counts(counts), m_out(out), m_diff(diff), m_side(side),
-      m_w(static_cast<size_t>(std::max(layout.w, 0))), m_nextLine(options.NTypeNextLine != 0),
-      m_allLines(options.OptOutLineCnt != 0), m_context(options.OptLstout)
+                       charset::OutFile &out, charset::OutFile *diff)
+    : m_layout(layout), m_out(out), m_diff(diff), m_w(static_cast<size_t>(std::max(layout.w, 0))),
+      m_nextLine(options.NTypeNextLine != 0), m_allLines(options.OptOutLineCnt != 0),
+      m_context(options.OptLstout)
 {
     m_held.resize(static_cast<size_t>(std::clamp<std::int64_t>(m_context, 0, kStore)));
     m_line.reserve(static_cast<size_t>(2 * layout.P + 64));
@@ -81,97 +80,81 @@ void ReportBody::assembleEqual(std::int64_t oldNo, std::string_view oldText, std
 void ReportBody::EmitEqual(CurrentLine o, CurrentLine n)
 {
     WriteEqualLine(o.number, o.entry.display, n.number, n.entry.display);
-    m_side.onEqual(o.entry.display, n.entry.display);
+}
+
+// A changed, added or deleted line side by side: up to 10 report lines,
+// each piece of the text(s) at the side's width, the line numbers repeated
+// on every line, the first line with the first marker and the others with
+// the continued one. A missing side is blank.
+void ReportBody::writeSideBySide(SideText *oldSide, SideText *newSide, report::Marker first,
+                                 report::Marker continued)
+{
+    auto appendPiece = [this](SideText *side) {
+        if (side == nullptr) {
+            m_line.append(m_layout.pad);
+            return;
+        }
+        SplitText piece = SplitAtWidth(side->rest, m_w, m_nextLine);
+        appendNumber(side->number);
+        appendSide(piece);
+        side->rest = piece.rest;
+    };
+    report::Marker marker = first;
+    for (int pass = 0; pass < kMaxPasses; ++pass) {
+        m_line.clear();
+        appendPiece(oldSide);
+        m_line.append(m_layout.marker(marker));
+        appendPiece(newSide);
+        WriteChangedLine();
+        const bool oldDone = oldSide == nullptr || oldSide->rest.empty();
+        const bool newDone = newSide == nullptr || newSide->rest.empty();
+        if (oldDone && newDone)
+            return;
+        marker = continued;
+    }
+}
+
+// One unwrapped line of the vertical form: marker, number, display text.
+void ReportBody::writeVertical(report::Marker marker, CurrentLine line)
+{
+    m_line.assign(m_layout.marker(marker));
+    appendNumber(line.number);
+    m_line.append(line.entry.display);
+    WriteChangedLine();
 }
 
 void ReportBody::EmitChanged(CurrentLine o, CurrentLine n)
 {
     ++m_counts.Rep;
     if (m_layout.vertical) {
-        m_line.assign(m_layout.marker(report::Marker::Changed));
-        appendNumber(o.number);
-        m_line.append(o.entry.display);
-        WriteChangedLine();
-        m_line.assign(m_layout.marker(report::Marker::ChangedCont));
-        appendNumber(n.number);
-        m_line.append(n.entry.display);
-        WriteChangedLine();
-    } else {
-        std::string_view restOld = o.entry.display, restNew = n.entry.display;
-        report::Marker marker = report::Marker::Changed;
-        for (int pass = 0; pass < kMaxPasses; ++pass) {
-            SplitText so = SplitAtWidth(restOld, m_w, m_nextLine);
-            SplitText sn = SplitAtWidth(restNew, m_w, m_nextLine);
-            m_line.clear();
-            appendNumber(o.number);
-            appendSide(so);
-            m_line.append(m_layout.marker(marker));
-            appendNumber(n.number);
-            appendSide(sn);
-            WriteChangedLine();
-            restOld = so.rest;
-            restNew = sn.rest;
-            if (restOld.empty() && restNew.empty())
-                break;
-            marker = report::Marker::ChangedCont;
-        }
+        writeVertical(report::Marker::Changed, o);
+        writeVertical(report::Marker::ChangedCont, n);
+        return;
     }
-    m_side.onChanged(o.entry.display, n.entry.display);
+    SideText oldSide{o.number, o.entry.display}, newSide{n.number, n.entry.display};
+    writeSideBySide(&oldSide, &newSide, report::Marker::Changed, report::Marker::ChangedCont);
 }
 
 void ReportBody::EmitAdded(CurrentLine n)
 {
     ++m_counts.Add;
     if (m_layout.vertical) {
-        m_line.assign(m_layout.marker(report::Marker::Added));
-        appendNumber(n.number);
-        m_line.append(n.entry.display);
-        WriteChangedLine();
-    } else {
-        std::string_view rest = n.entry.display;
-        report::Marker marker = report::Marker::Added;
-        for (int pass = 0; pass < kMaxPasses; ++pass) {
-            SplitText sn = SplitAtWidth(rest, m_w, m_nextLine);
-            m_line.assign(m_layout.pad);
-            m_line.append(m_layout.marker(marker));
-            appendNumber(n.number);
-            appendSide(sn);
-            WriteChangedLine();
-            rest = sn.rest;
-            if (rest.empty())
-                break;
-            marker = report::Marker::AddedCont;
-        }
+        writeVertical(report::Marker::Added, n);
+        return;
     }
-    m_side.onAdded(n.entry.display);
+    SideText newSide{n.number, n.entry.display};
+    writeSideBySide(nullptr, &newSide, report::Marker::Added, report::Marker::AddedCont);
 }
 
 void ReportBody::EmitDeleted(CurrentLine o)
 {
     ++m_counts.Del;
     if (m_layout.vertical) {
-        m_line.assign(m_layout.marker(report::Marker::Deleted));
-        appendNumber(o.number);
-        m_line.append(o.entry.display);
-        WriteChangedLine();
-    } else {
-        std::string_view rest = o.entry.display;
-        report::Marker marker = report::Marker::Deleted;
-        for (int pass = 0; pass < kMaxPasses; ++pass) {
-            SplitText so = SplitAtWidth(rest, m_w, m_nextLine);
-            m_line.clear();
-            appendNumber(o.number);
-            appendSide(so);
-            m_line.append(m_layout.marker(marker));
-            m_line.append(m_layout.pad);
-            WriteChangedLine();
-            rest = so.rest;
-            if (rest.empty())
-                break;
-            marker = report::Marker::DeletedCont;
-        }
+        writeVertical(report::Marker::Deleted, o);
+        return;
     }
-    m_side.onDeleted(o.entry.display);
+    SideText oldSide{o.number, o.entry.display};
+    writeSideBySide(&oldSide, nullptr, report::Marker::Deleted, report::Marker::DeletedCont);
 }
 
 void ReportBody::writeBlockLine(char kind)

@@ -6,8 +6,9 @@
 // lines are grouped into numbered blocks framed by block lines
 // ("(S001)" ... "(E001)" between the rulers); at most OptLstout unchanged
 // lines are kept before and after each block, and the equal lines skipped
-// before a block are replaced by one omission line. Each emission is then
-// forwarded to the side files.
+// before a block are replaced by one omission line. The body writes the
+// difference file's block lines; the side files' other lines come from
+// their own sink (SideWriter) beside the body.
 //
 // Equal lines that may become leading context are held, not written. Only
 // the last OptLstout of them can ever be written, so the store keeps only
@@ -15,8 +16,7 @@
 // line only when it is written; the held count keeps its full meaning
 // (up to 200, dropping to 101 when the store would overflow).
 
-#include "Matcher.h"
-#include "SideFiles.h"
+#include "MatchSink.h"
 #include "charset/TextIO.h"
 #include "report/Layout.h"
 #include "settings/Options.h"
@@ -41,13 +41,21 @@ struct SplitText
 // double-byte character) and nothing is left.
 SplitText SplitAtWidth(std::string_view s, size_t w, bool nextLine);
 
+// The differences the body has counted: one per changed pair, added line
+// and deleted line.
+struct ChangeCounts
+{
+    std::int64_t Rep = 0;
+    std::int64_t Add = 0;
+    std::int64_t Del = 0;
+};
+
 class ReportBody : public MatchSink
 {
 public:
     // diff may be null (no difference file for the pair).
     ReportBody(const settings::CompareOptions &options, const report::PairLayout &layout,
-               report::PairCounts &counts, charset::OutFile &out, charset::OutFile *diff,
-               SideWriter &side);
+               charset::OutFile &out, charset::OutFile *diff);
 
     void EmitEqual(CurrentLine oldLine, CurrentLine newLine) override;
     void EmitChanged(CurrentLine oldLine, CurrentLine newLine) override;
@@ -55,6 +63,7 @@ public:
     void EmitDeleted(CurrentLine oldLine) override;
 
     report::BodyState state() const { return {m_BlockState, m_BlockNo, m_HeldCount}; }
+    const ChangeCounts &counts() const { return m_counts; }
 
 private:
     struct Held
@@ -65,6 +74,17 @@ private:
         std::string newText;
     };
 
+    // One side of a side-by-side line: its number and the text still to
+    // write; none is a blank side (the pad).
+    struct SideText
+    {
+        std::int64_t number;
+        std::string_view rest;
+    };
+
+    void writeSideBySide(SideText *oldSide, SideText *newSide, report::Marker first,
+                         report::Marker continued);
+    void writeVertical(report::Marker marker, CurrentLine line);
     void WriteChangedLine();
     void WriteEqualLine(std::int64_t oldNo, std::string_view oldText, std::int64_t newNo,
                         std::string_view newText);
@@ -80,10 +100,9 @@ private:
     void writeLine() { m_out.writeLine(m_line); }
 
     const report::PairLayout &m_layout;
-    report::PairCounts &m_counts;
     charset::OutFile &m_out;
     charset::OutFile *m_diff;
-    SideWriter &m_side;
+    ChangeCounts m_counts;
     size_t m_w;
     bool m_nextLine;
     bool m_allLines; // OptOutLineCnt

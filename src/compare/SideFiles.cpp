@@ -29,34 +29,34 @@ void SideWriter::merged(const std::string &prefix, std::string_view line)
     m_merge->writeLine(line);
 }
 
-void SideWriter::onEqual(std::string_view oldLine, std::string_view newLine)
+void SideWriter::EmitEqual(CurrentLine oldLine, CurrentLine newLine)
 {
     if (m_merge)
-        merged(m_prefixes.equal, m_mergeOld ? oldLine : newLine);
+        merged(m_prefixes.equal, m_mergeOld ? oldLine.entry.display : newLine.entry.display);
 }
 
-void SideWriter::onChanged(std::string_view oldLine, std::string_view newLine)
-{
-    if (m_diff)
-        m_diff->writeLine(newLine);
-    if (m_merge)
-        merged(m_prefixes.changed, m_mergeOld ? oldLine : newLine);
-}
-
-void SideWriter::onAdded(std::string_view newLine)
+void SideWriter::EmitChanged(CurrentLine oldLine, CurrentLine newLine)
 {
     if (m_diff)
-        m_diff->writeLine(newLine);
+        m_diff->writeLine(newLine.entry.display);
     if (m_merge)
-        merged(m_prefixes.added, newLine);
+        merged(m_prefixes.changed, m_mergeOld ? oldLine.entry.display : newLine.entry.display);
 }
 
-void SideWriter::onDeleted(std::string_view oldLine)
+void SideWriter::EmitAdded(CurrentLine newLine)
+{
+    if (m_diff)
+        m_diff->writeLine(newLine.entry.display);
+    if (m_merge)
+        merged(m_prefixes.added, newLine.entry.display);
+}
+
+void SideWriter::EmitDeleted(CurrentLine oldLine)
 {
     if (m_diff)
         m_diff->writeLine("");
     if (m_merge)
-        merged(m_prefixes.deleted, oldLine);
+        merged(m_prefixes.deleted, oldLine.entry.display);
 }
 
 bool CsvList::OpenCsvList(const std::string &path, core::RunServices &services)

@@ -12,6 +12,7 @@
 // Line texts are Shift_JIS display forms; paths are UTF-8 and are written
 // in Shift_JIS.
 
+#include "MatchSink.h"
 #include "charset/TextIO.h"
 #include "core/RunServices.h"
 #include "report/Layout.h"
@@ -28,16 +29,19 @@ struct MergePrefixes
 
 MergePrefixes SetMergePrefixes(bool mergeOriginPrefixes, bool mergeOld);
 
-class SideWriter
+// The difference file's and the merged source's lines of each decision, as
+// one more sink of the matcher, after the report body (which writes the
+// difference file's block lines).
+class SideWriter : public MatchSink
 {
 public:
     // Either file may be null (not written for this pair).
     void begin(charset::OutFile *diff, charset::OutFile *merge, bool mergeOld,
                MergePrefixes prefixes);
-    void onEqual(std::string_view oldLine, std::string_view newLine);
-    void onChanged(std::string_view oldLine, std::string_view newLine);
-    void onAdded(std::string_view newLine);
-    void onDeleted(std::string_view oldLine);
+    void EmitEqual(CurrentLine oldLine, CurrentLine newLine) override;
+    void EmitChanged(CurrentLine oldLine, CurrentLine newLine) override;
+    void EmitAdded(CurrentLine newLine) override;
+    void EmitDeleted(CurrentLine oldLine) override;
 
 private:
     void merged(const std::string &prefix, std::string_view line);

@@ -74,13 +74,15 @@ RunResult runMatch(const Lines &oldLines, const Lines &newLines, int match, int 
     VectorSource o(oldLines), n(newLines);
     Matcher m(options, rec);
     RunResult r;
-    m.begin(o, n, r.oldLines, r.newLines);
+    m.begin(o, n);
     m.PrimeWindows();
     while (!m.bothAtEnd()) {
         m.MatchStep();
         if (++r.steps > 100000)
             break;
     }
+    r.oldLines = m.oldLines();
+    r.newLines = m.newLines();
     r.emissions = join(rec.tokens);
     return r;
 }
@@ -200,9 +202,8 @@ TEST(Matcher, LinesAreReadOnlyAsFarAsTheWindowReaches)
     Recorder rec;
     Lines a = split(run("L", 100)), b = split(run("K", 100));
     VectorSource o(a), n(b);
-    std::int64_t ol = 0, nl = 0;
     Matcher m(options, rec);
-    m.begin(o, n, ol, nl);
+    m.begin(o, n);
     m.PrimeWindows();
     m.MatchStep(); // one full search over unequal lines
     EXPECT_EQ(rec.tokens.size(), 1u);

@@ -4,6 +4,8 @@
 #include "TestEnv.h"
 #include "VectorSource.h"
 #include "charset/Sjis.h"
+#include "compare/Matcher.h"
+#include "compare/SideFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -105,17 +107,22 @@ protected:
         }
         BodyRun r;
         {
+            ReportBody body(options, layout, out, withDiff ? &diff : nullptr);
             SideWriter side;
             side.begin(withDiff ? &diff : nullptr, withMerge ? &merge : nullptr,
                        options.MergeOld == 1, SetMergePrefixes(prefixes, options.MergeOld == 1));
-            ReportBody body(options, layout, r.counts, out, withDiff ? &diff : nullptr, side);
-            Matcher matcher(options, body);
+            FanOutSink sinks;
+            sinks.add(body);
+            sinks.add(side);
+            Matcher matcher(options, sinks);
             VectorSource o(oldLines), n(newLines);
-            matcher.begin(o, n, r.counts.OldLines, r.counts.NewLines);
+            matcher.begin(o, n);
             matcher.PrimeWindows();
             while (!matcher.bothAtEnd())
                 matcher.MatchStep();
             r.state = body.state();
+            r.counts = {matcher.oldLines(), matcher.newLines(), body.counts().Rep,
+                        body.counts().Add, body.counts().Del};
         }
         out.close();
         diff.close();
