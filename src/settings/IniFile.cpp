@@ -46,6 +46,9 @@ IniFile IniFile::parse(std::string_view text)
 {
     IniFile ini;
     ini.m_sections.push_back(Section{});
+    // A byte-order mark written by an editor is not part of the first line.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
     if (text.find("\r\n") != std::string_view::npos)
         ini.m_eol = "\r\n";
     size_t pos = 0;

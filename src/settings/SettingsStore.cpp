@@ -2,6 +2,7 @@
 
 #include "IniFile.h"
 #include "Locations.h"
+#include "OptionTable.h"
 
 #include <charconv>
 #include <cmath>
@@ -15,7 +16,6 @@ namespace dorvan::settings {
 namespace {
 
 constexpr std::string_view kOption = "Option";
-constexpr std::string_view kSettings = "Settings";
 
 bool isInt16(long v)
 {
@@ -116,69 +116,6 @@ long leadingNumber(std::string_view text)
     return static_cast<long>(std::nearbyint(v)); // default rounding: halves to even
 }
 
-std::vector<OptionField> optionFields(CompareOptions &o)
-{
-    using K = OptionField::Kind;
-    std::vector<OptionField> f = {
-        {"OptSTCol", K::Int, &o.OptSTCol},
-        {"OptEDCol", K::Int, &o.OptEDCol},
-        {"OptMatch", K::Int, &o.OptMatch},
-        {"OptBuff", K::Int, &o.OptBuff},
-        {"OptSpData", K::Int, &o.OptSpData},
-        {"OptTABtoSPACE", K::Flag, &o.OptTABtoSPACE},
-        {"OptTABtoKETA", K::Int, &o.OptTABtoKETA},
-        {"OptUpperCase", K::Flag, &o.OptUpperCase},
-        {"ComboLstLst", K::Text, nullptr, &o.ComboLstLst},
-        {"OptLstout", K::Int, &o.OptLstout},
-        {"OptOutLineCnt", K::Flag, &o.OptOutLineCnt},
-        {"PrintCompLen", K::Int, &o.PrintCompLen},
-        {"LineNoAdd", K::Flag, &o.LineNoAdd},
-        {"OptOutLineVar", K::Flag, &o.OptOutLineVar},
-        {"NoCompList", K::Flag, &o.NoCompList},
-        {"NTypeNextLine", K::Flag, &o.NTypeNextLine},
-        {"OptSimple", K::Flag, &o.OptSimple},
-        {"OptNoCngNoOut", K::Flag, &o.OptNoCngNoOut},
-        {"NoPattern", K::Text, nullptr, &o.NoPattern},
-        {"ContOutDir", K::Flag, &o.ContOutDir},
-        {"ContOutDirPath", K::Text, nullptr, &o.ContOutDirPath},
-        {"ComboLstSbn", K::Text, nullptr, &o.ComboLstSbn},
-        {"ComboCSVName", K::Text, nullptr, &o.ComboCSVName},
-        {"CsvStatus", K::Flag, &o.CsvStatus},
-        {"MergeOld", K::Flag, &o.MergeOld},
-        {"ComboDLst", K::Text, nullptr, &o.ComboDLst},
-        {"PrintDCompLen", K::Int, &o.PrintDCompLen},
-        {"DCompOut0", K::Flag, &o.DCompOut[0]},
-        {"DCompOut1", K::Flag, &o.DCompOut[1]},
-        {"DCompOut2", K::Flag, &o.DCompOut[2]},
-        {"DCompSelect", K::Flag, &o.DCompSelect},
-        {"DComp1s", K::Flag, &o.DComp1s},
-        {"DComp9h", K::Flag, &o.DComp9h},
-        {"DCompKana", K::Flag, &o.DCompKana},
-        {"DCompBinary", K::Flag, &o.DCompBinary},
-        {"ComboStp", K::Text, nullptr, &o.ComboStp},
-        {"EndPath", K::Flag, &o.EndPath},
-        {"VerDisp", K::Flag, &o.VerDisp},
-        {"StartMsg", K::Flag, &o.StartMsg},
-        {"OptDbClick", K::Int, &o.OptDbClick},
-        {"SendToDRV", K::Flag, &o.SendToDRV},
-        {"DELMenuVisible", K::Flag, &o.DELMenuVisible},
-        {"DirBoxSClick", K::Flag, &o.DirBoxSClick},
-        {"DirBoxSynchro", K::Flag, &o.DirBoxSynchro},
-        {"OutListClear", K::Flag, &o.OutListClear},
-        {"FontName", K::Text, nullptr, &o.FontName},
-        {"FontSize", K::Int, &o.FontSize},
-        {"FPatternTtl0", K::Text, nullptr, &o.FPatternTtl[0]},
-        {"FPatternTtl1", K::Text, nullptr, &o.FPatternTtl[1]},
-        {"FPatternTtl2", K::Text, nullptr, &o.FPatternTtl[2]},
-        {"FPattern0", K::Text, nullptr, &o.FPattern[0]},
-        {"FPattern1", K::Text, nullptr, &o.FPattern[1]},
-        {"FPattern2", K::Text, nullptr, &o.FPattern[2]},
-        {"Charset", K::Text, nullptr, &o.Charset},
-        {"CharsetCode", K::Text, nullptr, &o.CharsetCode},
-    };
-    return f;
-}
-
 std::vector<std::string> CompareOptions::splitCharsets(const std::string &text)
 {
     std::vector<std::string> list;
@@ -204,26 +141,32 @@ std::string CompareOptions::joinCharsets(const std::vector<std::string> &list)
     return out;
 }
 
-void LoadOptions(CompareOptions &options)
+std::vector<std::string> LoadOptions(CompareOptions &options)
 {
     IniFile ini = IniFile::load(settingsFilePath());
-    CompareOptions defaults;
-    std::vector<OptionField> fields = optionFields(options);
-    std::vector<OptionField> defaultFields = optionFields(defaults);
-    for (size_t i = 0; i < fields.size(); ++i) {
-        const OptionField &f = fields[i];
-        std::string_view section = f.name == "VerDisp" ? kSettings : kOption;
-        std::optional<std::string> stored = ini.value(section, f.name);
+    const CompareOptions defaults;
+    std::vector<std::string> notes;
+    for (const OptionSpec &spec : optionTable()) {
+        std::optional<std::string> stored = ini.value(spec.section(), spec.name);
         if (!stored)
             continue;
-        if (f.kind == OptionField::Kind::Text) {
-            *f.text = *stored;
+        if (spec.kind == OptionKind::Text) {
+            spec.text(options) = *stored;
             continue;
         }
         long v = leadingNumber(*stored);
-        *f.number = isInt16(v) ? static_cast<int>(v) : *defaultFields[i].number;
+        if (spec.kind == OptionKind::Int && !numberAllowed(spec, v)) {
+            notes.push_back(std::string(spec.name) + "=" + *stored + " is outside " +
+                            rangeText(spec) + "; the default " + spec.valueText(defaults) +
+                            " is used");
+            v = spec.numberOf(defaults);
+        }
+        spec.number(options) = isInt16(v) ? static_cast<int>(v) : 1;
     }
+    std::vector<std::string> more = holdToRanges(options, optionTable());
+    notes.insert(notes.end(), more.begin(), more.end());
     options.CharsetList = CompareOptions::splitCharsets(options.Charset);
+    return notes;
 }
 
 void SaveOptions(CompareOptions &options, const std::string &endPathOld,
@@ -232,11 +175,10 @@ void SaveOptions(CompareOptions &options, const std::string &endPathOld,
     options.Charset = CompareOptions::joinCharsets(options.CharsetList);
     const std::string path = settingsFilePath();
     IniFile ini = IniFile::load(path);
-    for (const OptionField &f : optionFields(options)) {
-        if (f.name == "VerDisp")
+    for (const OptionSpec &spec : optionTable()) {
+        if (spec.section() != kOption)
             continue;
-        ini.setValue(kOption, f.name,
-                     f.kind == OptionField::Kind::Text ? *f.text : std::to_string(*f.number));
+        ini.setValue(kOption, spec.name, spec.valueText(options));
     }
     ini.setValue(kOption, "EndPathOld", endPathOld);
     ini.setValue(kOption, "EndPathNew", endPathNew);
@@ -245,27 +187,29 @@ void SaveOptions(CompareOptions &options, const std::string &endPathOld,
 
 std::string applyOptionText(CompareOptions &options, std::string_view name, std::string_view value)
 {
-    for (const OptionField &f : optionFields(options)) {
-        if (!equalsIgnoreAsciiCase(f.name, name))
-            continue;
-        if (f.kind == OptionField::Kind::Text) {
-            *f.text = std::string(value);
-            if (f.name == "Charset")
-                options.CharsetList = CompareOptions::splitCharsets(options.Charset);
-            return {};
-        }
-        long v = 0;
-        auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
-        if (ec != std::errc() || end != value.data() + value.size() || value.empty())
-            return "the value of " + f.name + " must be a whole number: " + std::string(value);
-        if (f.kind == OptionField::Kind::Flag && v != 0 && v != 1)
-            return "the value of " + f.name + " must be 0 or 1: " + std::string(value);
-        if (!isInt16(v))
-            return "the value of " + f.name + " is outside -32768..32767: " + std::string(value);
-        *f.number = static_cast<int>(v);
+    const OptionSpec *spec = findOption(name);
+    if (!spec)
+        return "unknown option name: " + std::string(name);
+    const std::string field(spec->name);
+    if (spec->kind == OptionKind::Text) {
+        if (!textAllowed(*spec, value))
+            return "the value of " + field + " must be " + rangeText(*spec) + ": " +
+                   std::string(value);
+        spec->text(options) = std::string(value);
+        if (field == "Charset")
+            options.CharsetList = CompareOptions::splitCharsets(options.Charset);
         return {};
     }
-    return "unknown option name: " + std::string(name);
+    long v = 0;
+    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
+    if (ec != std::errc() || end != value.data() + value.size() || value.empty())
+        return "the value of " + field + " must be a whole number (" + rangeText(*spec) +
+               "): " + std::string(value);
+    if (!numberAllowed(*spec, v))
+        return "the value of " + field + " must be " + rangeText(*spec) + ": " +
+               std::string(value);
+    spec->number(options) = static_cast<int>(v);
+    return {};
 }
 
 } // namespace dorvan::settings

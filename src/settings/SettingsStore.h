@@ -7,7 +7,8 @@
 // Charset as CharsetList joined with single spaces. An int is read as the
 // leading decimal number of its text ("12abc" reads 12, "abc" reads 0, a
 // fraction rounds half to even); a number outside 16 bits reads as the
-// field's default. A missing value reads as the default, an empty one as empty.
+// field's default. A missing value reads as the default, an empty one as empty
+// (unless the field's rule refuses an empty text).
 
 #include "Options.h"
 
@@ -23,7 +24,10 @@ bool WriteSetting(std::string_view section, std::string_view name, long value);
 void DeleteSettingsKey(std::string_view section);
 std::string ReadShellFolder(std::string_view name);
 
-void LoadOptions(CompareOptions &options);
+// Fills the record from the store. A stored value that breaks its field's
+// rule (OptionTable.h) reads as the field's default; the result holds one
+// line for each value so put back, for the caller to show as a warning.
+std::vector<std::string> LoadOptions(CompareOptions &options);
 // Writes every field but VerDisp to section Option, with the panes' last
 // directories EndPathOld and EndPathNew.
 void SaveOptions(CompareOptions &options, const std::string &endPathOld,
@@ -32,21 +36,10 @@ void SaveOptions(CompareOptions &options, const std::string &endPathOld,
 // The leading decimal number of a stored text, as the store reads ints.
 long leadingNumber(std::string_view text);
 
-// One field of the options record, reached by its stored name.
-struct OptionField
-{
-    enum class Kind { Int, Flag, Text };
-    std::string name;
-    Kind kind;
-    int *number = nullptr;
-    std::string *text = nullptr;
-};
-
-// Every stored field of the record (VerDisp included), in the record's order.
-std::vector<OptionField> optionFields(CompareOptions &options);
-
-// Sets one field from its text for a single run (the command line's --set).
-// Returns an empty text on success, else a message naming the problem.
-std::string applyOptionText(CompareOptions &options, std::string_view name, std::string_view value);
+// Sets one field from its text for a single run (the command line's --set),
+// held to the field's range. Returns an empty text on success, else a
+// message naming the problem and the range.
+std::string applyOptionText(CompareOptions &options, std::string_view name,
+                            std::string_view value);
 
 } // namespace dorvan::settings

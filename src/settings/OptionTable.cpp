@@ -1,0 +1,214 @@
+#include "OptionTable.h"
+
+#include "IniFile.h"
+
+#include <algorithm>
+
+namespace dorvan::settings {
+
+namespace {
+
+constexpr OptionSpec intRow(std::string_view name, int lo, int hi, int tab,
+                            std::string_view caption, int &(*number)(CompareOptions &))
+{
+    return OptionSpec{name, OptionKind::Int, lo, hi, TextRule::Any, tab, caption, number, nullptr};
+}
+
+constexpr OptionSpec flagRow(std::string_view name, int tab, std::string_view caption,
+                             int &(*number)(CompareOptions &))
+{
+    return OptionSpec{name, OptionKind::Flag, 0, 1, TextRule::Any, tab, caption, number, nullptr};
+}
+
+constexpr OptionSpec textRow(std::string_view name, TextRule rule, int tab,
+                             std::string_view caption, std::string &(*text)(CompareOptions &))
+{
+    return OptionSpec{name, OptionKind::Text, 0, 0, rule, tab, caption, nullptr, text};
+}
+
+#define DORVAN_INT(name, def, lo, hi, tab, caption)                                                \
+    intRow(#name, lo, hi, tab, caption, [](CompareOptions &o) -> int & { return o.name; }),
+#define DORVAN_FLAG(name, def, tab, caption)                                                       \
+    flagRow(#name, tab, caption, [](CompareOptions &o) -> int & { return o.name; }),
+#define DORVAN_TEXT(name, def, rule, tab, caption)                                                 \
+    textRow(#name, TextRule::rule, tab, caption,                                                   \
+            [](CompareOptions &o) -> std::string & { return o.name; }),
+#define DORVAN_FLAGS3(name, d0, d1, d2, tab, c0, c1, c2)                                           \
+    flagRow(#name "0", tab, c0, [](CompareOptions &o) -> int & { return o.name[0]; }),             \
+        flagRow(#name "1", tab, c1, [](CompareOptions &o) -> int & { return o.name[1]; }),         \
+        flagRow(#name "2", tab, c2, [](CompareOptions &o) -> int & { return o.name[2]; }),
+#define DORVAN_TEXTS3(name, d0, d1, d2, tab, caption)                                              \
+    textRow(#name "0", TextRule::Any, tab, caption,                                                \
+            [](CompareOptions &o) -> std::string & { return o.name[0]; }),                         \
+        textRow(#name "1", TextRule::Any, tab, caption,                                            \
+                [](CompareOptions &o) -> std::string & { return o.name[1]; }),                     \
+        textRow(#name "2", TextRule::Any, tab, caption,                                            \
+                [](CompareOptions &o) -> std::string & { return o.name[2]; }),
+
+const OptionSpec kTable[] = {
+#include "OptionList.inc"
+};
+
+#undef DORVAN_INT
+#undef DORVAN_FLAG
+#undef DORVAN_TEXT
+#undef DORVAN_FLAGS3
+#undef DORVAN_TEXTS3
+
+constexpr size_t kPatternFieldCount = 17;
+
+std::string_view trimBlanks(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+const CompareOptions &defaults()
+{
+    static const CompareOptions d;
+    return d;
+}
+
+bool inRows(std::span<const OptionSpec> rows, std::string_view name)
+{
+    return std::any_of(rows.begin(), rows.end(),
+                       [&](const OptionSpec &s) { return s.name == name; });
+}
+
+void resetToDefault(CompareOptions &o, std::string_view name)
+{
+    const OptionSpec *spec = findOption(name);
+    if (spec->kind == OptionKind::Text)
+        spec->text(o) = spec->textOf(defaults());
+    else
+        spec->number(o) = spec->numberOf(defaults());
+}
+
+} // namespace
+
+std::string OptionSpec::valueText(const CompareOptions &o) const
+{
+    return kind == OptionKind::Text ? textOf(o) : std::to_string(numberOf(o));
+}
+
+std::span<const OptionSpec> optionTable()
+{
+    return kTable;
+}
+
+std::span<const OptionSpec> patternFields()
+{
+    return std::span<const OptionSpec>(kTable).first(kPatternFieldCount);
+}
+
+const OptionSpec *findOption(std::string_view name)
+{
+    for (const OptionSpec &s : kTable)
+        if (equalsIgnoreAsciiCase(s.name, name))
+            return &s;
+    return nullptr;
+}
+
+std::string_view tabCaption(int tab)
+{
+    static constexpr std::string_view captions[] = {
+        "",           "ﾃｷｽﾄｺﾝﾍﾟｱ比較条件", "ﾃｷｽﾄｺﾝﾍﾟｱ出力形式", "ﾃｷｽﾄｺﾝﾍﾟｱ補足", "同時出力機能",
+        "ﾃﾞｨﾚｸﾄﾘｺﾝﾍﾟｱ", "その他機能",          "画面制御(1)",          "画面制御(2)",
+    };
+    return tab >= 0 && tab <= 8 ? captions[tab] : "";
+}
+
+std::string rangeText(const OptionSpec &spec)
+{
+    switch (spec.kind) {
+    case OptionKind::Flag:
+        return "0 or 1";
+    case OptionKind::Int:
+        return std::to_string(spec.min) + "-" + std::to_string(spec.max);
+    case OptionKind::Text:
+        switch (spec.rule) {
+        case TextRule::Any:
+            return "any text";
+        case TextRule::HasStar:
+            return "a text holding *";
+        case TextRule::NotBlank:
+            return "a text that is not blank";
+        case TextRule::NotAllFiles:
+            return "patterns separated by ; other than *.*";
+        }
+    }
+    return {};
+}
+
+bool numberAllowed(const OptionSpec &spec, long value)
+{
+    return value >= spec.min && value <= spec.max;
+}
+
+bool textAllowed(const OptionSpec &spec, std::string_view value)
+{
+    switch (spec.rule) {
+    case TextRule::Any:
+        return true;
+    case TextRule::HasStar:
+        return value.find('*') != std::string_view::npos;
+    case TextRule::NotBlank:
+        return !trimBlanks(value).empty();
+    case TextRule::NotAllFiles:
+        return trimBlanks(value) != "*.*";
+    }
+    return true;
+}
+
+std::string crossFieldProblem(const CompareOptions &o)
+{
+    if (o.OptEDCol < o.OptSTCol)
+        return "OptEDCol (" + std::to_string(o.OptEDCol) + ") must not be below OptSTCol (" +
+               std::to_string(o.OptSTCol) + ")";
+    if (o.DCompOut[0] == 0 && o.DCompOut[1] == 0 && o.DCompOut[2] == 0)
+        return "one of DCompOut0, DCompOut1 and DCompOut2 must be 1";
+    return {};
+}
+
+std::vector<std::string> holdToRanges(CompareOptions &o, std::span<const OptionSpec> rows)
+{
+    std::vector<std::string> notes;
+    for (const OptionSpec &spec : rows) {
+        if (spec.kind == OptionKind::Flag) {
+            // Every non-zero flag counts as on.
+            if (spec.number(o) != 0)
+                spec.number(o) = 1;
+            continue;
+        }
+        bool ok = spec.kind == OptionKind::Int ? numberAllowed(spec, spec.number(o))
+                                               : textAllowed(spec, spec.text(o));
+        if (ok)
+            continue;
+        notes.push_back(std::string(spec.name) + "=" + spec.valueText(o) + " is outside " +
+                        rangeText(spec) + "; the default " + spec.valueText(defaults()) +
+                        " is used");
+        resetToDefault(o, spec.name);
+    }
+
+    auto group = [&](std::initializer_list<std::string> names, const std::string &rule) {
+        for (const std::string &n : names)
+            if (!inRows(rows, n))
+                return;
+        std::string list;
+        for (const std::string &n : names) {
+            list += (list.empty() ? "" : " ") + n + "=" + findOption(n)->valueText(o);
+            resetToDefault(o, n);
+        }
+        notes.push_back(list + " break the rule that " + rule + "; the defaults are used");
+    };
+    if (o.OptEDCol < o.OptSTCol)
+        group({"OptSTCol", "OptEDCol"}, "OptEDCol is not below OptSTCol");
+    if (o.DCompOut[0] == 0 && o.DCompOut[1] == 0 && o.DCompOut[2] == 0)
+        group({"DCompOut0", "DCompOut1", "DCompOut2"}, "one of them is 1");
+    return notes;
+}
+
+} // namespace dorvan::settings

@@ -1,0 +1,115 @@
+#include "ValidateOptions.h"
+
+#include "OptionTable.h"
+#include "SettingsStore.h"
+
+namespace dorvan::settings {
+
+namespace {
+
+std::string_view trimBlanks(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool outside(std::string_view field, const std::string &text)
+{
+    return !numberAllowed(*findOption(field), leadingNumber(text));
+}
+
+bool noStar(const std::string &text)
+{
+    return text.find('*') == std::string::npos;
+}
+
+ValidationResult broken(int rule, std::string_view control, std::string message)
+{
+    return ValidationResult{rule, control, std::move(message)};
+}
+
+} // namespace
+
+ValidationResult ValidateOptions(const OptionsDialogInput &in)
+{
+    if (outside("OptSTCol", in.CmbSTCol))
+        return broken(1, "CmbSTCol", "ﾃｷｽﾄｺﾝﾍﾟｱ：比較範囲（開始）に誤りが有ります（1～9999桁）");
+    if (outside("OptEDCol", in.CmbEDCol))
+        return broken(2, "CmbEDCol", "ﾃｷｽﾄｺﾝﾍﾟｱ：比較範囲（終了）に誤りが有ります（1～9999桁）");
+    if (leadingNumber(in.CmbEDCol) < leadingNumber(in.CmbSTCol))
+        return broken(3, "CmbEDCol", "ﾃｷｽﾄｺﾝﾍﾟｱ：比較範囲（開始／終了）に誤りが有ります");
+    if (outside("OptMatch", in.inMatch))
+        return broken(4, "inMatch", "ﾃｷｽﾄｺﾝﾍﾟｱ：一致条件に誤りが有ります（1～99行）");
+    if (outside("OptBuff", in.inBuff))
+        return broken(5, "inBuff", "ﾃｷｽﾄｺﾝﾍﾟｱ：先読み行数に誤りが有ります（1～4000行）");
+    if (trimBlanks(in.TextNoPattern) == "*.*")
+        return broken(6, "TextNoPattern",
+                      "ﾃｷｽﾄｺﾝﾍﾟｱ：対象外ﾌｧｲﾙﾀｲﾌﾟに全て(*.*)は指定できません");
+    if (outside("OptLstout", in.inLstout))
+        return broken(7, "inLstout", "ﾃｷｽﾄｺﾝﾍﾟｱ：出力幅（縦）に誤りが有ります（1～99行）");
+    if (outside("PrintCompLen", in.CmbCompPrintLen))
+        return broken(8, "CmbCompPrintLen",
+                      "ﾃｷｽﾄｺﾝﾍﾟｱ：出力幅（横）に誤りが有ります（70～300桁）");
+    if (outside("OptTABtoKETA", in.OptTABtoKETA))
+        return broken(9, "OptTABtoKETA", "ﾃｷｽﾄｺﾝﾍﾟｱ：TAB桁数に誤りが有ります（1～16桁）");
+    if (noStar(in.inComboLstLst))
+        return broken(10, "inComboLstLst",
+                      "ﾃｷｽﾄｺﾝﾍﾟｱ：結果ﾌｧｲﾙ拡張子に誤りが有ります（*文字がありません）");
+    if (trimBlanks(in.inComboCSVName).empty())
+        return broken(11, "inComboCSVName", "同時出力：CSVﾌｧｲﾙ名称が未設定です");
+    if (noStar(in.inComboLstSbn))
+        return broken(12, "inComboLstSbn",
+                      "同時出力：差分ﾌｧｲﾙ拡張子に誤りが有ります（*文字がありません）");
+    if (outside("PrintDCompLen", in.CmbDCompPrintLen))
+        return broken(13, "CmbDCompPrintLen",
+                      "ﾃﾞｨﾚｸﾄﾘｺﾝﾍﾟｱ：出力幅に誤りが有ります（70～300桁）");
+    if (!in.OptDCompOut[0] && !in.OptDCompOut[1] && !in.OptDCompOut[2])
+        return broken(14, "OptDCompOut", "ﾃﾞｨﾚｸﾄﾘｺﾝﾍﾟｱ：出力内容制限の設定に誤りが有ります");
+    if (noStar(in.inComboDLstSts))
+        return broken(15, "inComboDLstSts",
+                      "ﾃﾞｨﾚｸﾄﾘｺﾝﾍﾟｱ：ﾌｧｲﾙ拡張子に誤りが有ります（*文字がありません）");
+    if (noStar(in.inComboStep))
+        return broken(16, "inComboStep",
+                      "ｽﾃｯﾌﾟｶｳﾝﾄ：出力ﾌｧｲﾙ拡張子に誤りが有ります（*文字がありません）");
+    for (int i = 0; i < 3; ++i) {
+        bool title = !trimBlanks(in.TextPatternTtl[i]).empty();
+        bool pattern = !trimBlanks(in.TextPattern[i]).empty();
+        if (title == pattern)
+            continue;
+        std::string message = "画面制御：ﾕｰｻﾞ設定 ﾌｧｲﾙﾀｲﾌﾟ ｵﾌﾟｼｮﾝ に誤りが有ります\n";
+        message += title ? "（ﾊﾟﾀｰﾝ未設定)  " : "（ﾀｲﾄﾙ未設定)  ";
+        message += std::to_string(i + 1) + " 番目";
+        return broken(17, title ? "TextPattern" : "TextPatternTtl", std::move(message));
+    }
+    return {};
+}
+
+OptionsDialogInput dialogInputFrom(const CompareOptions &o)
+{
+    OptionsDialogInput in;
+    in.CmbSTCol = std::to_string(o.OptSTCol);
+    in.CmbEDCol = std::to_string(o.OptEDCol);
+    in.inMatch = std::to_string(o.OptMatch);
+    in.inBuff = std::to_string(o.OptBuff);
+    in.TextNoPattern = o.NoPattern;
+    in.inLstout = std::to_string(o.OptLstout);
+    in.CmbCompPrintLen = std::to_string(o.PrintCompLen);
+    in.OptTABtoKETA = std::to_string(o.OptTABtoKETA);
+    in.inComboLstLst = o.ComboLstLst;
+    in.inComboCSVName = o.ComboCSVName;
+    in.inComboLstSbn = o.ComboLstSbn;
+    in.CmbDCompPrintLen = std::to_string(o.PrintDCompLen);
+    for (int i = 0; i < 3; ++i) {
+        in.OptDCompOut[i] = o.DCompOut[i] != 0;
+        in.TextPatternTtl[i] = o.FPatternTtl[i];
+        in.TextPattern[i] = o.FPattern[i];
+    }
+    in.inComboDLstSts = o.ComboDLst;
+    in.inComboStep = o.ComboStp;
+    return in;
+}
+
+} // namespace dorvan::settings
