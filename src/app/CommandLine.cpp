@@ -3,6 +3,8 @@
 #include "BatchCompare.h"
 #include "Commands.h"
 #include "settings/IniFile.h"
+#include "settings/Locations.h"
+#include "settings/OptionTable.h"
 #include "settings/SettingsStore.h"
 #include "ui/MainWindow.h"
 
@@ -30,6 +32,7 @@ constexpr const char *kHelp =
     "       dorvan --dircomp OLD NEW --out REPORT [--range full|current|none]\n"
     "       dorvan --stepcount FILE [--out REPORT]\n"
     "       dorvan --stepcsv DIR --out FILE\n"
+    "       dorvan --options\n"
     "\n"
     "Compares Japanese text files and directories and writes fixed-width\n"
     "Shift_JIS reports.\n"
@@ -54,7 +57,9 @@ constexpr const char *kHelp =
     "/old and /new exits 0 unless --exit-status is given.\n"
     "\n"
     "Options are read from $XDG_CONFIG_HOME/Tenmarsh/Dorvan.conf\n"
-    "(~/.config/Tenmarsh/Dorvan.conf), section [Option].\n";
+    "(~/.config/Tenmarsh/Dorvan.conf), section [Option]; a value outside its\n"
+    "range reads as the default, with a warning. --options lists every option\n"
+    "with its value in force, default, range and caption in the options dialog.\n";
 
 struct Mode
 {
@@ -66,6 +71,7 @@ constexpr Mode kModes[] = {
     {"--comp", runCompCommand},           {"--detect", runDetectCommand},
     {"--diredit", runDirEditCommand},     {"--dircomp", runDirCompCommand},
     {"--stepcount", runStepCountCommand}, {"--stepcsv", runStepCsvCommand},
+    {"--options", runOptionsCommand},
 };
 
 bool onlySpaces(const std::string &s)
@@ -161,8 +167,12 @@ int runCommandLine(int argc, char **argv)
     }
 
     CommandContext ctx;
-    settings::LoadOptions(ctx.options);
+    for (const std::string &note : settings::LoadOptions(ctx.options))
+        std::fprintf(stderr, "dorvan: warning: %s: %s\n", settings::settingsFilePath().c_str(),
+                     note.c_str());
     std::string problem = takeSettings(tokens, ctx.options);
+    if (problem.empty())
+        problem = settings::crossFieldProblem(ctx.options);
     if (!problem.empty())
         return usageError(problem);
     ctx.exitStatus = takeFlag(tokens, "--exit-status", false);

@@ -35,6 +35,7 @@ int runDirEditCommand(CommandContext &ctx);   // --diredit DIR --out FILE
 int runDirCompCommand(CommandContext &ctx);   // --dircomp OLD NEW --out REPORT
 int runStepCountCommand(CommandContext &ctx); // --stepcount FILE [--out REPORT]
 int runStepCsvCommand(CommandContext &ctx);   // --stepcsv DIR --out FILE
+int runOptionsCommand(CommandContext &ctx);   // --options
 
 // Prints "dorvan: message" and the hint to --help on standard error; returns 2.
 int usageError(const std::string &message);

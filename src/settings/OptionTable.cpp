@@ -115,8 +115,15 @@ const OptionSpec *findOption(std::string_view name)
 std::string_view tabCaption(int tab)
 {
     static constexpr std::string_view captions[] = {
-        "",           "ﾃｷｽﾄｺﾝﾍﾟｱ比較条件", "ﾃｷｽﾄｺﾝﾍﾟｱ出力形式", "ﾃｷｽﾄｺﾝﾍﾟｱ補足", "同時出力機能",
-        "ﾃﾞｨﾚｸﾄﾘｺﾝﾍﾟｱ", "その他機能",          "画面制御(1)",          "画面制御(2)",
+        "",
+        "ﾃｷｽﾄｺﾝﾍﾟｱ比較条件",
+        "ﾃｷｽﾄｺﾝﾍﾟｱ出力形式",
+        "ﾃｷｽﾄｺﾝﾍﾟｱ補足",
+        "同時出力機能",
+        "ﾃﾞｨﾚｸﾄﾘｺﾝﾍﾟｱ",
+        "その他機能",
+        "画面制御(1)",
+        "画面制御(2)",
     };
     return tab >= 0 && tab <= 8 ? captions[tab] : "";
 }

@@ -33,7 +33,7 @@ struct OptionSpec
     TextRule rule = TextRule::Any;
     int tab = 0; // the options dialog's tab, 0 when the dialog does not show it
     std::string_view caption;
-    int &(*number)(CompareOptions &) = nullptr;        // Int and Flag
+    int &(*number)(CompareOptions &) = nullptr;       // Int and Flag
     std::string &(*text)(CompareOptions &) = nullptr; // Text
 
     std::string_view section() const { return name == "VerDisp" ? "Settings" : "Option"; }

@@ -32,7 +32,10 @@ struct CompareOptions
     std::vector<std::string> CharsetList = splitCharsets(Charset);
 
     // The compare range as a start column and a width.
-    int compareWidth() const { return OptEDCol - OptSTCol + 1; }
+    int compareWidth() const
+    {
+        return OptEDCol - OptSTCol + 1;
+    }
 
     static std::vector<std::string> splitCharsets(const std::string &text);
     static std::string joinCharsets(const std::vector<std::string> &list);

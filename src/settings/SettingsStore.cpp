@@ -206,8 +206,7 @@ std::string applyOptionText(CompareOptions &options, std::string_view name, std:
         return "the value of " + field + " must be a whole number (" + rangeText(*spec) +
                "): " + std::string(value);
     if (!numberAllowed(*spec, v))
-        return "the value of " + field + " must be " + rangeText(*spec) + ": " +
-               std::string(value);
+        return "the value of " + field + " must be " + rangeText(*spec) + ": " + std::string(value);
     spec->number(options) = static_cast<int>(v);
     return {};
 }

@@ -39,7 +39,6 @@ long leadingNumber(std::string_view text);
 // Sets one field from its text for a single run (the command line's --set),
 // held to the field's range. Returns an empty text on success, else a
 // message naming the problem and the range.
-std::string applyOptionText(CompareOptions &options, std::string_view name,
-                            std::string_view value);
+std::string applyOptionText(CompareOptions &options, std::string_view name, std::string_view value);
 
 } // namespace dorvan::settings

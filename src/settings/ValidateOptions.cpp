@@ -46,13 +46,11 @@ ValidationResult ValidateOptions(const OptionsDialogInput &in)
     if (outside("OptBuff", in.inBuff))
         return broken(5, "inBuff", "ﾃｷｽﾄｺﾝﾍﾟｱ：先読み行数に誤りが有ります（1～4000行）");
     if (trimBlanks(in.TextNoPattern) == "*.*")
-        return broken(6, "TextNoPattern",
-                      "ﾃｷｽﾄｺﾝﾍﾟｱ：対象外ﾌｧｲﾙﾀｲﾌﾟに全て(*.*)は指定できません");
+        return broken(6, "TextNoPattern", "ﾃｷｽﾄｺﾝﾍﾟｱ：対象外ﾌｧｲﾙﾀｲﾌﾟに全て(*.*)は指定できません");
     if (outside("OptLstout", in.inLstout))
         return broken(7, "inLstout", "ﾃｷｽﾄｺﾝﾍﾟｱ：出力幅（縦）に誤りが有ります（1～99行）");
     if (outside("PrintCompLen", in.CmbCompPrintLen))
-        return broken(8, "CmbCompPrintLen",
-                      "ﾃｷｽﾄｺﾝﾍﾟｱ：出力幅（横）に誤りが有ります（70～300桁）");
+        return broken(8, "CmbCompPrintLen", "ﾃｷｽﾄｺﾝﾍﾟｱ：出力幅（横）に誤りが有ります（70～300桁）");
     if (outside("OptTABtoKETA", in.OptTABtoKETA))
         return broken(9, "OptTABtoKETA", "ﾃｷｽﾄｺﾝﾍﾟｱ：TAB桁数に誤りが有ります（1～16桁）");
     if (noStar(in.inComboLstLst))
@@ -64,8 +62,7 @@ ValidationResult ValidateOptions(const OptionsDialogInput &in)
         return broken(12, "inComboLstSbn",
                       "同時出力：差分ﾌｧｲﾙ拡張子に誤りが有ります（*文字がありません）");
     if (outside("PrintDCompLen", in.CmbDCompPrintLen))
-        return broken(13, "CmbDCompPrintLen",
-                      "ﾃﾞｨﾚｸﾄﾘｺﾝﾍﾟｱ：出力幅に誤りが有ります（70～300桁）");
+        return broken(13, "CmbDCompPrintLen", "ﾃﾞｨﾚｸﾄﾘｺﾝﾍﾟｱ：出力幅に誤りが有ります（70～300桁）");
     if (!in.OptDCompOut[0] && !in.OptDCompOut[1] && !in.OptDCompOut[2])
         return broken(14, "OptDCompOut", "ﾃﾞｨﾚｸﾄﾘｺﾝﾍﾟｱ：出力内容制限の設定に誤りが有ります");
     if (noStar(in.inComboDLstSts))

@@ -53,9 +53,9 @@ struct OptionsDialogInput
 
 struct ValidationResult
 {
-    int rule = 0;              // the broken rule 1-17, 0 when every rule holds
-    std::string_view control;  // the control of the broken rule ("CmbSTCol"), empty when valid
-    std::string message;       // the text to show, empty when valid
+    int rule = 0;             // the broken rule 1-17, 0 when every rule holds
+    std::string_view control; // the control of the broken rule ("CmbSTCol"), empty when valid
+    std::string message;      // the text to show, empty when valid
 
     bool ok() const { return rule == 0; }
 };

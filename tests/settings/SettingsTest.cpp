@@ -45,6 +45,7 @@ TEST_F(SettingsTest, StoredTextsReadAsLeadingNumbersEmptiesAndDefaults)
                       "OptTABtoKETA=3.5\n"
                       "PrintCompLen=99999\n"
                       "ComboLstLst=\n"
+                      "ContOutDirPath=\n"
                       "garbage line without equals\n"
                       "NoPattern=*.o;*.a\n"
                       "DCompOut1=0\n"
@@ -54,11 +55,12 @@ TEST_F(SettingsTest, StoredTextsReadAsLeadingNumbersEmptiesAndDefaults)
     CompareOptions o;
     LoadOptions(o);
     EXPECT_EQ(o.OptMatch, 12);
-    EXPECT_EQ(o.OptBuff, 0);
+    EXPECT_EQ(o.OptBuff, 1000) << "letters read as 0, outside 1-4000";
     EXPECT_EQ(o.OptLstout, 2) << "halves round to even";
     EXPECT_EQ(o.OptTABtoKETA, 4);
     EXPECT_EQ(o.PrintCompLen, 90) << "outside 16 bits keeps the default";
-    EXPECT_EQ(o.ComboLstLst, "") << "an empty stored text is empty, not the default";
+    EXPECT_EQ(o.ComboLstLst, "*_COMP.TXT") << "a name pattern without * reads as the default";
+    EXPECT_EQ(o.ContOutDirPath, "") << "an empty stored text is empty, not the default";
     EXPECT_EQ(o.NoPattern, "*.o;*.a");
     EXPECT_EQ(o.DCompOut, (std::array<int, 3>{1, 0, 1}));
     EXPECT_EQ(o.CharsetList, (std::vector<std::string>{"UTF-8", "EUC-JP"}));
@@ -121,10 +123,10 @@ TEST_F(SettingsTest, ApplyOptionTextChecksNameAndType)
         const char *name, *value;
         bool ok;
     } cases[] = {
-        {"OptMatch", "3", true},   {"optmatch", "7", true},      {"OptMatch", "3x", false},
-        {"OptMatch", "", false},   {"OptMatch", "40000", false}, {"OptSimple", "2", false},
-        {"OptSimple", "1", true},  {"NoSuchField", "1", false},  {"CharsetCode", "UTF-8", true},
-        {"ComboLstLst", "", true}, {"DCompOut2", "0", true},     {"OptSTCol", "-1", true},
+        {"OptMatch", "3", true},    {"optmatch", "7", true},      {"OptMatch", "3x", false},
+        {"OptMatch", "", false},    {"OptMatch", "40000", false}, {"OptSimple", "2", false},
+        {"OptSimple", "1", true},   {"NoSuchField", "1", false},  {"CharsetCode", "UTF-8", true},
+        {"ComboLstLst", "", false}, {"DCompOut2", "0", true},     {"OptSTCol", "-1", false},
     };
     for (const Case &c : cases) {
         CompareOptions o;

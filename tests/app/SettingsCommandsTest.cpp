@@ -1,0 +1,105 @@
+// The command line's options: ranges of --set and of the settings file, the
+// option listing, condition patterns, the directory history and the pane
+// list texts.
+
+#include "TestEnv.h"
+
+#include <algorithm>
+
+namespace dorvan::app {
+namespace {
+
+using test::fileExists;
+using test::readFile;
+using test::runDorvan;
+using test::writeFile;
+
+class SettingsCommandsTest : public test::TempDirTest
+{
+protected:
+    test::RunResult run(const std::vector<std::string> &args)
+    {
+        return runDorvan(args, dir(), dir());
+    }
+    std::string conf() const { return dir() + "/config/Tenmarsh/Dorvan.conf"; }
+    void pair()
+    {
+        writeFile(path("old.txt"), "same\r\nold line\r\n");
+        writeFile(path("new.txt"), "same\r\nnew line, longer\r\n");
+    }
+};
+
+std::vector<size_t> lineWidths(const std::string &report)
+{
+    std::vector<size_t> widths;
+    for (size_t pos = 0, end; (end = report.find("\r\n", pos)) != std::string::npos; pos = end + 2)
+        widths.push_back(end - pos);
+    return widths;
+}
+
+TEST_F(SettingsCommandsTest, SetOutsideTheRangeIsAUsageErrorNamingTheRange)
+{
+    pair();
+    struct Case
+    {
+        std::vector<std::string> sets;
+        const char *named;
+    } cases[] = {
+        {{"PrintCompLen=-1"}, "70-300"},
+        {{"PrintCompLen=4"}, "70-300"},
+        {{"OptMatch=100"}, "1-99"},
+        {{"OptTABtoKETA=0"}, "1-16"},
+        {{"ComboLstLst=report.txt"}, "*"},
+        {{"OptSTCol=10", "OptEDCol=5"}, "OptSTCol"},
+        {{"DCompOut0=0", "DCompOut1=0", "DCompOut2=0"}, "DCompOut"},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> args = {"--old", "old.txt", "--new", "new.txt"};
+        for (const std::string &s : c.sets)
+            args.insert(args.end(), {"--set", s});
+        test::RunResult r = run(args);
+        EXPECT_EQ(r.status, 2) << c.sets.front();
+        EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+        EXPECT_FALSE(fileExists(path("old_txt_COMP.TXT"))) << c.sets.front();
+    }
+}
+
+TEST_F(SettingsCommandsTest, StoredWidthOutsideTheRangeComparesAtTheDefaultWithOneWarning)
+{
+    pair();
+    for (const char *stored : {"PrintCompLen=-90\r\n", "PrintCompLen=4\r\nLineNoAdd=1\r\n"}) {
+        writeFile(conf(), std::string("[Option]\r\n") + stored);
+        test::RunResult r = run({"--old", "old.txt", "--new", "new.txt"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find("dorvan: warning: " + conf() + ": PrintCompLen="), std::string::npos)
+            << r.err;
+        std::vector<size_t> widths = lineWidths(readFile(path("old_txt_COMP.TXT")));
+        ASSERT_GT(widths.size(), 5u) << stored;
+        for (size_t w : widths)
+            EXPECT_EQ(w, 2u * 90 + 6) << stored;
+    }
+}
+
+TEST_F(SettingsCommandsTest, OptionsListsValueInForceDefaultRangeAndCaption)
+{
+    writeFile(conf(), "[Option]\nOptMatch=7\nPrintCompLen=-1\n");
+    test::RunResult r = run({"--set", "OptBuff=20", "--options"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("NAME\tVALUE\tDEFAULT\tRANGE\tTAB\tCAPTION\n", 0), 0u) << r.out;
+    for (const char *line : {
+             "\nOptMatch\t7\t5\t1-99\tﾃｷｽﾄｺﾝﾍﾟｱ比較条件\t一致条件\n",
+             "\nOptBuff\t20\t1000\t1-4000\tﾃｷｽﾄｺﾝﾍﾟｱ比較条件\t先読み行数\n",
+             "\nPrintCompLen\t90\t90\t70-300\tﾃｷｽﾄｺﾝﾍﾟｱ出力形式\t出力幅（横）\n",
+             "\nDCompOut2\t1\t1\t0 or 1\tﾃﾞｨﾚｸﾄﾘｺﾝﾍﾟｱ\t変更明細を出力\n",
+             "\nComboLstLst\t*_COMP.TXT\t*_COMP.TXT\ta text holding *\tﾃｷｽﾄｺﾝﾍﾟｱ出力形式\t"
+             "結果ﾌｧｲﾙ拡張子\n",
+             "\nVerDisp\t0\t0\t0 or 1\t画面制御(1)\t起動時のﾊﾞｰｼﾞｮﾝ情報表示を省略する\n",
+         })
+        EXPECT_NE(r.out.find(line), std::string::npos) << line;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 56) << "a header and 55 options";
+    EXPECT_NE(r.err.find("PrintCompLen=-1"), std::string::npos) << r.err;
+}
+
+} // namespace
+} // namespace dorvan::app
