@@ -1,7 +1,7 @@
 // --comp OLDDIR NEWDIR [NAME...] [--sbn] [--mrg] [--csv] [--outdir DIR]
 //
 // The multi-file text compare without a window: every NAME (by default
-// every regular file of OLDDIR, in name order without regard to case) is
+// every regular file of OLDDIR, in the order of a pane, PaneList.h) is
 // compared with the same name in NEWDIR, as the window's Comp job does with
 // the selected names. One NAME is the single-pair job. Output goes beside
 // the Old files, into DIR with --outdir, or into ContOutDirPath when the
@@ -10,16 +10,9 @@
 #include "Commands.h"
 
 #include "core/Paths.h"
+#include "jobs/PaneList.h"
 #include "jobs/RunJob.h"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
-#include <dirent.h>
-#include <sys/stat.h>
-
-#include <algorithm>
-#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -86,56 +79,6 @@ std::string parseCompArgs(const std::vector<std::string> &args, CompArgs &out)
     return {};
 }
 
-// The name with every character mapped to lower case, for ordering names
-// without regard to case.
-std::string foldedName(const std::string &name)
-{
-    std::string out;
-    out.reserve(name.size());
-    const auto *s = reinterpret_cast<const std::uint8_t *>(name.data());
-    int32_t length = static_cast<int32_t>(name.size());
-    int32_t i = 0;
-    while (i < length) {
-        int32_t start = i;
-        UChar32 c;
-        U8_NEXT(s, i, length, c);
-        if (c < 0) {
-            out.append(name, static_cast<size_t>(start), static_cast<size_t>(i - start));
-            continue;
-        }
-        c = u_tolower(c);
-        uint8_t buf[U8_MAX_LENGTH];
-        int32_t n = 0;
-        U8_APPEND_UNSAFE(buf, n, c);
-        out.append(reinterpret_cast<const char *>(buf), static_cast<size_t>(n));
-    }
-    return out;
-}
-
-// Every regular file of dir (symbolic links followed), in name order
-// without regard to case; names equal but for case in byte order.
-std::vector<std::string> regularFiles(const std::string &dir)
-{
-    std::vector<std::pair<std::string, std::string>> keyed;
-    if (DIR *d = ::opendir(dir.c_str())) {
-        while (dirent *e = ::readdir(d)) {
-            std::string name = e->d_name;
-            if (name == "." || name == "..")
-                continue;
-            struct stat st;
-            if (::stat((dir + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
-                keyed.emplace_back(foldedName(name), std::move(name));
-        }
-        ::closedir(d);
-    }
-    std::sort(keyed.begin(), keyed.end());
-    std::vector<std::string> names;
-    names.reserve(keyed.size());
-    for (auto &k : keyed)
-        names.push_back(std::move(k.second));
-    return names;
-}
-
 // A missing directory is an error of the command: exit status 2.
 int missingDirectory(const char *what, const std::string &path)
 {
@@ -175,8 +118,10 @@ int runCompCommand(CommandContext &ctx)
 
     const std::string oldDir = core::DirWithSep(args.oldDir);
     const std::string newDir = core::DirWithSep(args.newDir);
-    std::vector<std::string> names =
-        args.names.empty() ? regularFiles(oldDir) : std::move(args.names);
+    std::vector<std::string> names = std::move(args.names);
+    std::string unreadable;
+    if (names.empty() && !jobs::listPaneFiles(oldDir, "*.*", names, unreadable))
+        return jobError(unreadable);
     if (names.empty())
         return 0;
     job.SelectedCount = static_cast<int>(names.size());

@@ -9,8 +9,8 @@
 
 #include "core/Paths.h"
 #include "dircompare/DirComp.h"
+#include "jobs/PaneList.h"
 #include "jobs/RunJob.h"
-#include "settings/SettingsStore.h"
 
 #include <cerrno>
 #include <cstring>
@@ -75,33 +75,6 @@ std::string missing(const std::string &path)
     return path + ": " + std::strerror(errno);
 }
 
-bool blank(const std::string &s)
-{
-    return s.find_first_not_of(' ') == std::string::npos;
-}
-
-// The entries of the Old pane's file-type list, as the window fills it. A
-// user row is a file type only when both its title and its pattern are filled.
-std::vector<std::string> oldPaneFileTypes(const settings::CompareOptions &o)
-{
-    std::vector<std::string> list = {"旧ﾌｧｲﾙ (*.OLD;*.BAK)", "新ﾌｧｲﾙ (*.NEW)",
-                                     "ﾃﾞｨﾚｸﾄﾘ情報ﾌｧｲﾙ (" + o.ComboDLst + ")"};
-    for (size_t i = 0; i < o.FPatternTtl.size(); ++i)
-        if (!blank(o.FPatternTtl[i]) && !blank(o.FPattern[i]))
-            list.push_back(o.FPatternTtl[i] + " (" + o.FPattern[i] + ")");
-    list.push_back("全て (*.*)");
-    return list;
-}
-
-std::string oldPaneFileType(const settings::CompareOptions &o)
-{
-    std::vector<std::string> list = oldPaneFileTypes(o);
-    long index = settings::leadingNumber(settings::ReadSetting("Option", "ComboIdx0", "0"));
-    if (index < 0 || static_cast<size_t>(index) >= list.size())
-        index = 0;
-    return list[static_cast<size_t>(index)];
-}
-
 bool parseRange(const std::string &text, core::PathRange &range)
 {
     if (text.empty() || text == "current" || text == "1")
@@ -157,7 +130,7 @@ int runDirCompCommand(CommandContext &ctx)
     job.OutputPath = args.out;
     ctx.services.clearStop();
     const jobs::JobEnv env{ctx.options, ctx.flags, ctx.services};
-    return ctx.exitStatusOf(jobs::runDirComp(env, job, oldPaneFileType(ctx.options)));
+    return ctx.exitStatusOf(jobs::runDirComp(env, job, jobs::storedFileTypeEntry(ctx.options, 0)));
 }
 
 } // namespace dorvan::app

@@ -1,11 +1,12 @@
 // --stepcount FILE [--out REPORT] and --stepcsv DIR --out FILE: the step
 // counter's two jobs without a window. In place of a pane's file list,
-// --stepcsv counts the regular files directly in DIR, ordered by name
-// without regard to case.
+// --stepcsv counts the regular files directly in DIR, in the order of a
+// pane (PaneList.h).
 
 #include "Commands.h"
 
 #include "core/Paths.h"
+#include "jobs/PaneList.h"
 #include "jobs/RunJob.h"
 #include "stepcount/StepCount.h"
 
@@ -57,45 +58,6 @@ std::string pathProblem(const std::string &path)
     return {};
 }
 
-// a < B < c: ASCII letters folded to lower case, then the bytes decide.
-bool nameBefore(const std::string &a, const std::string &b)
-{
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const unsigned char x = static_cast<unsigned char>(a[i]);
-        const unsigned char y = static_cast<unsigned char>(b[i]);
-        const unsigned char fx = (x >= 'A' && x <= 'Z') ? x + ('a' - 'A') : x;
-        const unsigned char fy = (y >= 'A' && y <= 'Z') ? y + ('a' - 'A') : y;
-        if (fx != fy)
-            return fx < fy;
-    }
-    if (a.size() != b.size())
-        return a.size() < b.size();
-    return a < b;
-}
-
-// The names of the regular files directly in dir (ending in "/"); symbolic
-// links count by what they point to.
-bool listFiles(const std::string &dir, std::vector<std::string> &names, std::string &problem)
-{
-    DIR *d = ::opendir(dir.c_str());
-    if (!d) {
-        problem = dir + ": " + std::strerror(errno);
-        return false;
-    }
-    while (const dirent *e = ::readdir(d)) {
-        const std::string name = e->d_name;
-        if (name == "." || name == "..")
-            continue;
-        struct stat st;
-        if (::stat((dir + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            names.push_back(name);
-    }
-    ::closedir(d);
-    std::sort(names.begin(), names.end(), nameBefore);
-    return true;
-}
-
 } // namespace
 
 int runStepCountCommand(CommandContext &ctx)
@@ -142,7 +104,7 @@ int runStepCsvCommand(CommandContext &ctx)
     job.OutputPath = args.out;
     std::vector<std::string> rows;
     std::string problem;
-    if (!listFiles(job.OldPath, rows, problem))
+    if (!jobs::listPaneFiles(job.OldPath, "*.*", rows, problem))
         return jobError(problem);
     job.SelectedCount = static_cast<int>(rows.size());
 

@@ -1,0 +1,136 @@
+#include "PaneList.h"
+
+#include "charset/Utf8.h"
+#include "core/Paths.h"
+#include "dircompare/Wildcard.h"
+#include "settings/IniFile.h"
+#include "settings/SettingsStore.h"
+
+#include <unicode/uchar.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+namespace dorvan::jobs {
+
+namespace {
+
+constexpr char32_t kInvalidBase = 0x110000; // past every character: stray bytes sort last
+
+bool blank(const std::string &s)
+{
+    return s.find_first_not_of(' ') == std::string::npos;
+}
+
+// The name with every character mapped to lower case; stray bytes kept.
+std::string foldedName(const std::string &name)
+{
+    std::string out;
+    out.reserve(name.size());
+    for (size_t i = 0; i < name.size();) {
+        const size_t start = i;
+        const char32_t c = charset::decodeUtf8(name, i, kInvalidBase);
+        if (charset::isInvalidByte(c, kInvalidBase)) {
+            out.append(name, start, i - start);
+            continue;
+        }
+        charset::appendUtf8(out, static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))));
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<std::string> fileTypeEntries(const settings::CompareOptions &o)
+{
+    std::vector<std::string> list = {"旧ﾌｧｲﾙ (*.OLD;*.BAK)", "新ﾌｧｲﾙ (*.NEW)",
+                                     "ﾃﾞｨﾚｸﾄﾘ情報ﾌｧｲﾙ (" + o.ComboDLst + ")"};
+    for (size_t i = 0; i < o.FPatternTtl.size() && i < o.FPattern.size(); ++i)
+        if (!blank(o.FPatternTtl[i]) && !blank(o.FPattern[i]))
+            list.push_back(o.FPatternTtl[i] + " (" + o.FPattern[i] + ")");
+    list.push_back("全て (*.*)");
+    return list;
+}
+
+std::string fileTypeEntry(const settings::CompareOptions &options, long index)
+{
+    std::vector<std::string> list = fileTypeEntries(options);
+    if (index < 0 || static_cast<size_t>(index) >= list.size())
+        index = 0;
+    return list[static_cast<size_t>(index)];
+}
+
+std::string storedFileTypeEntry(const settings::CompareOptions &options, int pane)
+{
+    const char *name = pane == 0 ? "ComboIdx0" : "ComboIdx1";
+    return fileTypeEntry(options,
+                         settings::leadingNumber(settings::ReadSetting("Option", name, "0")));
+}
+
+std::string entryFilter(const std::string &entry)
+{
+    const size_t open = entry.find('(');
+    if (open == std::string::npos)
+        return {};
+    const size_t close = entry.find(')', open + 1);
+    return entry.substr(open + 1,
+                        close == std::string::npos ? std::string::npos : close - open - 1);
+}
+
+bool filterPasses(const std::string &filter, const std::string &name)
+{
+    if (filter == "*.*")
+        return true;
+    std::string_view rest = filter;
+    for (;;) {
+        const size_t semi = rest.find(';');
+        if (dircompare::WildcardMatch(name, rest.substr(0, semi), true))
+            return true;
+        if (semi == std::string_view::npos)
+            return false;
+        rest.remove_prefix(semi + 1);
+    }
+}
+
+bool paneNameBefore(const std::string &a, const std::string &b)
+{
+    const std::string fa = foldedName(a), fb = foldedName(b);
+    if (fa != fb)
+        return fa < fb;
+    return a < b;
+}
+
+bool listPaneFiles(const std::string &dir, const std::string &filter,
+                   std::vector<std::string> &names, std::string &error)
+{
+    const std::string base = core::DirWithSep(dir);
+    DIR *d = ::opendir(base.c_str());
+    if (!d) {
+        error = dir + ": " + std::strerror(errno);
+        return false;
+    }
+    std::vector<std::pair<std::string, std::string>> keyed; // folded name, name
+    while (const dirent *e = ::readdir(d)) {
+        std::string name = e->d_name;
+        if (name == "." || name == ".." || !filterPasses(filter, name))
+            continue;
+        struct stat st;
+        if (::stat((base + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            keyed.emplace_back(foldedName(name), std::move(name));
+    }
+    ::closedir(d);
+    std::sort(keyed.begin(), keyed.end());
+    names.clear();
+    names.reserve(keyed.size());
+    for (auto &k : keyed)
+        names.push_back(std::move(k.second));
+    return true;
+}
+
+} // namespace dorvan::jobs

@@ -1,0 +1,48 @@
+#pragma once
+// The rules of a pane's lists, in one place for the window and the command
+// line: the entries of the file-type list, the filter an entry stands for,
+// and the file names of a directory that the filter passes, in the one
+// order of a pane.
+//
+// The order of names: without regard to case, by Unicode's simple
+// lower-case mapping of every character (so "a" < "B" < "c" and full-width
+// letters fold too), names that fold alike in byte order ("B" < "b"); bytes
+// that are not UTF-8 sort by their value.
+
+#include "settings/Options.h"
+
+#include <string>
+#include <vector>
+
+namespace dorvan::jobs {
+
+// The entries of a pane's file-type list, as the window fills it:
+//   "旧ﾌｧｲﾙ (*.OLD;*.BAK)", "新ﾌｧｲﾙ (*.NEW)", "ﾃﾞｨﾚｸﾄﾘ情報ﾌｧｲﾙ (" ComboDLst ")",
+//   each user type whose title and pattern are both filled, "全て (*.*)".
+std::vector<std::string> fileTypeEntries(const settings::CompareOptions &options);
+
+// The entry at a stored position; a position outside the list picks the first.
+std::string fileTypeEntry(const settings::CompareOptions &options, long index);
+
+// The entry of the pane (0 Old, 1 New) that the window last left selected
+// (the stored ComboIdx0 or ComboIdx1).
+std::string storedFileTypeEntry(const settings::CompareOptions &options, int pane);
+
+// The filter of an entry: its text between the first "(" and the next ")".
+std::string entryFilter(const std::string &entry);
+
+// True when the filter passes the name: "*.*" passes every name, any other
+// filter when one of its ";"-separated patterns matches (wildcards, without
+// regard to case).
+bool filterPasses(const std::string &filter, const std::string &name);
+
+// True when a comes before b in a pane.
+bool paneNameBefore(const std::string &a, const std::string &b);
+
+// The regular files directly in dir (symbolic links count by what they
+// point to) that the filter passes, in pane order. False with error
+// ("dir: reason") when the directory cannot be read.
+bool listPaneFiles(const std::string &dir, const std::string &filter,
+                   std::vector<std::string> &names, std::string &error);
+
+} // namespace dorvan::jobs

@@ -1,0 +1,89 @@
+#include "jobs/PaneList.h"
+
+#include "TestEnv.h"
+
+#include <algorithm>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dorvan::jobs {
+namespace {
+
+TEST(PaneList, OneOrderOfNames)
+{
+    // Each name comes before the next one.
+    const std::vector<std::string> ordered = {
+        "A.txt",      "a.txt",  "b.txt",    "C.txt",    "c1.txt",
+        "ソース.cbl", "Ｂ.txt", "ｂ２.txt", "\xff.txt",
+    };
+    for (size_t i = 0; i + 1 < ordered.size(); ++i) {
+        EXPECT_TRUE(paneNameBefore(ordered[i], ordered[i + 1]))
+            << ordered[i] << " " << ordered[i + 1];
+        EXPECT_FALSE(paneNameBefore(ordered[i + 1], ordered[i]))
+            << ordered[i] << " " << ordered[i + 1];
+    }
+    EXPECT_FALSE(paneNameBefore("a", "a"));
+}
+
+TEST(PaneList, FileTypeEntriesAndTheirFilters)
+{
+    settings::CompareOptions o;
+    o.ComboDLst = "*.ddf";
+    o.FPatternTtl = {"ｿｰｽ", "", "表"};
+    o.FPattern = {"*.c;*.h", "*.x", " "};
+    EXPECT_EQ(fileTypeEntries(o),
+              (std::vector<std::string>{"旧ﾌｧｲﾙ (*.OLD;*.BAK)", "新ﾌｧｲﾙ (*.NEW)",
+                                        "ﾃﾞｨﾚｸﾄﾘ情報ﾌｧｲﾙ (*.ddf)", "ｿｰｽ (*.c;*.h)", "全て (*.*)"}));
+    EXPECT_EQ(fileTypeEntry(o, 3), "ｿｰｽ (*.c;*.h)");
+    EXPECT_EQ(fileTypeEntry(o, 5), "旧ﾌｧｲﾙ (*.OLD;*.BAK)");
+    EXPECT_EQ(fileTypeEntry(o, -1), "旧ﾌｧｲﾙ (*.OLD;*.BAK)");
+
+    struct Case
+    {
+        const char *entry, *name;
+        bool passes;
+    } cases[] = {
+        {"全て (*.*)", "Makefile", true},
+        {"旧ﾌｧｲﾙ (*.OLD;*.BAK)", "a.bak", true},
+        {"旧ﾌｧｲﾙ (*.OLD;*.BAK)", "a.old.txt", false},
+        {"ｿｰｽ (*.c;*.h)", "main.H", true},
+        {"ｿｰｽ (*.c;*.h)", "main.cpp", false},
+        {"no filter", "a", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(filterPasses(entryFilter(c.entry), c.name), c.passes) << c.entry << " " << c.name;
+}
+
+class PaneFilesTest : public test::TempDirTest
+{
+};
+
+TEST_F(PaneFilesTest, RegularFilesThatPassInPaneOrder)
+{
+    for (const char *name : {"b.c", "A.h", "a.c", "z.txt"})
+        test::writeFile(path("d/") + name, "x");
+    ::mkdir(path("d/sub.c").c_str(), 0755);
+    ::symlink(path("d/a.c").c_str(), path("d/link.c").c_str());
+    ::symlink(path("d/none").c_str(), path("d/dangling.c").c_str());
+    std::vector<std::string> names;
+    std::string error;
+    ASSERT_TRUE(listPaneFiles(path("d"), "*.c;*.h", names, error)) << error;
+    EXPECT_EQ(names, (std::vector<std::string>{"a.c", "A.h", "b.c", "link.c"}));
+    ASSERT_TRUE(listPaneFiles(path("d/"), "*.*", names, error));
+    EXPECT_EQ(names.size(), 5u);
+
+    EXPECT_FALSE(listPaneFiles(path("gone"), "*.*", names, error));
+    EXPECT_EQ(error, path("gone") + ": No such file or directory");
+}
+
+TEST_F(PaneFilesTest, StoredFileTypeOfEachPane)
+{
+    test::writeFile(dir() + "/config/Tenmarsh/Dorvan.conf",
+                    "[Option]\nComboIdx0=1\nComboIdx1=9\nComboDLst=*.lst\n");
+    settings::CompareOptions o;
+    EXPECT_EQ(storedFileTypeEntry(o, 0), "新ﾌｧｲﾙ (*.NEW)");
+    EXPECT_EQ(storedFileTypeEntry(o, 1), "旧ﾌｧｲﾙ (*.OLD;*.BAK)");
+}
+
+} // namespace
+} // namespace dorvan::jobs
