@@ -62,7 +62,8 @@ CompRunSummary runSinglePair(CompJobEnv &env)
     return summary;
 }
 
-CompRunSummary runMultiFile(CompJobEnv &env, const std::vector<std::string> &names)
+CompRunSummary runMultiFile(CompJobEnv &env, const std::vector<std::string> &names,
+                            const std::vector<std::string> &newNames)
 {
     const core::CompareJob &job = env.job;
     const std::string oldDir = core::DirPart(job.OldPath);
@@ -71,11 +72,13 @@ CompRunSummary runMultiFile(CompJobEnv &env, const std::vector<std::string> &nam
     compare::CsvList csv;
     int k = 0;
     for (const std::string &name : names) {
+        const std::string &newName =
+            static_cast<size_t>(k) < newNames.size() ? newNames[static_cast<size_t>(k)] : name;
         ++k;
         env.services.setJobMessage(runningMessage(job.SelectedCount, k, name));
         env.services.Yield();
         const core::CompareJob pair =
-            compare::pairJob(job, env.options, oldDir + name, newDir + name);
+            compare::pairJob(job, env.options, oldDir + name, newDir + newName);
         if (k == 1 && job.OptCsvList && !openCsvList(env, pair, csv, summary)) {
             summary.csvFailed = true;
             return summary;
@@ -114,11 +117,12 @@ bool IsExcludedType(const std::string &name, const std::string &noPattern)
     }
 }
 
-CompRunSummary runCompJob(CompJobEnv &env, const std::vector<std::string> &names)
+CompRunSummary runCompJob(CompJobEnv &env, const std::vector<std::string> &names,
+                          const std::vector<std::string> &newNames)
 {
     if (env.job.SelectedCount == 1)
         return runSinglePair(env);
-    return runMultiFile(env, names);
+    return runMultiFile(env, names, newNames);
 }
 
 } // namespace dorvan::jobs

@@ -44,8 +44,11 @@ struct CompRunSummary
 };
 
 // Runs the current Comp job. names are the selected Old names in list order
-// (used only when job.SelectedCount is not 1).
-CompRunSummary runCompJob(CompJobEnv &env, const std::vector<std::string> &names);
+// (used only when job.SelectedCount is not 1); newNames, when given, the New
+// name matched with each (names that differ in case are two files on Linux),
+// otherwise each pair takes the Old name on both sides.
+CompRunSummary runCompJob(CompJobEnv &env, const std::vector<std::string> &names,
+                          const std::vector<std::string> &newNames = {});
 
 // True when name matches one of the ";"-separated patterns of noPattern,
 // without regard to case. An empty noPattern excludes nothing.

@@ -47,12 +47,13 @@ core::JobOutcome compOutcome(const CompRunSummary &summary)
 }
 
 core::JobOutcome runComp(const JobEnv &env, const core::CompareJob &job,
-                         const std::vector<std::string> &names)
+                         const std::vector<std::string> &names,
+                         const std::vector<std::string> &newNames)
 {
     core::JobOutcome outcome;
     core::OutcomeServices services(env.services, outcome);
     CompJobEnv compEnv{env.options, job, env.flags, services};
-    const core::JobOutcome counted = compOutcome(runCompJob(compEnv, names));
+    const core::JobOutcome counted = compOutcome(runCompJob(compEnv, names, newNames));
     outcome.end = counted.end;
     outcome.counts = counted.counts;
     return outcome;
@@ -141,7 +142,7 @@ core::JobOutcome runJob(const JobEnv &env, const core::CompareJob &job, const Jo
 {
     switch (job.Kind) {
     case core::JobKind::Comp:
-        return runComp(env, job, lists.names);
+        return runComp(env, job, lists.names, lists.newNames);
     case core::JobKind::StepCnt:
         return runStepCnt(env, job);
     case core::JobKind::StepCSV:

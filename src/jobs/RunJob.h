@@ -44,6 +44,9 @@ struct JobLists
     std::vector<std::string> names;
     // DirComp with DCompSelect: the Old pane's selected file-type entry.
     std::string oldPaneFileType = "全て (*.*)";
+    // Comp: the New name matched with each of names (they may differ in
+    // case); empty: each pair takes the Old name on both sides.
+    std::vector<std::string> newNames = {};
 };
 
 inline constexpr const char *kOwnMessageTitle = "dorvan";
@@ -51,7 +54,8 @@ inline constexpr const char *kOwnMessageTitle = "dorvan";
 core::JobOutcome runJob(const JobEnv &env, const core::CompareJob &job, const JobLists &lists);
 
 core::JobOutcome runComp(const JobEnv &env, const core::CompareJob &job,
-                         const std::vector<std::string> &names);
+                         const std::vector<std::string> &names,
+                         const std::vector<std::string> &newNames = {});
 core::JobOutcome runDirComp(const JobEnv &env, const core::CompareJob &job,
                             const std::string &oldPaneFileType);
 core::JobOutcome runDirEdit(const JobEnv &env, const core::CompareJob &job);

@@ -143,6 +143,21 @@ TEST_F(CompDispatchTest, MultiFileRunWritesSideFilesCsvListAndEntries)
     EXPECT_EQ(s.csvPath, oldDir + "Dorvan.CSV");
 }
 
+// On Linux a.txt and A.TXT are two files: a pair matched without regard to
+// case reads the New file by its own name.
+TEST_F(CompDispatchTest, MultiFilePairReadsTheMatchedNewName)
+{
+    writeFile(newDir + "A.TXT", "a\r\nX\r\nB\r\nD\r\nE\r\n");
+    job.Kind = core::JobKind::Comp;
+    job.SelectedCount = 2;
+    job.OldPath = oldDir + "a.txt";
+    job.NewPath = newDir + "A.TXT";
+    CompJobEnv env{options, job, flags, services};
+    CompRunSummary s = runCompJob(env, {"a.txt", "b.txt"}, {"A.TXT", "b.txt"});
+    EXPECT_EQ(s.results, (std::vector<PairResult>{PairResult::NoChange, PairResult::NoChange}));
+    EXPECT_EQ(services.entries.front(), oldDir + "a_txt_COMP.TXT\t変更なし   Old(New)=    5");
+}
+
 TEST_F(CompDispatchTest, StatusRecordsFollowCsvStatus)
 {
     // The counter numbers only the records written: without status records

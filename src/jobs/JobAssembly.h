@@ -1,0 +1,188 @@
+#pragma once
+// Job assembly: the rules that turn the two panes' selections into one job,
+// without any window. The main window describes each pane as a PaneState;
+// each command's function answers either the job to run or the message box
+// to show (and no job). The output file dialogs themselves belong to the
+// window: the functions here say what the dialog is (DialogSpec) and judge
+// the path the user chose.
+//
+// Also here: the status-bar preview of the result file, the rows of a result
+// list entry, and the texts of the confirmation dialog DorvanF1 and of the
+// debug timing log, so that all of them are tested without a window.
+//
+// Names are UTF-8; the texts returned are UTF-8 with "\n" as line break.
+
+#include "core/Job.h"
+#include "settings/Options.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dorvan::jobs {
+
+// One pane as the window shows it.
+struct PaneState
+{
+    std::string directory;            // the directory box's path
+    std::string highlightedDirectory; // the directory box's entry at its current position
+    std::vector<std::string> names;   // the file list's rows, in list order
+    std::vector<size_t> selectedRows; // the selected rows (indices into names)
+    long currentRow = -1;             // the list's current row, -1 for none
+    std::string fileTypePattern;      // the file-type row's own pattern ("*.c;*.h")
+};
+
+// The output location settings of the main window, copied into every job.
+struct OutputState
+{
+    core::ResultLocation OutputLocation = core::ResultLocation::OldDir;
+    std::string ElseDir; // ends in "/"
+    bool OptSbnList = false;
+    bool OptCsvList = false;
+    bool OptMrgSrc = false;
+};
+
+enum class MessageIcon { Exclamation, Information, Question };
+
+struct JobMessage
+{
+    std::string text;
+    std::string title = "Dorvan";
+    MessageIcon icon = MessageIcon::Exclamation;
+};
+
+// A text compare pair of a multi-file job: the Old name and the New pane's
+// name that matched it (case aside, the two may differ on Linux).
+struct NamePair
+{
+    std::string oldName;
+    std::string newName;
+};
+
+// The job to run, as DorvanF1 receives it.
+struct JobRequest
+{
+    core::CompareJob job;
+    std::vector<NamePair> pairs;        // Comp: every selected pair, in the Old list's order
+    std::vector<std::string> rows;      // StepCSV: the rows of the counted pane
+    std::string oldPaneFileTypePattern; // DirComp: the Old pane's file-type pattern
+};
+
+// What a command came to: a job, a message (no job), or neither (nothing to do).
+struct Assembly
+{
+    std::optional<JobRequest> request;
+    std::optional<JobMessage> message;
+};
+
+// ---- Common definitions ----
+
+std::uint64_t selectedCount(const PaneState &pane);
+// The current row's name when it is selected, else the first selected row's
+// in list order, else empty.
+std::string selectedName(const PaneState &pane);
+// The path box inTextFile: the one selected file's full path, otherwise the
+// directory.
+std::string pathBoxText(const PaneState &pane);
+// Letter case aside (Unicode simple upper case), are the two names equal?
+bool sameNameIgnoringCase(std::string_view a, std::string_view b);
+
+// ---- Commands ----
+
+// BtnRun: the text compare.
+Assembly assembleComp(const PaneState &oldPane, const PaneState &newPane,
+                      const OutputState &output);
+
+// The checks before a directory compare's output dialog; a message or nothing.
+std::optional<JobMessage> checkDirComp(const PaneState &oldPane, const PaneState &newPane);
+// The directory compare once its output file was chosen. An output that is
+// the selected information file of either side is refused.
+Assembly assembleDirComp(const PaneState &oldPane, const PaneState &newPane, core::PathRange range,
+                         const std::string &chosenPath, const settings::CompareOptions &options);
+
+// MenuPopDirDatEdit: false when the pane's directory is gone (no dialog, no job).
+bool dirEditAllowed(const PaneState &pane);
+// The extension message for a chosen information file name that does not
+// match ComboDLst, or nothing when it matches.
+std::optional<JobMessage> checkDirEditName(const std::string &chosenPath,
+                                           const settings::CompareOptions &options);
+// The DirEdit job of the pane's directory (the one shown, which is also the
+// one checked) into the chosen file.
+Assembly assembleDirEdit(const PaneState &pane, const std::string &chosenPath);
+
+// MenuPopStepCnt in the file list: counts the list's current row. No current
+// row: nothing. A report name that names the counted file is refused.
+Assembly assembleStepCnt(const PaneState &pane, const settings::CompareOptions &options);
+
+// MenuPopStepCnt in the directory box, before the output dialog.
+std::optional<JobMessage> checkStepCsv(const PaneState &pane);
+// The StepCSV job of the pane's directory (the one whose rows are listed)
+// into the chosen file; an output that is one of the counted files is refused.
+Assembly assembleStepCsv(const PaneState &pane, int paneIndex, const std::string &chosenPath);
+
+// ---- Output file dialogs ----
+
+struct FileFilter
+{
+    std::string caption; // "結果ﾌｧｲﾙ(*.lst)"
+    std::string pattern; // "*.lst"
+};
+
+struct DialogSpec
+{
+    std::string title;
+    std::vector<FileFilter> filters;
+    std::string proposedName;
+    std::string defaultSuffix; // without the dot
+    std::string directory;     // where it opens
+};
+
+// The directory a dialog opens in: LastOutputDir, else the Old pane's directory.
+DialogSpec dirCompDialog(const std::string &openIn);
+DialogSpec dirEditDialog(const std::string &openIn, const settings::CompareOptions &options);
+DialogSpec stepCsvDialog(const std::string &openIn);
+
+// ---- Output location and the status-bar preview ----
+
+// The question asked when a location button is clicked while ContOutDir is on.
+JobMessage releaseFixedOutputQuestion();
+
+struct Preview
+{
+    std::string text;    // " LIST=..." with " / Sbn List", " / Csv List", " / Mrg Src"
+    std::string elseDir; // ElseDir after the preview (locations 0 and 1 move it)
+};
+Preview statusPreview(const OutputState &output, const PaneState &oldPane, const PaneState &newPane,
+                      const settings::CompareOptions &options);
+
+// ---- Result list entries ----
+
+// " Compare ", " StepCnt ", " StepCSV ", " DirEdit ", " DirComp " (9 characters).
+std::string kindLabel(core::JobKind kind);
+// "(" + the number's last two digits in 2 characters + kind label + ") " + path.
+std::string resultTitleRow(std::uint64_t number, core::JobKind kind, std::string_view path);
+// Four spaces + info.
+std::string resultInfoRow(std::string_view info);
+
+// ---- DorvanF1 ----
+
+std::string dialogCaption(const core::CompareJob &job);
+// LblMSG before the run. For DirComp, a side that is not an information file
+// is turned into its directory here, as the job then runs on it.
+std::string dialogMessage(core::CompareJob &job, const settings::CompareOptions &options);
+// The stop question of BtnStop and of the close box.
+std::string stopQuestion();
+
+// The drvdebug.log message of one job: BaseNamePart(Old path) " >> " start
+// " <- " elapsed " -> " end " ///// " whole seconds. start and end are the
+// wall-clock seconds since midnight; elapsed comes from a monotonic clock,
+// so a job across midnight still has its true length.
+std::string debugTimingMessage(const std::string &oldPath, double startSeconds, double endSeconds,
+                               double elapsedSeconds);
+// Appends "yyyy/mm/dd hh:mm:ss >> message" to drvdebug.log in the program
+// directory when DebugLog is on; failures are ignored.
+void WriteDebugLog(const core::StartupFlags &flags, const std::string &message);
+
+} // namespace dorvan::jobs
