@@ -1,10 +1,31 @@
 #pragma once
 // The main window DorvanF0: two panes (Old on the left, New on the right),
-// the buttons between them, the result list and the menus.
+// the buttons between them, the result list OutList with the output frame
+// ChkFrame, the status bar and the menus. Controls carry their design names
+// as objectName; controls of the two panes (and the button rows between
+// them) add their index ("BtnEQ_2", "inListView_0").
 
+#include "MainWindowPane.h"
+#include "ResultSink.h"
+#include "core/Job.h"
+#include "settings/Options.h"
+
+#include <QListWidget>
 #include <QMainWindow>
 
+#include <array>
 #include <string>
+
+class QAction;
+class QActionGroup;
+class QCheckBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QSplitter;
+class QTimer;
+class QToolButton;
 
 namespace dorvan::ui {
 
@@ -18,20 +39,147 @@ struct WindowStart
     bool DebugLog = false;
 };
 
-class DorvanF0 : public QMainWindow
+// The commands that start a job from the window.
+enum class WindowCommand { TextCompare, DirCompFull, DirCompCurrent, DirCompNone, DirEdit, StepCnt };
+
+// The result list: rows keep their file's path and drag out as files.
+class ResultList : public QListWidget
+{
+    Q_OBJECT
+public:
+    using QListWidget::QListWidget;
+    QString pathAt(int row) const;
+
+protected:
+    void startDrag(Qt::DropActions supportedActions) override;
+};
+
+// A stored window value in twips: the text read, and the pixels applied
+// from it, so that a value the user did not change is written back as it
+// was read.
+struct TwipsValue
+{
+    std::string stored; // empty when missing or not a number
+    int pixels = -1;
+    std::string textFor(int currentPixels) const;
+};
+
+class DorvanF0 : public QMainWindow, public ResultSink
 {
     Q_OBJECT
 public:
     explicit DorvanF0(const WindowStart &start, QWidget *parent = nullptr);
     ~DorvanF0() override;
 
+    FilePane *pane(int index) const { return m_panes[static_cast<size_t>(index)]; }
+    settings::CompareOptions &options() { return m_options; }
+    const core::StartupFlags &startupFlags() const { return m_flags; }
+    core::CompareJob jobOutputChoice() const; // output location and side-file boxes
+
+    void addResultRow(const QString &text, const QString &path) override;
+    void clearResults() override;
+
+    // Moves a pane (directory jumps from outside: history, popup, tests).
+    void movePane(int index, const std::string &dir);
+    void refreshPanes();
+    void runCommand(WindowCommand command, int pane);
+    int risizeMode() const { return m_risizeMode; }
+    void setStatusText(const QString &text);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void createControls();
+    QWidget *createMiddleButtons();
+    QWidget *createBottom();
+    void createMenus();
+    void createPopups();
+    void readWindowSettings();
+    void writeWindowSettings();
+    void startPanes();
+    void checkFixedOutputDir();
+    void applyScreenFont();
+    void refreshMatchMenu();
+    void chooseMatchLine(int item);
+    void refreshPatternMenu();
+    void applyPattern(int slot);
+    void buildCharsetMenu();
+    void chooseCharset(QAction *item);
+    void cycleSplitterMode();
+    void applySplitterMode(bool relayout);
+    void applySplitterPositions(int left, int right, int middle);
+    void paneMoved(int index, const QString &previous, const QString &now, bool shift);
+    void equalDirectories(int button);
+    void selectSameNames(int button);
+    void showPanePopup(int index, bool onFiles, const QPoint &globalPos);
+    void showResultPopup(const QPoint &pos);
+    void fileActivated(int index);
+    void fileActivatedOpen(int index);
+    void openResult(int row);
+    void clearSettingsAndQuit();
+    void showHelpContents();
+    void showReadme();
+    void showVersion();
+    void chooseElseDir();
+    void notYet(const QString &what);
+    void updateStatus();
+    QMessageBox::StandardButton message(QMessageBox::Icon icon, const QString &text,
+                                        QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                        QMessageBox::StandardButton defaultButton =
+                                            QMessageBox::NoButton);
+
     WindowStart m_start;
+    settings::CompareOptions m_options;
+    core::StartupFlags m_flags;
+    std::string m_programDir;
+    std::string m_sendTo;
+    std::array<FilePane *, 2> m_panes{};
+    std::array<std::string, 2> m_previous; // each pane's last directory, for the synchronisation
+    bool m_synchronising = false;
+    bool m_cleared = false; // the clear command ran: nothing is written on close
+    bool m_shown = false;
+    int m_risizeMode = 0;
+    int m_dirOpenPane = 0;
+    std::string m_elseDir;
+
+    // Stored window values and the split ratios of mode 0.
+    TwipsValue m_left, m_top, m_width, m_height, m_splitL, m_splitR, m_splitM;
+    std::array<TwipsValue, 4> m_colWidths; // Old 1, Old 2, New 1, New 2
+    std::array<double, 3> m_ratios{};
+
+    QSplitter *m_mainSplitter = nullptr; // imgSplitter: panes over the result list
+    std::array<QPushButton *, 3> m_btnEQ{};
+    std::array<QPushButton *, 3> m_btnEQSel{};
+    QToolButton *m_btnWinMode = nullptr;
+    ResultList *m_outList = nullptr;
+    std::array<QRadioButton *, 3> m_optListDir{};
+    QToolButton *m_btnListElse = nullptr;
+    QCheckBox *m_optSbnList = nullptr;
+    QCheckBox *m_optCsvList = nullptr;
+    QCheckBox *m_optMrgSrc = nullptr;
+    QPushButton *m_btnRun = nullptr;
+    QPushButton *m_btnDirRun = nullptr;
+    QPushButton *m_btnClose = nullptr;
+    QPushButton *m_btnListClear = nullptr;
+    QLabel *m_statusLabel = nullptr;
+    QTimer *m_timer1 = nullptr;
+
+    std::array<QAction *, 5> m_matchLine{};
+    std::array<QAction *, 3> m_pattern{};
+    QMenu *m_patternMenu = nullptr;
+    QMenu *m_charsetMenu = nullptr;
+    QAction *m_directCharset = nullptr;
+    QMenu *m_popMenu = nullptr;
+    QMenu *m_popChangeDir = nullptr;
+    int m_popPane = 0;
 };
 
-// Creates the application object, shows the window and runs the event loop;
-// returns the program's exit status. Only the window path creates a
-// QApplication, so the batch jobs run with no display.
+// Creates the application object, shows the start-up screen and the window
+// and runs the event loop; returns the program's exit status. Only the
+// window path creates a QApplication, so the batch jobs run with no display.
 int runMainWindow(int argc, char **argv, const WindowStart &start);
 
 } // namespace dorvan::ui

@@ -1,8 +1,16 @@
 #include "MainWindow.h"
+#include "MainWindowVersion.h"
+#include "settings/SettingsStore.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QIcon>
+#include <QTimer>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <memory>
 #include <cstdlib>
 
 namespace dorvan::ui {
@@ -33,8 +41,31 @@ int runMainWindow(int argc, char **argv, const WindowStart &start)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dorvan"));
     QApplication::setOrganizationName(QStringLiteral("Tenmarsh"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("dorvan")));
+
+    // The start-up screen stays for 1.5 s (measured on a monotonic clock)
+    // while the main window loads hidden, unless VerDisp switches it off.
+    const bool skipSplash =
+        settings::leadingNumber(settings::ReadSetting("Settings", "VerDisp", "0")) != 0;
+    std::unique_ptr<DorvanFv> splash;
+    QElapsedTimer shown;
+    if (!skipSplash) {
+        splash = std::make_unique<DorvanFv>(true);
+        splash->show();
+        shown.start();
+        QApplication::processEvents();
+    }
     DorvanF0 window(start);
-    window.show();
+    if (!splash) {
+        window.show();
+        return QApplication::exec();
+    }
+    const qint64 left = std::max<qint64>(0, 1500 - shown.elapsed());
+    QTimer::singleShot(std::chrono::milliseconds(left), &window, [&splash, &window] {
+        splash->close();
+        splash.reset();
+        window.show();
+    });
     return QApplication::exec();
 }
 
