@@ -142,8 +142,7 @@ void ResultList::startDrag(Qt::DropActions)
     drag->exec(Qt::CopyAction, Qt::CopyAction);
 }
 
-DorvanF0::DorvanF0(const WindowStart &start, QWidget *parent)
-    : QMainWindow(parent), m_start(start)
+DorvanF0::DorvanF0(const WindowStart &start, QWidget *parent) : QMainWindow(parent), m_start(start)
 {
     setObjectName(QStringLiteral("DorvanF0"));
     setWindowTitle(QStringLiteral("Dorvan"));
@@ -213,8 +212,9 @@ void DorvanF0::createControls()
     m_timer1->setSingleShot(true);
     connect(m_timer1, &QTimer::timeout, this, [this] {
         m_popPane = m_dirOpenPane;
-        QWidget *b = pane(m_dirOpenPane)->findChild<QToolButton *>(
-            QStringLiteral("BtnDirOpen_%1").arg(m_dirOpenPane));
+        QWidget *b =
+            pane(m_dirOpenPane)
+                ->findChild<QToolButton *>(QStringLiteral("BtnDirOpen_%1").arg(m_dirOpenPane));
         m_popChangeDir->popup(b ? b->mapToGlobal(QPoint(0, b->height())) : QCursor::pos());
     });
 
@@ -346,7 +346,8 @@ QWidget *DorvanF0::createBottom()
     right->addWidget(frame);
 
     m_btnRun = button(w, QStringLiteral("BtnRun"), QStringLiteral("ﾃｷｽﾄｺﾝﾍﾟｱ開始"));
-    m_btnDirRun = button(w, QStringLiteral("BtnDirRun"), QStringLiteral("ﾃﾞｨﾚｸﾄﾘｺﾝﾍﾟｱ開始(ｶﾚﾝﾄﾊﾟｽ)"));
+    m_btnDirRun =
+        button(w, QStringLiteral("BtnDirRun"), QStringLiteral("ﾃﾞｨﾚｸﾄﾘｺﾝﾍﾟｱ開始(ｶﾚﾝﾄﾊﾟｽ)"));
     m_btnClose = button(w, QStringLiteral("BtnClose"), QStringLiteral("終了"));
     m_btnListClear = button(w, QStringLiteral("BtnListClear"), QStringLiteral("Clear"));
     m_btnListClear->setToolTip(QStringLiteral("結果一覧クリア"));
@@ -374,13 +375,15 @@ void DorvanF0::createMenus()
     QMenuBar *bar = menuBar();
     QMenu *manual = bar->addMenu(QStringLiteral("操作(&M)"));
     manual->setObjectName(QStringLiteral("MenuMainManual"));
-    connect(action(manual, QStringLiteral("MenuTextCompStart"), QStringLiteral("ﾃｷｽﾄｺﾝﾍﾟｱ開始(&S)")),
-            &QAction::triggered, this, [this] { runCommand(WindowCommand::TextCompare, 0); });
+    connect(
+        action(manual, QStringLiteral("MenuTextCompStart"), QStringLiteral("ﾃｷｽﾄｺﾝﾍﾟｱ開始(&S)")),
+        &QAction::triggered, this, [this] { runCommand(WindowCommand::TextCompare, 0); });
     QMenu *dirComp = manual->addMenu(QStringLiteral("ﾃﾞｨﾚｸﾄﾘｺﾝﾍﾟｱ開始(&D)"));
     dirComp->setObjectName(QStringLiteral("MenuDirComp"));
     connect(action(dirComp, QStringLiteral("MenuDirCompFullPath"), QStringLiteral("フルパス(&F)")),
             &QAction::triggered, this, [this] { runCommand(WindowCommand::DirCompFull, 0); });
-    connect(action(dirComp, QStringLiteral("MenuDirCompCurentPath"), QStringLiteral("カレントパス(&C)")),
+    connect(action(dirComp, QStringLiteral("MenuDirCompCurentPath"),
+                   QStringLiteral("カレントパス(&C)")),
             &QAction::triggered, this, [this] { runCommand(WindowCommand::DirCompCurrent, 0); });
     connect(action(dirComp, QStringLiteral("MenuDirCompNoPath"), QStringLiteral("パスなし(&N)")),
             &QAction::triggered, this, [this] { runCommand(WindowCommand::DirCompNone, 0); });
@@ -416,7 +419,8 @@ void DorvanF0::createMenus()
     m_charsetMenu = option->addMenu(QStringLiteral("文字ｺｰﾄﾞ"));
     m_charsetMenu->setObjectName(QStringLiteral("MenuCharsetGrp"));
     option->addSeparator()->setObjectName(QStringLiteral("MenuLine03"));
-    QAction *refresh = action(option, QStringLiteral("MenuRefresh"), QStringLiteral("最新の情報に更新(&R)"));
+    QAction *refresh =
+        action(option, QStringLiteral("MenuRefresh"), QStringLiteral("最新の情報に更新(&R)"));
     refresh->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     refresh->setShortcutContext(Qt::WindowShortcut);
     addAction(refresh);
@@ -443,8 +447,10 @@ void DorvanF0::createPopups()
     m_popMenu->setObjectName(QStringLiteral("POPMenu"));
     m_popChangeDir = new QMenu(this);
     m_popChangeDir->setObjectName(QStringLiteral("POP_ChangeDir"));
-    QAction *documents = action(m_popChangeDir, QStringLiteral("MenuPopCDir_0"), QStringLiteral("My Documents"));
-    QAction *programDir = action(m_popChangeDir, QStringLiteral("MenuPopCDir_1"), QStringLiteral("Dorvan Dir"));
+    QAction *documents =
+        action(m_popChangeDir, QStringLiteral("MenuPopCDir_0"), QStringLiteral("My Documents"));
+    QAction *programDir =
+        action(m_popChangeDir, QStringLiteral("MenuPopCDir_1"), QStringLiteral("Dorvan Dir"));
     connect(documents, &QAction::triggered, this, [this] {
         std::string dir = settings::ReadShellFolder("Personal");
         movePane(m_popPane, dir.empty() ? settings::homeDirectory() : dir);
@@ -480,7 +486,8 @@ void DorvanF0::readWindowSettings()
     resize(w, h);
     if (QGuiApplication::platformName() != QLatin1String("wayland") && m_left.pixels != -1 &&
         m_top.pixels != -1) {
-        const int x = std::clamp(m_left.pixels, area.left(), std::max(area.left(), area.right() - w));
+        const int x =
+            std::clamp(m_left.pixels, area.left(), std::max(area.left(), area.right() - w));
         const int y = std::clamp(m_top.pixels, area.top(), std::max(area.top(), area.bottom() - h));
         move(x, y);
     }
@@ -500,15 +507,17 @@ void DorvanF0::writeWindowSettings()
         settings::WriteSetting("Settings", "MainHeight", m_height.textFor(height()));
         const char *cols[4] = {"ColWidthOld1", "ColWidthOld2", "ColWidthNew1", "ColWidthNew2"};
         for (size_t i = 0; i < 4; ++i)
-            settings::WriteSetting("Settings", cols[i],
-                                   m_colWidths[i].textFor(pane(static_cast<int>(i / 2))->columnWidth(
-                                       static_cast<int>(i % 2))));
+            settings::WriteSetting(
+                "Settings", cols[i],
+                m_colWidths[i].textFor(
+                    pane(static_cast<int>(i / 2))->columnWidth(static_cast<int>(i % 2))));
         settings::WriteSetting("Settings", "RisizeMode", m_risizeMode);
         settings::WriteSetting("Settings", "SplitterL",
                                m_splitL.textFor(pane(0)->splitter()->sizes().value(0)));
         settings::WriteSetting("Settings", "SplitterR",
                                m_splitR.textFor(pane(1)->splitter()->sizes().value(0)));
-        settings::WriteSetting("Settings", "SplitterM", m_splitM.textFor(m_mainSplitter->sizes().value(0)));
+        settings::WriteSetting("Settings", "SplitterM",
+                               m_splitM.textFor(m_mainSplitter->sizes().value(0)));
     }
     settings::WriteSetting("Option", "ComboIdx0", pane(0)->fileTypeIndex());
     settings::WriteSetting("Option", "ComboIdx1", pane(1)->fileTypeIndex());
@@ -551,7 +560,8 @@ void DorvanF0::checkFixedOutputDir()
     if (m_options.ContOutDir == 0)
         return;
     if (!core::IsDirectory(m_options.ContOutDirPath)) {
-        message(QMessageBox::Warning, QStringLiteral("出力結果ﾌｧｲﾙを出力するﾃﾞｨﾚｸﾄﾘが見つかりません"));
+        message(QMessageBox::Warning,
+                QStringLiteral("出力結果ﾌｧｲﾙを出力するﾃﾞｨﾚｸﾄﾘが見つかりません"));
         m_options.ContOutDir = 0;
         m_optListDir[0]->setChecked(true);
         return;
@@ -647,11 +657,11 @@ void DorvanF0::chooseCharset(QAction *item)
         return;
     }
     if (kind == QLatin1String("direct")) {
-        const auto answer = askText(
-            this, {QStringLiteral("文字コード指定"),
-                   QStringLiteral("直接使用する文字コード(Charset)を指定してください\r\n"
-                                  "なお exe再起動時にはリセットされます"),
-                   QString()});
+        const auto answer =
+            askText(this, {QStringLiteral("文字コード指定"),
+                           QStringLiteral("直接使用する文字コード(Charset)を指定してください\r\n"
+                                          "なお exe再起動時にはリセットされます"),
+                           QString()});
         name = answer ? answer->trimmed() : QString();
         if (name.isEmpty()) {
             // Nothing entered: the choice in force stays marked.
@@ -759,7 +769,8 @@ void DorvanF0::resizeEvent(QResizeEvent *event)
         int first[3];
         for (size_t i = 0; i < 3; ++i) {
             const QList<int> sizes = splitters[i]->sizes();
-            first[i] = static_cast<int>(std::lround(m_ratios[i] * (sizes.value(0) + sizes.value(1))));
+            first[i] =
+                static_cast<int>(std::lround(m_ratios[i] * (sizes.value(0) + sizes.value(1))));
         }
         applySplitterPositions(first[0], first[1], first[2]);
     }
@@ -850,7 +861,8 @@ void DorvanF0::fileActivated(int index)
     }
     for (const std::string &name : pane(index)->selectedNames()) {
         const std::string dir = pane(index)->directory();
-        QDesktopServices::openUrl(QUrl::fromLocalFile(qs(dir == "/" ? "/" + name : dir + "/" + name)));
+        QDesktopServices::openUrl(
+            QUrl::fromLocalFile(qs(dir == "/" ? "/" + name : dir + "/" + name)));
         break;
     }
 }
@@ -870,8 +882,9 @@ void DorvanF0::showPanePopup(int index, bool onFiles, const QPoint &globalPos)
     const bool files = onFiles;
     QAction *open = item("MenuPopAPStart", QStringLiteral("関連付けAPで開く(&O)"), files,
                          [this, index] { fileActivatedOpen(index); });
-    QAction *match = item("MenuPopMatchSelect", QStringLiteral("対Dir同名ﾌｧｲﾙ選択(&S)"), files,
-                          [this, index] { pane(1 - index)->selectNames(pane(index)->selectedNames()); });
+    QAction *match =
+        item("MenuPopMatchSelect", QStringLiteral("対Dir同名ﾌｧｲﾙ選択(&S)"), files,
+             [this, index] { pane(1 - index)->selectNames(pane(index)->selectedNames()); });
     if (files) {
         QMenu *sendTo = m_popMenu->addMenu(QStringLiteral("送る(&T)"));
         sendTo->setObjectName(QStringLiteral("MenuPopSendTo"));
@@ -880,23 +893,28 @@ void DorvanF0::showPanePopup(int index, bool onFiles, const QPoint &globalPos)
         connect(none, &QAction::triggered, this, later(QStringLiteral("送る")));
     }
     m_popMenu->addSeparator()->setObjectName(QStringLiteral("POPMenuLine1"));
-    item("MenuPopStepCnt", files ? QStringLiteral("ｽﾃｯﾌﾟｶｳﾝﾄ(&S)") : QStringLiteral("ｽﾃｯﾌﾟｶｳﾝﾄ(CSV)(&S)"),
-         true, [this, index] { runCommand(WindowCommand::StepCnt, index); });
-    item("MenuPopDirClip", QStringLiteral("一覧ﾃｷｽﾄ作成"), true, later(QStringLiteral("一覧ﾃｷｽﾄ作成")));
-    item("MenuPopCompClip", QStringLiteral("比較ﾃｷｽﾄ作成"), true, later(QStringLiteral("比較ﾃｷｽﾄ作成")));
+    item("MenuPopStepCnt",
+         files ? QStringLiteral("ｽﾃｯﾌﾟｶｳﾝﾄ(&S)") : QStringLiteral("ｽﾃｯﾌﾟｶｳﾝﾄ(CSV)(&S)"), true,
+         [this, index] { runCommand(WindowCommand::StepCnt, index); });
+    item("MenuPopDirClip", QStringLiteral("一覧ﾃｷｽﾄ作成"), true,
+         later(QStringLiteral("一覧ﾃｷｽﾄ作成")));
+    item("MenuPopCompClip", QStringLiteral("比較ﾃｷｽﾄ作成"), true,
+         later(QStringLiteral("比較ﾃｷｽﾄ作成")));
     m_popMenu->addSeparator()->setObjectName(QStringLiteral("POPMenuLine2"));
     item("MenuPopDirDatEdit", QStringLiteral("ﾃﾞｨﾚｸﾄﾘ情報作成(&M)"), !files,
          [this, index] { runCommand(WindowCommand::DirEdit, index); });
     item("MenuPopCurentADD", QStringLiteral("ｶﾚﾝﾄﾃﾞｨﾚｸﾄﾘﾃﾞｰﾀ追加(&A)"), !files,
          later(QStringLiteral("ｶﾚﾝﾄﾃﾞｨﾚｸﾄﾘﾃﾞｰﾀ追加")));
-    item("MenuPOPFileCopy", QStringLiteral("逆ﾌｫﾙﾀﾞへﾌｧｲﾙｺﾋﾟｰ"), files, later(QStringLiteral("逆ﾌｫﾙﾀﾞへﾌｧｲﾙｺﾋﾟｰ")));
+    item("MenuPOPFileCopy", QStringLiteral("逆ﾌｫﾙﾀﾞへﾌｧｲﾙｺﾋﾟｰ"), files,
+         later(QStringLiteral("逆ﾌｫﾙﾀﾞへﾌｧｲﾙｺﾋﾟｰ")));
     item("MenuPOPDeleteFile", QStringLiteral("ﾌｧｲﾙ削除"), files && m_options.DELMenuVisible == 0,
          later(QStringLiteral("ﾌｧｲﾙ削除")));
     item("MenuPopDirExp", QStringLiteral("ｴｸｽﾌﾟﾛｰﾗを開く(&O)"), !files, [this, index] {
         QDesktopServices::openUrl(QUrl::fromLocalFile(qs(pane(index)->highlightedDirectory())));
     });
     m_popMenu->addSeparator()->setObjectName(QStringLiteral("POPMenuLine3"));
-    item("MenuPopRefresh", QStringLiteral("最新の情報に更新(&R)"), true, [this] { refreshPanes(); });
+    item("MenuPopRefresh", QStringLiteral("最新の情報に更新(&R)"), true,
+         [this] { refreshPanes(); });
     item("MenuPopListClear", QStringLiteral("結果一覧ｸﾘｱ(&C)"), true, [this] { clearResults(); });
     // The default item is what a double click on a row does.
     if (files)
@@ -920,7 +938,8 @@ void DorvanF0::showResultPopup(const QPoint &pos)
     menu->setObjectName(QStringLiteral("POPMenuList"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const int row = m_outList->currentRow();
-    QAction *open = action(menu, QStringLiteral("MenuPopAPStart"), QStringLiteral("関連付けAPで開く(&O)"));
+    QAction *open =
+        action(menu, QStringLiteral("MenuPopAPStart"), QStringLiteral("関連付けAPで開く(&O)"));
     open->setEnabled(row >= 0 && !m_outList->pathAt(row).isEmpty());
     connect(open, &QAction::triggered, this, [this, row] { openResult(row); });
     QAction *send = action(menu, QStringLiteral("MenuPopSendTo"), QStringLiteral("送る(&T)"));
@@ -961,12 +980,13 @@ void DorvanF0::clearResults()
 void DorvanF0::clearSettingsAndQuit()
 {
     const QString path = qs(settings::settingsFilePath());
-    const auto answer = message(
-        QMessageBox::Warning,
-        QStringLiteral("Dorvanの設定ファイル (") + path + QStringLiteral(") のみをクリアします。\r"
-                       "処理終了後、ﾊﾟｯｹｰｼﾞ管理からDorvanを削除してください。\r"
-                       "設定ファイルをクリアしてよろしいですか？"),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    const auto answer =
+        message(QMessageBox::Warning,
+                QStringLiteral("Dorvanの設定ファイル (") + path +
+                    QStringLiteral(") のみをクリアします。\r"
+                                   "処理終了後、ﾊﾟｯｹｰｼﾞ管理からDorvanを削除してください。\r"
+                                   "設定ファイルをクリアしてよろしいですか？"),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;
     settings::DeleteSettingsKey("Option");
@@ -1013,8 +1033,8 @@ void DorvanF0::showVersion()
 void DorvanF0::chooseElseDir()
 {
     const QString start = qs(m_elseDir.empty() ? m_programDir : m_elseDir);
-    const QString dir = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("結果ﾘｽﾄﾌｧｲﾙ出力先の選択"), start);
+    const QString dir =
+        QFileDialog::getExistingDirectory(this, QStringLiteral("結果ﾘｽﾄﾌｧｲﾙ出力先の選択"), start);
     if (dir.isEmpty())
         return;
     m_elseDir = core::DirWithSep(ss(dir));
@@ -1041,9 +1061,11 @@ core::CompareJob DorvanF0::jobOutputChoice() const
 void DorvanF0::runCommand(WindowCommand command, int pane)
 {
     (void)pane;
-    const QString names[] = {QStringLiteral("ﾃｷｽﾄｺﾝﾍﾟｱ"), QStringLiteral("ﾃﾞｨﾚｸﾄﾘｺﾝﾍﾟｱ(フルパス)"),
+    const QString names[] = {QStringLiteral("ﾃｷｽﾄｺﾝﾍﾟｱ"),
+                             QStringLiteral("ﾃﾞｨﾚｸﾄﾘｺﾝﾍﾟｱ(フルパス)"),
                              QStringLiteral("ﾃﾞｨﾚｸﾄﾘｺﾝﾍﾟｱ(カレントパス)"),
-                             QStringLiteral("ﾃﾞｨﾚｸﾄﾘｺﾝﾍﾟｱ(パスなし)"), QStringLiteral("ﾃﾞｨﾚｸﾄﾘ情報作成"),
+                             QStringLiteral("ﾃﾞｨﾚｸﾄﾘｺﾝﾍﾟｱ(パスなし)"),
+                             QStringLiteral("ﾃﾞｨﾚｸﾄﾘ情報作成"),
                              QStringLiteral("ｽﾃｯﾌﾟｶｳﾝﾄ")};
     notYet(names[static_cast<int>(command)]);
 }

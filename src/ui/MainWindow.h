@@ -40,7 +40,14 @@ struct WindowStart
 };
 
 // The commands that start a job from the window.
-enum class WindowCommand { TextCompare, DirCompFull, DirCompCurrent, DirCompNone, DirEdit, StepCnt };
+enum class WindowCommand {
+    TextCompare,
+    DirCompFull,
+    DirCompCurrent,
+    DirCompNone,
+    DirEdit,
+    StepCnt
+};
 
 // The result list: rows keep their file's path and drag out as files.
 class ResultList : public QListWidget
@@ -126,10 +133,10 @@ private:
     void chooseElseDir();
     void notYet(const QString &what);
     void updateStatus();
-    QMessageBox::StandardButton message(QMessageBox::Icon icon, const QString &text,
-                                        QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-                                        QMessageBox::StandardButton defaultButton =
-                                            QMessageBox::NoButton);
+    QMessageBox::StandardButton
+    message(QMessageBox::Icon icon, const QString &text,
+            QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+            QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
     WindowStart m_start;
     settings::CompareOptions m_options;

@@ -45,10 +45,10 @@ std::string joinPath(const std::string &dir, const std::string &name)
 bool pseudoFileSystem(const QByteArray &type)
 {
     static const std::set<QByteArray> pseudo = {
-        "proc",     "sysfs",   "devtmpfs", "devpts",     "cgroup",    "cgroup2", "mqueue",
-        "debugfs",  "tracefs", "pstore",   "securityfs", "bpf",       "autofs",  "hugetlbfs",
-        "fusectl",  "configfs", "binfmt_misc", "efivarfs", "rpc_pipefs", "nsfs", "ramfs",
-        "fuse.gvfsd-fuse", "fuse.portal"};
+        "proc",       "sysfs",     "devtmpfs", "devpts",          "cgroup",      "cgroup2",
+        "mqueue",     "debugfs",   "tracefs",  "pstore",          "securityfs",  "bpf",
+        "autofs",     "hugetlbfs", "fusectl",  "configfs",        "binfmt_misc", "efivarfs",
+        "rpc_pipefs", "nsfs",      "ramfs",    "fuse.gvfsd-fuse", "fuse.portal"};
     return pseudo.count(type) != 0;
 }
 
@@ -95,8 +95,8 @@ void DriveCombo::fill(const std::string &dir)
     qsizetype bestLength = 0;
     for (int i = 0; i < count(); ++i) {
         const QString root = itemData(i).toString();
-        const bool holds = root == QLatin1String("/") || d == root ||
-                           d.startsWith(root + QLatin1Char('/'));
+        const bool holds =
+            root == QLatin1String("/") || d == root || d.startsWith(root + QLatin1Char('/'));
         if (holds && root.size() > bestLength) {
             best = i;
             bestLength = root.size();
@@ -187,9 +187,8 @@ void FilePane::createControls()
         updatePathBox();
         Q_EMIT selectionChanged();
     });
-    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
-        Q_EMIT fileActivated(item->text(0));
-    });
+    connect(m_list, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem *item) { Q_EMIT fileActivated(item->text(0)); });
     connect(m_combo, &QComboBox::currentIndexChanged, this, [this] {
         fillFileList();
         updatePathBox();
@@ -353,7 +352,8 @@ void FilePane::updatePathBox()
 {
     const auto selected = m_list->selectedItems();
     if (selected.size() == 1)
-        m_path->setText(qs(joinPath(m_dir, selected.front()->data(0, kPathRole).toByteArray().toStdString())));
+        m_path->setText(
+            qs(joinPath(m_dir, selected.front()->data(0, kPathRole).toByteArray().toStdString())));
     else
         m_path->setText(qs(m_dir));
 }
@@ -377,8 +377,9 @@ void FilePane::onDriveChosen(int row)
     const std::string root = ss(m_drive->itemData(row).toString());
     if (listDirectory(root).error != 0) {
         if (m_showMessage)
-            m_showMessage(QMessageBox::Critical,
-                          qs(root) + QStringLiteral(" にアクセスできません  デバイスの準備ができていません"));
+            m_showMessage(
+                QMessageBox::Critical,
+                qs(root) + QStringLiteral(" にアクセスできません  デバイスの準備ができていません"));
         m_drive->fill(m_dir);
         return;
     }

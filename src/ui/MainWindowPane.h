@@ -65,9 +65,9 @@ public:
     int fileTypeCount() const { return static_cast<int>(m_rows.size()); }
     const FileTypeRow &fileTypeRow() const;
 
-    std::vector<std::string> listedNames() const;   // file list rows in their order
-    std::vector<std::string> selectedNames() const; // selected rows in row order
-    std::string highlightedDirectory() const;       // the directory box's current entry
+    std::vector<std::string> listedNames() const;            // file list rows in their order
+    std::vector<std::string> selectedNames() const;          // selected rows in row order
+    std::string highlightedDirectory() const;                // the directory box's current entry
     void selectNames(const std::vector<std::string> &names); // adds to the selection
     void selectFile(const std::string &name);                // only this row
     void selectAllFiles();

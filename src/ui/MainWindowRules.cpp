@@ -21,8 +21,7 @@ bool equalsNoCase(std::string_view a, std::string_view b)
     // Case-insensitive for ASCII and, through the wildcard matcher, for
     // other letters: an exact one-to-one match with no wildcard characters
     // in the way.
-    if (a.size() == b.size() &&
-        std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+    if (a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
             return std::tolower(static_cast<unsigned char>(x)) ==
                    std::tolower(static_cast<unsigned char>(y));
         }))
@@ -57,8 +56,8 @@ std::vector<FileTypeRow> fileTypeRows(const settings::CompareOptions &options)
     for (size_t i = 0; i < options.FPattern.size(); ++i) {
         if (blank(options.FPatternTtl[i]) || blank(options.FPattern[i]))
             continue;
-        rows.push_back({options.FPatternTtl[i] + " (" + options.FPattern[i] + ")",
-                        options.FPattern[i]});
+        rows.push_back(
+            {options.FPatternTtl[i] + " (" + options.FPattern[i] + ")", options.FPattern[i]});
     }
     rows.push_back({"全て (*.*)", "*.*"});
     return rows;

@@ -1,21 +1,364 @@
 #include "ui/MainWindow.h"
 #include "UiTestEnv.h"
+#include "settings/Locations.h"
+#include "settings/SettingsStore.h"
+#include "ui/MainWindowMessages.h"
 
+#include <QAction>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTreeWidget>
 #include <QtTest>
 
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
 using namespace dorvan;
+
+namespace {
+
+void touch(const QString &path)
+{
+    std::filesystem::create_directories(std::filesystem::path(path.toStdString()).parent_path());
+    std::ofstream(path.toStdString()) << "x\r\n";
+}
+
+QStringList names(const std::vector<std::string> &v)
+{
+    QStringList out;
+    for (const std::string &s : v)
+        out << QString::fromStdString(s);
+    return out;
+}
+
+std::string readText(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+} // namespace
 
 class MainWindowTest : public QObject
 {
     Q_OBJECT
-private Q_SLOTS:
-    void opensUnderItsDesignName()
+private:
+    std::unique_ptr<test::UiTestEnv> m_env;
+    QStringList m_messages;
+    QMessageBox::StandardButton m_answer = QMessageBox::Ok;
+
+    QString path(const QString &name) const { return m_env->path(name); }
+    std::string spath(const QString &name) const { return path(name).toStdString(); }
+
+    std::unique_ptr<ui::DorvanF0> openWindow(const QString &oldDir, const QString &newDir)
     {
-        test::UiTestEnv env;
-        ui::DorvanF0 w(ui::WindowStart{});
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QCOMPARE(w.objectName(), QStringLiteral("DorvanF0"));
+        ui::WindowStart start;
+        start.OldDir = oldDir.toStdString();
+        start.NewDir = newDir.toStdString();
+        auto w = std::make_unique<ui::DorvanF0>(start);
+        w->show();
+        if (!QTest::qWaitForWindowExposed(w.get()))
+            return nullptr;
+        return w;
+    }
+
+    // Chooses the file-type entry "全て (*.*)" in both panes.
+    static void listAll(ui::DorvanF0 &w)
+    {
+        for (int i = 0; i < 2; ++i)
+            w.pane(i)->setFileTypeIndex(w.pane(i)->fileTypeCount() - 1);
+    }
+
+    static void clickDirEntry(ui::FilePane *pane, const QString &text,
+                              Qt::KeyboardModifiers mods = {})
+    {
+        QListWidget *box = pane->dirBox();
+        const auto found = box->findItems(text, Qt::MatchEndsWith);
+        QVERIFY2(!found.isEmpty(), qPrintable(text));
+        QListWidgetItem *item = found.back();
+        QTest::mouseClick(box->viewport(), Qt::LeftButton, mods,
+                          box->visualItemRect(item).center());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_env = std::make_unique<test::UiTestEnv>();
+        m_messages.clear();
+        m_answer = QMessageBox::Ok;
+        ui::setMessageHandler([this](const ui::MessageRequest &r) {
+            m_messages << r.text;
+            return m_answer;
+        });
+    }
+    void cleanup()
+    {
+        ui::setMessageHandler({});
+        ui::setInputHandler({});
+        m_env.reset();
+    }
+
+    void everyControlHasItsDesignNameAndAnAccessibleName()
+    {
+        auto w = openWindow(path("o"), path("n"));
+        QVERIFY(w);
+        for (const char *name :
+             {"FileFrame_0",  "inDrive_0",    "inDirBox_0",   "inCombo_0",   "inListView_1",
+              "inTextFile_1", "BtnDirOpen_1", "BtnEQ_2",      "BtnEQSel_0",  "BtnWinMode",
+              "OutList",      "ChkFrame",     "OptListDir_2", "BtnListElse", "OptSbnList",
+              "OptCsvList",   "OptMrgSrc",    "BtnRun",       "BtnDirRun",   "BtnClose",
+              "BtnListClear", "sbStatusBar"}) {
+            auto *widget = w->findChild<QWidget *>(QString::fromLatin1(name));
+            QVERIFY2(widget, name);
+            const bool labelled = !widget->accessibleName().isEmpty() ||
+                                  !widget->property("text").toString().isEmpty() ||
+                                  !widget->property("title").toString().isEmpty();
+            QVERIFY2(labelled || QByteArray(name) == "sbStatusBar", name);
+        }
+        for (const char *name : {"MenuTextCompStart", "MenuDirCompCurentPath", "MenuMatchLine_4",
+                                 "MenuRefresh", "MenuRegClear", "menuReadme"})
+            QVERIFY2(w->findChild<QAction *>(QString::fromLatin1(name)), name);
+        QCOMPARE(w->findChild<QPushButton *>(QStringLiteral("BtnRun"))->text(),
+                 QStringLiteral("ﾃｷｽﾄｺﾝﾍﾟｱ開始"));
+    }
+
+    void panesListTheFilesOfTheirFileType()
+    {
+        touch(path("o/a.txt"));
+        touch(path("o/B.OLD"));
+        touch(path("o/c.bak"));
+        touch(path("o/.hidden"));
+        auto w = openWindow(path("o"), path("o"));
+        QVERIFY(w);
+        ui::FilePane *p = w->pane(0);
+        QCOMPARE(p->fileTypeIndex(), 0); // "旧ﾌｧｲﾙ (*.OLD;*.BAK)"
+        QCOMPARE(names(p->listedNames()), QStringList({"B.OLD", "c.bak"}));
+        p->setFileTypeIndex(p->fileTypeCount() - 1);
+        QCOMPARE(names(p->listedNames()), QStringList({"a.txt", "B.OLD", "c.bak"}));
+
+        // Header clicks sort by name, again in reverse.
+        QTreeWidget *list = p->fileList();
+        QHeaderView *header = list->header();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
+        QCOMPARE(names(p->listedNames()), QStringList({"c.bak", "B.OLD", "a.txt"}));
+
+        // One selected file shows its path; Ctrl+I inverts the selection.
+        p->selectFile("a.txt");
+        auto *box = w->findChild<QLineEdit *>(QStringLiteral("inTextFile_0"));
+        QCOMPARE(box->text(), path("o/a.txt"));
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_I, Qt::ControlModifier);
+        QCOMPARE(names(p->selectedNames()), QStringList({"c.bak", "B.OLD"}));
+        QCOMPARE(box->text(), path("o"));
+    }
+
+    void aSingleClickMovesBothPanesWhileTheyAreInStep()
+    {
+        std::filesystem::create_directories(spath("o/x/sub"));
+        std::filesystem::create_directories(spath("n/x/sub"));
+        std::filesystem::create_directories(spath("o/x/only_old"));
+        auto w = openWindow(path("o/x"), path("n/x"));
+        QVERIFY(w);
+        clickDirEntry(w->pane(0), QStringLiteral("sub"));
+        QCOMPARE(w->pane(0)->directory(), spath("o/x/sub"));
+        QCOMPARE(w->pane(1)->directory(), spath("n/x/sub"));
+        clickDirEntry(w->pane(0), QStringLiteral("x"));
+        QCOMPARE(w->pane(1)->directory(), spath("n/x"));
+
+        // The joined path is no directory: the other pane stays.
+        clickDirEntry(w->pane(0), QStringLiteral("only_old"));
+        QCOMPARE(w->pane(0)->directory(), spath("o/x/only_old"));
+        QCOMPARE(w->pane(1)->directory(), spath("n/x"));
+
+        // Shift turns the synchronisation off for one click.
+        clickDirEntry(w->pane(0), QStringLiteral("x"));
+        clickDirEntry(w->pane(0), QStringLiteral("sub"), Qt::ShiftModifier);
+        QCOMPARE(w->pane(0)->directory(), spath("o/x/sub"));
+        QCOMPARE(w->pane(1)->directory(), spath("n/x"));
+    }
+
+    void buttonsBetweenThePanesMoveAndSelect()
+    {
+        touch(path("o/a.txt"));
+        touch(path("o/b.txt"));
+        touch(path("n/b.txt"));
+        touch(path("n/c.txt"));
+        auto w = openWindow(path("o"), path("n"));
+        QVERIFY(w);
+        listAll(*w);
+        w->pane(0)->selectFile("b.txt");
+        QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("BtnEQSel_0")),
+                          Qt::LeftButton);
+        QCOMPARE(names(w->pane(1)->selectedNames()), QStringList({"b.txt"}));
+        w->pane(1)->fileList()->clearSelection();
+        QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("BtnEQSel_2")),
+                          Qt::LeftButton);
+        QCOMPARE(names(w->pane(0)->selectedNames()), QStringList({"b.txt"}));
+        QCOMPARE(names(w->pane(1)->selectedNames()), QStringList({"b.txt"}));
+
+        QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("BtnEQ_2")), Qt::LeftButton);
+        QCOMPARE(w->pane(0)->directory(), spath("n"));
+        QCOMPARE(w->pane(1)->directory(), spath("o"));
+        QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("BtnEQ_0")), Qt::LeftButton);
+        QCOMPARE(w->pane(1)->directory(), spath("n"));
+    }
+
+    void droppedFileMovesThePaneAndSelectsIt()
+    {
+        touch(path("drop/here.txt"));
+        std::filesystem::create_directories(spath("o"));
+        auto w = openWindow(path("o"), path("o"));
+        QVERIFY(w);
+        listAll(*w);
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(path("drop/here.txt"))});
+        QWidget *target = w->pane(1)->fileList()->viewport();
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &drop);
+        QCOMPARE(w->pane(1)->directory(), spath("drop"));
+        QCOMPARE(names(w->pane(1)->selectedNames()), QStringList({"here.txt"}));
+        QCOMPARE(w->pane(0)->directory(), spath("o"));
+    }
+
+    void matchConditionMenuFollowsOptMatch()
+    {
+        settings::WriteSetting("Option", "OptMatch", 7);
+        auto w = openWindow(path("o"), path("n"));
+        QVERIFY(w);
+        auto *elseItem = w->findChild<QAction *>(QStringLiteral("MenuMatchLine_4"));
+        QVERIFY(elseItem->isVisible() && elseItem->isChecked());
+        QCOMPARE(elseItem->text(), QStringLiteral("Else(7行)"));
+        w->findChild<QAction *>(QStringLiteral("MenuMatchLine_1"))->trigger();
+        QCOMPARE(w->options().OptMatch, 5);
+        QVERIFY(!elseItem->isVisible());
+        QVERIFY(w->findChild<QAction *>(QStringLiteral("MenuMatchLine_1"))->isChecked());
+    }
+
+    void directCharsetEntryIsCheckedAndLastsOneRun()
+    {
+        settings::WriteSetting("Option", "CharsetCode", "CP1252"); // an earlier direct entry
+        auto w = openWindow(path("o"), path("n"));
+        QVERIFY(w);
+        QCOMPARE(w->options().CharsetCode, std::string());
+        QVERIFY(w->findChild<QAction *>(QStringLiteral("MenuCharset_0"))->isChecked()); // 標準
+
+        QString asked;
+        ui::setInputHandler([&](const ui::InputRequest &r) -> std::optional<QString> {
+            asked = r.prompt;
+            return QStringLiteral("  no-such-charset ");
+        });
+        QAction *direct = nullptr;
+        for (QAction *a : w->findChildren<QAction *>())
+            if (a->text() == QStringLiteral("直接指定"))
+                direct = a;
+        QVERIFY(direct);
+        direct->trigger();
+        QCOMPARE(asked, QStringLiteral("直接使用する文字コード(Charset)を指定してください\r\n"
+                                       "なお exe再起動時にはリセットされます"));
+        QCOMPARE(m_messages.value(0),
+                 QStringLiteral("ご使用の環境では no-such-charset の文字コードは使用できません"));
+        QCOMPARE(w->options().CharsetCode, std::string());
+
+        ui::setInputHandler([](const ui::InputRequest &) -> std::optional<QString> {
+            return QStringLiteral("EUC-JP");
+        });
+        for (QAction *a : w->findChildren<QAction *>())
+            if (a->text() == QStringLiteral("直接指定"))
+                a->trigger();
+        QCOMPARE(w->options().CharsetCode, std::string("EUC-JP"));
+    }
+
+    void storedPanesThatAreGoneStartAtTheNearestParent()
+    {
+        std::filesystem::create_directories(spath("kept"));
+        settings::WriteSetting("Option", "EndPathOld", spath("kept/gone/deeper"));
+        settings::WriteSetting("Option", "EndPathNew", spath("kept"));
+        settings::WriteSetting("Option", "ComboIdx0", 42);
+        settings::WriteSetting("Option", "ComboIdx1", 4);
+        auto w = openWindow(QString(), QString());
+        QVERIFY(w);
+        QCOMPARE(w->pane(0)->directory(), spath("kept"));
+        QCOMPARE(w->pane(0)->fileTypeIndex(), 0);
+        QCOMPARE(w->pane(1)->fileTypeIndex(), 4);
+    }
+
+    void closingWritesWindowStateAndAPreparedFileComesBackUnchanged()
+    {
+        std::filesystem::create_directories(spath("o/sub"));
+        std::filesystem::create_directories(spath("n"));
+        {
+            auto w = openWindow(path("o"), path("n"));
+            QVERIFY(w);
+            w->resize(700, 500);
+            w->movePane(0, spath("o/sub"));
+            w->pane(1)->setFileTypeIndex(3);
+            w->close();
+        }
+        QCOMPARE(settings::ReadSetting("Option", "EndPathOld", ""), spath("o/sub"));
+        QCOMPARE(settings::ReadSetting("Option", "EndPathNew", ""), spath("n"));
+        QCOMPARE(settings::ReadSetting("Option", "ComboIdx1", ""), std::string("3"));
+        QCOMPARE(settings::ReadSetting("Settings", "MainWidth", ""), std::string("10500"));
+        QCOMPARE(settings::ReadSetting("Settings", "Major", ""), std::string("00"));
+        QVERIFY(!settings::ReadSetting("Settings", "SplitterM", "").empty());
+        QVERIFY(!settings::ReadSetting("Settings", "ColWidthNew2", "").empty());
+
+        // Values that are no whole number of pixels come back as written.
+        settings::WriteSetting("Settings", "MainWidth", "10501");
+        settings::WriteSetting("Settings", "ColWidthOld1", "1507");
+        settings::WriteSetting("Settings", "SplitterL", "2041");
+        const std::string prepared = readText(settings::settingsFilePath());
+        {
+            auto w = openWindow(QString(), QString());
+            QVERIFY(w);
+            QCOMPARE(w->pane(0)->directory(), spath("o/sub"));
+            QCOMPARE(w->width(), 700);
+            w->close();
+        }
+        QCOMPARE(readText(settings::settingsFilePath()), prepared);
+    }
+
+    void clearCommandRemovesTheSettingsAndWritesNothing()
+    {
+        settings::WriteSetting("Option", "OptMatch", 8);
+        auto w = openWindow(path("o"), path("n"));
+        QVERIFY(w);
+        auto *clear = w->findChild<QAction *>(QStringLiteral("MenuRegClear"));
+        m_answer = QMessageBox::No;
+        clear->trigger();
+        QVERIFY(std::filesystem::exists(settings::settingsFilePath()));
+        m_answer = QMessageBox::Yes;
+        clear->trigger();
+        QVERIFY(!std::filesystem::exists(settings::settingsFilePath()));
+        QCOMPARE(m_messages.size(), 3);
+        QVERIFY(m_messages[2].startsWith(QStringLiteral("処理が終了しました")));
+        w->close();
+        QVERIFY(!std::filesystem::exists(settings::settingsFilePath()));
+    }
+
+    void holdingTheDirectoryButtonOpensThePopup()
+    {
+        auto w = openWindow(path("o"), path("n"));
+        QVERIFY(w);
+        auto *button = w->findChild<QWidget *>(QStringLiteral("BtnDirOpen_1"));
+        auto *popup = w->findChild<QMenu *>(QStringLiteral("POP_ChangeDir"));
+        QTest::mousePress(button, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible(), 3000);
+        popup->close();
+        QTest::mouseRelease(button, Qt::LeftButton);
+        QVERIFY(m_messages.isEmpty()); // the release after the popup does nothing more
+
+        // A quick click opens the history instead.
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(m_messages.size(), 1);
     }
 };
 
