@@ -147,7 +147,6 @@ DorvanF0::DorvanF0(const WindowStart &start, QWidget *parent) : QMainWindow(pare
     setObjectName(QStringLiteral("DorvanF0"));
     setWindowTitle(QStringLiteral("Dorvan"));
     setAccessibleName(QStringLiteral("Dorvan"));
-    m_flags.InteractiveMode = true;
     m_flags.MergeOriginPrefixes = start.MergeOriginPrefixes;
     m_flags.DebugLog = start.DebugLog;
     m_flags.StartupComplete = true;
@@ -1044,12 +1043,15 @@ void DorvanF0::chooseElseDir()
 core::CompareJob DorvanF0::jobOutputChoice() const
 {
     core::CompareJob job;
-    job.OutputLocation = 3;
-    for (int i = 0; i < 3; ++i)
-        if (m_optListDir[static_cast<size_t>(i)]->isChecked())
-            job.OutputLocation = i;
+    job.OutputLocation = core::ResultLocation::ContOutDirPath;
+    if (m_optListDir[0]->isChecked())
+        job.OutputLocation = core::ResultLocation::OldDir;
+    else if (m_optListDir[1]->isChecked())
+        job.OutputLocation = core::ResultLocation::NewDir;
+    else if (m_optListDir[2]->isChecked())
+        job.OutputLocation = core::ResultLocation::ElseDir;
     if (m_options.ContOutDir != 0)
-        job.OutputLocation = 3;
+        job.OutputLocation = core::ResultLocation::ContOutDirPath;
     job.ElseDir = m_elseDir;
     job.OptSbnList = m_optSbnList->isChecked();
     job.OptCsvList = m_optCsvList->isChecked();

@@ -2,6 +2,7 @@
 
 #include "charset/CharsetReader.h"
 #include "dircompare/Wildcard.h"
+#include "jobs/PaneList.h"
 
 #include <algorithm>
 #include <cctype>
@@ -198,20 +199,9 @@ std::vector<std::string> charsetMenuNames(const settings::CompareOptions &option
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 
 namespace dorvan::ui {
-
-namespace {
-
-bool lessNoCase(const std::string &a, const std::string &b)
-{
-    int c = ::strcasecmp(a.c_str(), b.c_str());
-    return c != 0 ? c < 0 : a < b;
-}
-
-} // namespace
 
 DirListing listDirectory(const std::string &dir)
 {
@@ -234,9 +224,10 @@ DirListing listDirectory(const std::string &dir)
             out.files.push_back({e->d_name, static_cast<long long>(st.st_mtime)});
     }
     ::closedir(d);
-    std::sort(out.subdirs.begin(), out.subdirs.end(), lessNoCase);
-    std::sort(out.files.begin(), out.files.end(),
-              [](const ListedFile &a, const ListedFile &b) { return lessNoCase(a.name, b.name); });
+    std::sort(out.subdirs.begin(), out.subdirs.end(), jobs::paneNameBefore);
+    std::sort(out.files.begin(), out.files.end(), [](const ListedFile &a, const ListedFile &b) {
+        return jobs::paneNameBefore(a.name, b.name);
+    });
     return out;
 }
 
