@@ -3,6 +3,7 @@
 #include "charset/Sjis.h"
 #include "charset/TextIO.h"
 #include "core/Paths.h"
+#include "core/Text.h"
 #include "jobs/RunJob.h"
 #include "settings/IniFile.h"
 #include "settings/Locations.h"
@@ -33,29 +34,11 @@ bool canOpenForReading(const std::string &path)
     return ok;
 }
 
-std::string trimSpaces(const std::string &s)
-{
-    size_t first = s.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
 } // namespace
-
-std::string formatDateTime(std::time_t t)
-{
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d", tm.tm_year + 1900,
-                  tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
-    return buf;
-}
 
 BatchSwitches ParseCommandLine(const std::vector<std::string> &tokens)
 {
-    using settings::equalsIgnoreAsciiCase;
+    using core::equalsIgnoreAsciiCase;
     BatchSwitches sw;
     for (size_t i = 0; i < tokens.size(); ++i) {
         const std::string &t = tokens[i];
@@ -83,7 +66,7 @@ void appendBatchLog(const std::string &label, const std::string &path)
     charset::OutFile log;
     if (!log.openAppend(settings::programDirectory() + "/dorvanc.log"))
         return;
-    std::string line = formatDateTime(std::time(nullptr));
+    std::string line = core::localTimeText(std::time(nullptr));
     charset::appendSjis(line, label);
     charset::appendSjis(line, path);
     log.writeLine(line);
@@ -97,7 +80,7 @@ void WriteDebugLog(const core::StartupFlags &flags, const std::string &message)
     charset::OutFile log;
     if (!log.openAppend(settings::programDirectory() + "/drvdebug.log"))
         return;
-    std::string line = formatDateTime(std::time(nullptr)) + " >> ";
+    std::string line = core::localTimeText(std::time(nullptr)) + " >> ";
     charset::appendSjis(line, message);
     log.writeLine(line);
     log.close();
@@ -122,9 +105,7 @@ static bool CheckBatchInputs(const core::CompareJob &job, core::RunServices &ser
     if (input) {
         // The same words as the compare driver's refusal of such an output.
         appendBatchLog(kOutIsInput, job.OutputPath);
-        services.messageBox("List Open Error", std::string("OUTPUT:出力先が") + input +
-                                                   "ファイルと同じため作成しません\r\n" +
-                                                   job.OutputPath);
+        services.messageBox("List Open Error", core::outputIsInputMessage(input, job.OutputPath));
         return true;
     }
     charset::OutFile out;
@@ -152,7 +133,7 @@ core::JobOutcome RunBatchCompare(const BatchSwitches &sw, const settings::Compar
     job.NewPath = sw.NewPath;
     job.SelectedCount = 1;
     job.StartMsg = false;
-    bool givenFile = !trimSpaces(sw.OutPath).empty();
+    bool givenFile = !core::isBlank(sw.OutPath);
     job.OutputPath =
         givenFile ? sw.OutPath
                   : core::DirWithSep(core::DirPart(sw.OldPath)) +

@@ -45,7 +45,4 @@ void appendBatchLog(const std::string &label, const std::string &path);
 // Appends "time >> message" to drvdebug.log when the flags ask for it.
 void WriteDebugLog(const core::StartupFlags &flags, const std::string &message);
 
-// "yyyy/mm/dd hh:mm:ss" of a time in local time.
-std::string formatDateTime(std::time_t t);
-
 } // namespace dorvan::app

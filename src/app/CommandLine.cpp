@@ -2,6 +2,7 @@
 
 #include "BatchCompare.h"
 #include "Commands.h"
+#include "core/Text.h"
 #include "settings/IniFile.h"
 #include "settings/Locations.h"
 #include "settings/OptionTable.h"
@@ -21,7 +22,7 @@ namespace dorvan::app {
 
 namespace {
 
-using settings::equalsIgnoreAsciiCase;
+using core::equalsIgnoreAsciiCase;
 
 constexpr const char *kHelp =
     "Usage: dorvan /old OLDFILE /new NEWFILE [/out RESULT] [/Dm] [/Dg]\n"
@@ -73,19 +74,6 @@ constexpr Mode kModes[] = {
     {"--stepcount", runStepCountCommand}, {"--stepcsv", runStepCsvCommand},
     {"--options", runOptionsCommand},
 };
-
-bool onlySpaces(const std::string &s)
-{
-    return s.find_first_not_of(' ') == std::string::npos;
-}
-
-std::string trimmed(const std::string &s)
-{
-    size_t first = s.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
 
 // Takes out "--set NAME=VALUE" (also "--set=NAME=VALUE") and applies each.
 // Returns an empty text, or the first problem.
@@ -152,8 +140,8 @@ int runCommandLine(int argc, char **argv)
     std::vector<std::string> tokens;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (!onlySpaces(arg))
-            tokens.push_back(trimmed(arg));
+        if (!core::isBlank(arg))
+            tokens.push_back(core::trimSpaces(arg));
     }
     for (const std::string &t : tokens) {
         if (t == "--help" || t == "-h") {

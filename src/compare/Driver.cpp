@@ -5,6 +5,7 @@
 #include "charset/CharsetReader.h"
 #include "charset/TextIO.h"
 #include "core/Paths.h"
+#include "core/Text.h"
 #include "report/FixedWidth.h"
 #include "report/ReportBlocks.h"
 
@@ -142,8 +143,7 @@ bool PairRun::outputIsInput()
                                                                 : nullptr;
         if (!which)
             continue;
-        fail(out.title, std::string("OUTPUT:出力先が") + which +
-                            "ファイルと同じため作成しません\r\n" + out.path);
+        fail(out.title, core::outputIsInputMessage(which, out.path));
         return true;
     }
     return false;
@@ -176,8 +176,7 @@ bool PairRun::outputsShareAFile()
         for (size_t j = 0; j < i; ++j) {
             if (!outputs[j].on || !sameOutput(outputs[i].path, outputs[j].path))
                 continue;
-            fail(outputs[i].title, std::string("OUTPUT:出力先が") + outputs[j].label +
-                                       "ファイルと同じため作成しません\r\n" + outputs[i].path);
+            fail(outputs[i].title, core::outputIsInputMessage(outputs[j].label, outputs[i].path));
             return true;
         }
     }

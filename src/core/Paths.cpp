@@ -1,5 +1,7 @@
 #include "Paths.h"
 
+#include "Text.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,11 +85,9 @@ bool sameFile(const std::string &a, const std::string &b)
 
 bool PathExists(const std::string &p)
 {
-    size_t first = p.find_first_not_of(' ');
-    if (first == std::string::npos)
+    const std::string t = trimSpaces(p);
+    if (t.empty())
         return false;
-    size_t last = p.find_last_not_of(' ');
-    std::string t = p.substr(first, last - first + 1);
     if (t.back() == '/')
         return IsDirectory(t);
     return ::access(t.c_str(), R_OK) == 0;

@@ -2,6 +2,7 @@
 
 #include "charset/Utf8.h"
 #include "core/Paths.h"
+#include "core/Text.h"
 #include "dircompare/Wildcard.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsStore.h"
@@ -22,11 +23,6 @@ namespace dorvan::jobs {
 namespace {
 
 constexpr char32_t kInvalidBase = 0x110000; // past every character: stray bytes sort last
-
-bool blank(const std::string &s)
-{
-    return s.find_first_not_of(' ') == std::string::npos;
-}
 
 // The name with every character mapped to lower case; stray bytes kept.
 std::string foldedName(const std::string &name)
@@ -52,7 +48,7 @@ std::vector<std::string> fileTypeEntries(const settings::CompareOptions &o)
     std::vector<std::string> list = {"旧ﾌｧｲﾙ (*.OLD;*.BAK)", "新ﾌｧｲﾙ (*.NEW)",
                                      "ﾃﾞｨﾚｸﾄﾘ情報ﾌｧｲﾙ (" + o.ComboDLst + ")"};
     for (size_t i = 0; i < o.FPatternTtl.size() && i < o.FPattern.size(); ++i)
-        if (!blank(o.FPatternTtl[i]) && !blank(o.FPattern[i]))
+        if (!core::isBlank(o.FPatternTtl[i]) && !core::isBlank(o.FPattern[i]))
             list.push_back(o.FPatternTtl[i] + " (" + o.FPattern[i] + ")");
     list.push_back("全て (*.*)");
     return list;

@@ -81,26 +81,9 @@ std::string repeat(const std::string &piece, int times)
     return out;
 }
 
-std::string formatTime(std::time_t t, const char *format)
-{
-    struct tm parts = {};
-    localtime_r(&t, &parts);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, format, &parts);
-    return buffer;
-}
-
 std::string stampText(std::time_t t)
 {
-    return formatTime(t, "%Y/%m/%d %H:%M");
-}
-
-std::string trimSpaces(std::string_view s)
-{
-    const size_t first = s.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    return std::string(s.substr(first, s.find_last_not_of(' ') - first + 1));
+    return core::localTimeText(t, "%Y/%m/%d %H:%M");
 }
 
 // The first n bytes of s, or its first n - 1 bytes and a space when the
@@ -144,7 +127,7 @@ struct RunStamp
 
 RunStamp runStamp(std::time_t now)
 {
-    return {formatTime(now, "%Y/%m/%d"), formatTime(now, "%H:%M")};
+    return {core::localTimeText(now, "%Y/%m/%d"), core::localTimeText(now, "%H:%M")};
 }
 
 struct SidePaths
@@ -164,7 +147,7 @@ SidePaths sidePaths(const HeaderInputs &in)
 // and trailing spaces, is narrower than limit.
 bool fitsOneLine(const NameLines &o, const NameLines &n, size_t limit)
 {
-    return trimSpaces(o.line1).size() < limit && trimSpaces(n.line1).size() < limit;
+    return core::trimSpaces(o.line1).size() < limit && core::trimSpaces(n.line1).size() < limit;
 }
 
 void writeDiffHead(OutFile *diff, const RunStamp &run, const HeaderInputs &in)
@@ -272,25 +255,6 @@ void WriteHeaderSimple(OutFile &report, OutFile *diff, const settings::CompareOp
     }
     print(rulerLine(layout));
     writeDiffHead(diff, run, in);
-}
-
-std::string formatThousands(std::int64_t v)
-{
-    const bool negative = v < 0;
-    // Digits of the magnitude, built from the right, so INT64_MIN is safe.
-    std::string digits;
-    std::uint64_t m = negative ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-    int count = 0;
-    do {
-        if (count > 0 && count % 3 == 0)
-            digits.push_back(',');
-        digits.push_back(static_cast<char>('0' + m % 10));
-        m /= 10;
-        ++count;
-    } while (m > 0);
-    if (negative)
-        digits.push_back('-');
-    return std::string(digits.rbegin(), digits.rend());
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // for the pair, gets its three head lines and its end line here too.
 
 #include "Layout.h"
+#include "core/Text.h"
 
 #include <cstdint>
 #include <ctime>
@@ -45,7 +46,7 @@ void WriteSummary(charset::OutFile &report, charset::OutFile *diff, const PairLa
 void WriteSummarySimple(charset::OutFile &report, charset::OutFile *diff, const PairLayout &layout,
                         const PairCounts &counts, const BodyState &body);
 
-// "#,##0": 1234567 -> "1,234,567".
-std::string formatThousands(std::int64_t v);
+// "#,##0" (one home for every layer).
+using core::formatThousands;
 
 } // namespace dorvan::report

@@ -6,6 +6,8 @@
 // ignored. The file is handled as bytes: the settings file is UTF-8, the
 // condition pattern files are Shift_JIS, and the caller converts.
 
+#include "core/Text.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,6 +53,6 @@ private:
     std::string m_eol = "\n";
 };
 
-bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b);
+using core::equalsIgnoreAsciiCase;
 
 } // namespace dorvan::settings

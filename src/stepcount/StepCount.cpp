@@ -4,6 +4,7 @@
 #include "charset/Sjis.h"
 #include "charset/TextIO.h"
 #include "core/Paths.h"
+#include "core/Text.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -67,12 +68,7 @@ private:
 // "yyyy/mm/dd hh:mm:ss" in local time.
 std::string stampText(std::time_t (*now)())
 {
-    const std::time_t t = now ? now() : std::time(nullptr);
-    std::tm tm{};
-    ::localtime_r(&t, &tm);
-    char text[64];
-    const size_t n = std::strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S", &tm);
-    return std::string(text, n);
+    return core::localTimeText(now ? now() : std::time(nullptr));
 }
 
 // Writes the finished output; on failure removes what was written.
@@ -100,19 +96,6 @@ std::string stepReportPath(const std::string &oldPath, const std::string &comboS
 {
     return core::DirWithSep(core::DirPart(oldPath)) +
            core::expandPattern(comboStp, core::ResultBaseName(oldPath));
-}
-
-std::string formatGrouped(std::uint64_t value)
-{
-    std::string digits = std::to_string(value);
-    std::string out;
-    out.reserve(digits.size() + digits.size() / 3);
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            out.push_back(',');
-        out.push_back(digits[i]);
-    }
-    return out;
 }
 
 StepCount CountSteps(const std::string &path, core::RunServices &services, size_t blockSize)
@@ -175,7 +158,7 @@ StepJobResult RunStepCount(const core::CompareJob &job, core::RunServices &servi
     report.append("File Name  [ ");
     charset::appendSjis(report, job.OldPath);
     appendLine(report, " ]");
-    appendLine(report, "STEP COUNT [ " + formatGrouped(count.lines) + " ]");
+    appendLine(report, "STEP COUNT [ " + core::formatThousands(count.lines) + " ]");
     result.error = writeOutput(job.OutputPath, report);
     if (!result.error.empty())
         return result;

@@ -72,7 +72,4 @@ StepJobResult RunStepCountCsv(const core::CompareJob &job, const std::vector<std
 // replaced: ("/src/main.c", "*_STP.TXT") -> "/src/main_c_STP.TXT".
 std::string stepReportPath(const std::string &oldPath, const std::string &comboStp);
 
-// "#,##0": 1234567 -> "1,234,567".
-std::string formatGrouped(std::uint64_t value);
-
 } // namespace dorvan::stepcount

@@ -1,4 +1,5 @@
 #include "stepcount/StepCount.h"
+#include "core/Text.h"
 #include "stepcount/LineCount.h"
 
 #include "TestEnv.h"
@@ -178,7 +179,7 @@ TEST(FormatGroupedTest, ThousandsSeparators)
         {18446744073709551615ULL, "18,446,744,073,709,551,615"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(formatGrouped(c.value), c.text) << c.value;
+        EXPECT_EQ(core::formatThousands(c.value), c.text) << c.value;
 }
 
 TEST(StepReportPathTest, BesideTheFileNamedByThePattern)
