@@ -15,6 +15,17 @@
 //  - the search gives up when both scans are past the end of their files
 //    or both windows are full, and emits a changed pair.
 // Decisions are pushed to a MatchSink as they are made.
+//
+// The search is indexed: only a distance at which the New line equals the
+// current Old line (an insertion) or the Old line equals the current New
+// line (a deletion) can end it with more than a changed pair, so each
+// window keeps its lines ahead of the current one in a hash index by key,
+// in file order, and the search visits just those distances, nearest
+// first. The run counter matters only below the nearest distance whose
+// match run holds, and is checked there alone. A long stretch without
+// agreement thus costs a few index look-ups per changed pair instead of a
+// walk over the whole window. The plain search, which walks every distance
+// as the rules read, is kept as the reference the indexed one must equal.
 
 #include "LineKeys.h"
 #include "MatchSink.h"
@@ -44,11 +55,34 @@ public:
 };
 
 // The lookahead window of one side: a ring of slots numbered 1 to size.
-// Index 0 means "before the first slot" (nothing read yet).
+// Index 0 means "before the first slot" (nothing read yet). Line p of the
+// file (1-based) lives in slot (p - 1) mod size + 1: the end of the file
+// comes only after the last line.
+//
+// The key index holds the lines after the current one that have been
+// indexed (numbers up to indexedTo), chained per hash bucket in file order:
+// a line enters when a search first sees it and leaves when it becomes the
+// current line, which is then the oldest of its bucket. Slot 0 ends a chain.
 class LineWindow
 {
 public:
     void reset(int size, LineSource *source);
+
+    void indexSlot(int slot);
+    void unindexCurrent();
+    // Distance of an indexed slot ahead of the current line (1 to size - 1).
+    int distance(int slot) const
+    {
+        return slot > ReadIndex ? slot - ReadIndex : slot - ReadIndex + size;
+    }
+    // The slot d lines ahead of the current one.
+    int ahead(int d) const { return (ReadIndex - 1 + d) % size + 1; }
+    int bucketOf(std::uint64_t hash) const
+    {
+        return static_cast<int>((hash ^ (hash >> 32)) & m_mask);
+    }
+    int firstInBucket(int bucket) const { return m_head[static_cast<size_t>(bucket)]; }
+    int nextInBucket(int slot) const { return m_next[static_cast<size_t>(slot)]; }
 
     std::vector<LineEntry> slots; // slots[i - 1] is slot i
     int size = 2;
@@ -57,22 +91,34 @@ public:
     int WriteIndex = 0;
     std::int64_t Wraps = 0;
     bool AtEnd = false;
-    bool sourceDone = false; // the file has delivered its last line
-    std::int64_t lines = 0;  // lines read from the file so far
+    bool sourceDone = false;    // the file has delivered its last line
+    std::int64_t lines = 0;     // lines read from the file so far
+    std::int64_t indexedTo = 0; // the last line number put in the key index
     LineSource *source = nullptr;
 
     int following(int slot) const { return slot == size ? 1 : slot + 1; }
     const LineEntry &at(int slot) const { return slots[static_cast<size_t>(slot - 1)]; }
     LineEntry &at(int slot) { return slots[static_cast<size_t>(slot - 1)]; }
     std::int64_t lineNumber() const { return Wraps * size + ReadIndex; }
+
+private:
+    std::vector<int> m_head; // per bucket: first slot of its chain, or 0
+    std::vector<int> m_tail; // per bucket: last slot of its chain, or 0
+    std::vector<int> m_next; // per slot (1 to size): next slot of its chain
+    std::uint64_t m_mask = 0;
 };
+
+// Plain walks every distance of a search; Indexed visits only the
+// distances where a line agrees with a current one. Both decide alike.
+enum class SearchMethod { Indexed, Plain };
 
 class Matcher
 {
 public:
     // A window of fewer than 2 slots could not hold the next line beside
     // the current one; it works as 2 slots.
-    Matcher(const settings::CompareOptions &options, MatchSink &sink);
+    Matcher(const settings::CompareOptions &options, MatchSink &sink,
+            SearchMethod method = SearchMethod::Indexed);
 
     void begin(LineSource &oldSource, LineSource &newSource, ProgressHook *progress = nullptr);
     void PrimeWindows();
@@ -92,6 +138,15 @@ private:
     void moveOn(LineWindow &side, int &position);
     bool MatchHolds(int o, int n);
     void search();
+    void plainSearch();
+    void indexedSearch();
+    void fillWindow(LineWindow &side);
+    void indexWindow(LineWindow &side);
+    bool runHolds(int oldDistance, int newDistance, int oldAvailable, int newAvailable) const;
+    bool parallelRunBefore(int distance, int oldAvailable, int newAvailable) const;
+    void emitAddedUntil(int slot);
+    void emitDeletedUntil(int slot);
+    void emitChanged();
 
     CurrentLine current(const LineWindow &side) const
     {
@@ -101,6 +156,7 @@ private:
     LineKeyMaker m_keys;
     MatchSink &m_sink;
     int m_match;
+    SearchMethod m_method;
     LineWindow m_old;
     LineWindow m_new;
     ProgressHook *m_progress = nullptr;

@@ -373,6 +373,9 @@ TEST_F(DriverTest, StopDuringMatchingLeavesNoSummary)
 {
     writeFile(job.OldPath, numberedLines("line", 100, 7));
     writeFile(job.NewPath, numberedLines("line", 100));
+    // A search reads its windows ahead in full: windows smaller than the
+    // files leave lines unread at the stop.
+    options.OptBuff = 10;
     services.stopAtYield = 30; // while matching
     PairOutcome out = compare();
     EXPECT_EQ(out.result, PairResult::Stopped);

@@ -64,7 +64,7 @@ struct RunResult
 };
 
 RunResult runMatch(const Lines &oldLines, const Lines &newLines, int match, int buff,
-                   bool numbers = false)
+                   bool numbers = false, SearchMethod method = SearchMethod::Indexed)
 {
     settings::CompareOptions options;
     options.OptMatch = match;
@@ -72,7 +72,7 @@ RunResult runMatch(const Lines &oldLines, const Lines &newLines, int match, int 
     Recorder rec;
     rec.numbers = numbers;
     VectorSource o(oldLines), n(newLines);
-    Matcher m(options, rec);
+    Matcher m(options, rec, method);
     RunResult r;
     m.begin(o, n);
     m.PrimeWindows();
@@ -315,6 +315,98 @@ TEST(Matcher, RingAgreesWithWholeFileModel)
                                            << join(a) << "\nNew " << join(b);
         ASSERT_EQ(got.oldLines, static_cast<std::int64_t>(a.size()));
         ASSERT_EQ(got.newLines, static_cast<std::int64_t>(b.size()));
+    }
+}
+
+// The indexed search against the plain one, on pairs built from stretches
+// of the kinds that make searches differ: equal runs, edits near and beyond
+// the window's reach, long unrelated stretches, few distinct lines (so that
+// many distances agree), empty lines and lines that differ only past the
+// first bytes.
+TEST(Matcher, IndexedSearchDecidesAsThePlainOne)
+{
+    std::mt19937 rng(20240917);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    int serial = 0;
+    auto unique = [&](const char *tag) { return std::string(tag) + std::to_string(serial++); };
+    const Lines few = {"", "", "}", "{", "return 0;", "x", "x ", "int i;"};
+    auto repeated = [&](int n) {
+        Lines out;
+        for (int k = 0; k < n; ++k)
+            out.push_back(few[static_cast<size_t>(pick(0, static_cast<int>(few.size()) - 1))]);
+        return out;
+    };
+    auto uniques = [&](int n, const char *tag) {
+        Lines out;
+        for (int k = 0; k < n; ++k)
+            out.push_back(unique(tag));
+        return out;
+    };
+    auto append = [](Lines &to, const Lines &from) {
+        to.insert(to.end(), from.begin(), from.end());
+    };
+    const int windows[] = {1, 2, 3, 4, 5, 7, 10, 16, 33, 64, 100, 257, 1000};
+    for (int round = 0; round < 600; ++round) {
+        const int buff = windows[static_cast<size_t>(round) % std::size(windows)];
+        const int match = pick(0, 3) == 0 ? pick(6, 12) : pick(1, 5);
+        const int reach = std::max(buff, 2);
+        Lines a, b;
+        for (int piece = pick(1, 12); piece > 0; --piece) {
+            switch (pick(0, 6)) {
+            case 0: { // equal lines, mixed with repeated ones
+                Lines common =
+                    pick(0, 1) ? uniques(pick(1, 3 * reach), "c") : repeated(pick(1, 40));
+                append(a, common);
+                append(b, common);
+                break;
+            }
+            case 1: // unrelated stretches, often longer than the window
+                append(a, uniques(pick(1, 3 * reach), "o"));
+                append(b, uniques(pick(1, 3 * reach), "n"));
+                break;
+            case 2: // a block on one side only, around the window's size
+                append(pick(0, 1) ? a : b, uniques(pick(1, reach + match + 2), "i"));
+                break;
+            case 3: // repeated lines on both sides, independently
+                append(a, repeated(pick(0, 30)));
+                append(b, repeated(pick(0, 30)));
+                break;
+            case 4: // a copy shifted by a block of repeated lines
+            {
+                Lines common = uniques(pick(1, 20), "s");
+                append(a, common);
+                append(b, repeated(pick(1, reach)));
+                append(b, common);
+                break;
+            }
+            case 5: // changed lines in parallel
+                for (int k = pick(1, 8); k > 0; --k) {
+                    a.push_back(unique("x"));
+                    b.push_back(unique("y"));
+                }
+                break;
+            case 6: // a stretch repeated, so that a later copy could also match
+            {
+                Lines common = uniques(pick(1, 8), "r");
+                for (int k = pick(1, 3); k > 0; --k) {
+                    append(a, common);
+                    append(b, common);
+                    b.push_back(unique("z"));
+                }
+                break;
+            }
+            }
+        }
+        if (pick(0, 1))
+            std::swap(a, b);
+        const RunResult plain = runMatch(a, b, match, buff, true, SearchMethod::Plain);
+        const RunResult indexed = runMatch(a, b, match, buff, true, SearchMethod::Indexed);
+        ASSERT_EQ(indexed.emissions, plain.emissions)
+            << "round " << round << ", OptMatch " << match << ", OptBuff " << buff << "\nOld "
+            << join(a) << "\nNew " << join(b);
+        ASSERT_EQ(indexed.oldLines, plain.oldLines) << "round " << round;
+        ASSERT_EQ(indexed.newLines, plain.newLines) << "round " << round;
+        ASSERT_EQ(indexed.steps, plain.steps) << "round " << round;
     }
 }
 
