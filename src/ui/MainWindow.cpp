@@ -339,6 +339,8 @@ QWidget *DorvanF0::createBottom()
                          QStringLiteral("一覧形式のﾌｧｲﾙを同時に出力します"));
     m_optMrgSrc = check(QStringLiteral("OptMrgSrc"), QStringLiteral("Mrg Src"),
                         QStringLiteral("結合したｿｰｽを同時に出力します"));
+    for (QCheckBox *c : {m_optSbnList, m_optCsvList, m_optMrgSrc})
+        connect(c, &QCheckBox::toggled, this, [this] { updateStatus(); });
     grid->addWidget(m_optSbnList, 0, 2);
     grid->addWidget(m_optCsvList, 1, 2);
     grid->addWidget(m_optMrgSrc, 2, 2);
@@ -967,7 +969,7 @@ void DorvanF0::addResultRow(const QString &text, const QString &path)
 {
     auto *item = new QListWidgetItem(text, m_outList);
     item->setData(Qt::UserRole, path);
-    m_outList->setCurrentItem(item);
+    m_outList->setCurrentItem(item, QItemSelectionModel::ClearAndSelect);
     m_outList->scrollToItem(item);
 }
 
@@ -1040,24 +1042,23 @@ void DorvanF0::chooseElseDir()
     updateStatus();
 }
 
-core::CompareJob DorvanF0::jobOutputChoice() const
+jobs::OutputState DorvanF0::outputState() const
 {
-    core::CompareJob job;
-    job.OutputLocation = core::ResultLocation::ContOutDirPath;
-    if (m_optListDir[0]->isChecked())
-        job.OutputLocation = core::ResultLocation::OldDir;
-    else if (m_optListDir[1]->isChecked())
-        job.OutputLocation = core::ResultLocation::NewDir;
-    else if (m_optListDir[2]->isChecked())
-        job.OutputLocation = core::ResultLocation::ElseDir;
-    if (m_options.ContOutDir != 0)
-        job.OutputLocation = core::ResultLocation::ContOutDirPath;
-    job.ElseDir = m_elseDir;
-    job.OptSbnList = m_optSbnList->isChecked();
-    job.OptCsvList = m_optCsvList->isChecked();
-    job.OptMrgSrc = m_optMrgSrc->isChecked();
-    job.StartMsg = m_options.StartMsg != 0;
-    return job;
+    jobs::OutputState out;
+    out.OutputLocation = core::ResultLocation::ContOutDirPath;
+    if (m_options.ContOutDir == 0) {
+        if (m_optListDir[0]->isChecked())
+            out.OutputLocation = core::ResultLocation::OldDir;
+        else if (m_optListDir[1]->isChecked())
+            out.OutputLocation = core::ResultLocation::NewDir;
+        else if (m_optListDir[2]->isChecked())
+            out.OutputLocation = core::ResultLocation::ElseDir;
+    }
+    out.ElseDir = m_elseDir;
+    out.OptSbnList = m_optSbnList->isChecked();
+    out.OptCsvList = m_optCsvList->isChecked();
+    out.OptMrgSrc = m_optMrgSrc->isChecked();
+    return out;
 }
 
 void DorvanF0::runCommand(WindowCommand command, int pane)
@@ -1084,9 +1085,15 @@ void DorvanF0::setStatusText(const QString &text)
 
 void DorvanF0::updateStatus()
 {
-    if (!m_statusLabel)
+    if (!m_statusLabel || !pane(0) || !pane(1))
         return;
     m_btnListElse->setEnabled(m_options.ContOutDir == 0 && m_optListDir[2]->isChecked());
+    if (pane(0)->directory().empty() || pane(1)->directory().empty())
+        return; // still loading
+    const jobs::Preview preview =
+        jobs::statusPreview(outputState(), pane(0)->state(), pane(1)->state(), m_options);
+    m_elseDir = preview.elseDir;
+    m_statusLabel->setText(QString::fromStdString(preview.text));
 }
 
 QMessageBox::StandardButton DorvanF0::message(QMessageBox::Icon icon, const QString &text,

@@ -81,7 +81,7 @@ public:
     FilePane *pane(int index) const { return m_panes[static_cast<size_t>(index)]; }
     settings::CompareOptions &options() { return m_options; }
     const core::StartupFlags &startupFlags() const { return m_flags; }
-    core::CompareJob jobOutputChoice() const; // output location and side-file boxes
+    jobs::OutputState outputState() const; // output location and side-file boxes
 
     void addResultRow(const QString &text, const QString &path) override;
     void clearResults() override;

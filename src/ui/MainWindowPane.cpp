@@ -437,6 +437,21 @@ const FileTypeRow &FilePane::fileTypeRow() const
     return i >= 0 && i < static_cast<int>(m_rows.size()) ? m_rows[static_cast<size_t>(i)] : all;
 }
 
+jobs::PaneState FilePane::state() const
+{
+    jobs::PaneState st;
+    st.directory = m_dir;
+    st.highlightedDirectory = highlightedDirectory();
+    st.names = listedNames();
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i)
+        if (m_list->topLevelItem(i)->isSelected())
+            st.selectedRows.push_back(static_cast<size_t>(i));
+    if (QTreeWidgetItem *current = m_list->currentItem())
+        st.currentRow = m_list->indexOfTopLevelItem(current);
+    st.fileTypePattern = fileTypeRow().pattern;
+    return st;
+}
+
 std::vector<std::string> FilePane::listedNames() const
 {
     std::vector<std::string> names;

@@ -6,6 +6,7 @@
 // apart by the index after their design name ("inListView_0").
 
 #include "MainWindowRules.h"
+#include "jobs/JobAssembly.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -65,6 +66,8 @@ public:
     int fileTypeCount() const { return static_cast<int>(m_rows.size()); }
     const FileTypeRow &fileTypeRow() const;
 
+    // The pane as job assembly reads it.
+    jobs::PaneState state() const;
     std::vector<std::string> listedNames() const;            // file list rows in their order
     std::vector<std::string> selectedNames() const;          // selected rows in row order
     std::string highlightedDirectory() const;                // the directory box's current entry
