@@ -1,11 +1,10 @@
 // End-to-end runs of build/dorvan --diredit and --dircomp.
 
-#include "DirTestUtil.h"
+#include "dircompare/DirTestUtil.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sys/wait.h>
 
 namespace dorvan::dircompare {
 namespace {
@@ -16,25 +15,14 @@ using dorvan::test::writeFile;
 using test::put;
 using test::tokyo;
 
-struct RunResult
-{
-    int status;
-    std::string out;
-    std::string err;
-};
+using dorvan::test::RunResult;
 
 class DirCommandsTest : public dorvan::test::TempDirTest
 {
 protected:
     RunResult dorvan(const std::vector<std::string> &args)
     {
-        std::string command = "cd '" + dir() + "' && '" DORVAN_BINARY "'";
-        for (const std::string &a : args)
-            command += " '" + a + "'";
-        command += " >'" + path("stdout") + "' 2>'" + path("stderr") + "' </dev/null";
-        int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(path("stdout")),
-                readFile(path("stderr"))};
+        return dorvan::test::runDorvan(args, dir(), dir());
     }
 
     void makeTree()

@@ -1,7 +1,7 @@
 // dorvan --comp, run as a program: standard output, standard error, the
 // files written and the exit status together.
 
-#include "JobsTestUtil.h"
+#include "jobs/JobsTestUtil.h"
 
 #include <algorithm>
 #include <filesystem>

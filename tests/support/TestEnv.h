@@ -99,8 +99,10 @@ inline RunResult runDorvan(const std::vector<std::string> &args, const std::stri
     if (pid == 0) {
         if (::chdir(cwd.c_str()) != 0)
             ::_exit(127);
+        FILE *i = std::freopen("/dev/null", "r", stdin);
         FILE *o = std::freopen(outPath.c_str(), "w", stdout);
         FILE *e = std::freopen(errPath.c_str(), "w", stderr);
+        (void)i;
         (void)o;
         (void)e;
         std::vector<char *> argv;
