@@ -34,6 +34,9 @@ constexpr const char *kHelp =
     "       dorvan --stepcount FILE [--out REPORT]\n"
     "       dorvan --stepcsv DIR --out FILE\n"
     "       dorvan --options\n"
+    "       dorvan --patterns | --pattern-save N NAME | --pattern-delete N\n"
+    "       dorvan --history | --history-add DIR...\n"
+    "       dorvan --list-text DIR | --compare-text OLDDIR NEWDIR\n"
     "\n"
     "Compares Japanese text files and directories and writes fixed-width\n"
     "Shift_JIS reports.\n"
@@ -48,6 +51,8 @@ constexpr const char *kHelp =
     "                    e.g. --set PrintCompLen=120 --set OptMatch=3\n"
     "  --exit-status     exit 1 when a text or directory compare finds\n"
     "                    differences (else such a job exits 0)\n"
+    "  --pattern N       apply condition pattern N (1-3) to the options of\n"
+    "                    this run, after the settings file, before --set\n"
     "  /Dm               mark the origin of every line of a merged source\n"
     "  --help            show this help and exit\n"
     "  --version         show the version and exit\n"
@@ -69,10 +74,20 @@ struct Mode
 };
 
 constexpr Mode kModes[] = {
-    {"--comp", runCompCommand},           {"--detect", runDetectCommand},
-    {"--diredit", runDirEditCommand},     {"--dircomp", runDirCompCommand},
-    {"--stepcount", runStepCountCommand}, {"--stepcsv", runStepCsvCommand},
+    {"--comp", runCompCommand},
+    {"--detect", runDetectCommand},
+    {"--diredit", runDirEditCommand},
+    {"--dircomp", runDirCompCommand},
+    {"--stepcount", runStepCountCommand},
+    {"--stepcsv", runStepCsvCommand},
     {"--options", runOptionsCommand},
+    {"--pattern-save", runPatternSaveCommand},
+    {"--pattern-delete", runPatternDeleteCommand},
+    {"--patterns", runPatternsCommand},
+    {"--history-add", runHistoryAddCommand},
+    {"--history", runHistoryCommand},
+    {"--list-text", runListTextCommand},
+    {"--compare-text", runCompareTextCommand},
 };
 
 // Takes out "--set NAME=VALUE" (also "--set=NAME=VALUE") and applies each.
@@ -158,6 +173,8 @@ int runCommandLine(int argc, char **argv)
     for (const std::string &note : settings::LoadOptions(ctx.options))
         std::fprintf(stderr, "dorvan: warning: %s: %s\n", settings::settingsFilePath().c_str(),
                      note.c_str());
+    if (int status = takePatternSwitch(tokens, ctx); status >= 0)
+        return status;
     std::string problem = takeSettings(tokens, ctx.options);
     if (problem.empty())
         problem = settings::crossFieldProblem(ctx.options);

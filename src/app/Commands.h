@@ -29,13 +29,23 @@ struct CommandContext
     }
 };
 
-int runCompCommand(CommandContext &ctx);      // --comp OLDDIR NEWDIR [NAME...]
-int runDetectCommand(CommandContext &ctx);    // --detect FILE...
-int runDirEditCommand(CommandContext &ctx);   // --diredit DIR --out FILE
-int runDirCompCommand(CommandContext &ctx);   // --dircomp OLD NEW --out REPORT
-int runStepCountCommand(CommandContext &ctx); // --stepcount FILE [--out REPORT]
-int runStepCsvCommand(CommandContext &ctx);   // --stepcsv DIR --out FILE
-int runOptionsCommand(CommandContext &ctx);   // --options
+int runCompCommand(CommandContext &ctx);          // --comp OLDDIR NEWDIR [NAME...]
+int runDetectCommand(CommandContext &ctx);        // --detect FILE...
+int runDirEditCommand(CommandContext &ctx);       // --diredit DIR --out FILE
+int runDirCompCommand(CommandContext &ctx);       // --dircomp OLD NEW --out REPORT
+int runStepCountCommand(CommandContext &ctx);     // --stepcount FILE [--out REPORT]
+int runStepCsvCommand(CommandContext &ctx);       // --stepcsv DIR --out FILE
+int runOptionsCommand(CommandContext &ctx);       // --options
+int runPatternSaveCommand(CommandContext &ctx);   // --pattern-save N NAME
+int runPatternDeleteCommand(CommandContext &ctx); // --pattern-delete N
+int runPatternsCommand(CommandContext &ctx);      // --patterns
+int runHistoryAddCommand(CommandContext &ctx);    // --history-add DIR...
+int runHistoryCommand(CommandContext &ctx);       // --history
+int runListTextCommand(CommandContext &ctx);      // --list-text DIR
+int runCompareTextCommand(CommandContext &ctx);   // --compare-text OLD NEW
+// Takes out "--pattern N" and applies pattern N to ctx.options. Returns -1,
+// or the exit status when the pattern cannot be applied.
+int takePatternSwitch(std::vector<std::string> &tokens, CommandContext &ctx);
 
 // Prints "dorvan: message" and the hint to --help on standard error; returns 2.
 int usageError(const std::string &message);

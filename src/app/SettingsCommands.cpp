@@ -3,9 +3,13 @@
 
 #include "Commands.h"
 
+#include "jobs/History.h"
+#include "jobs/ListText.h"
+#include "jobs/Patterns.h"
 #include "settings/OptionTable.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace dorvan::app {
@@ -18,7 +22,146 @@ void printLine(const std::string &line)
     std::fputc('\n', stdout);
 }
 
+void printText(const std::string &text)
+{
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+// The pattern number 1 to 3 of an argument as slot 0 to 2, or -1.
+int patternSlot(const std::string &arg)
+{
+    return arg.size() == 1 && arg[0] >= '1' && arg[0] <= '3' ? arg[0] - '1' : -1;
+}
+
+void warnAll(const std::string &where, const std::vector<std::string> &notes)
+{
+    for (const std::string &note : notes)
+        std::fprintf(stderr, "dorvan: warning: %s: %s\n", where.c_str(), note.c_str());
+}
+
+std::string absoluteDirectory(const std::string &arg)
+{
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::absolute(arg, ec);
+    return ec ? arg : p.lexically_normal().string();
+}
+
 } // namespace
+
+int takePatternSwitch(std::vector<std::string> &tokens, CommandContext &ctx)
+{
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (tokens[i] != "--pattern")
+            continue;
+        if (i + 1 >= tokens.size() || patternSlot(tokens[i + 1]) < 0)
+            return usageError("--pattern needs a pattern number 1, 2 or 3");
+        const int n = patternSlot(tokens[i + 1]);
+        tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(i),
+                     tokens.begin() + static_cast<std::ptrdiff_t>(i + 2));
+        jobs::PatternSlot slot;
+        warnAll(jobs::patternFilePath(n), jobs::LoadPattern(slot, n));
+        if (slot.Name.empty()) {
+            ctx.services.messageBox("Dorvan", jobs::noPatternMessage(n));
+            return 2;
+        }
+        jobs::ApplyPattern(slot, ctx.options);
+        --i;
+    }
+    return -1;
+}
+
+int runPatternSaveCommand(CommandContext &ctx)
+{
+    if (ctx.args.size() != 2 || patternSlot(ctx.args[0]) < 0)
+        return usageError("--pattern-save needs a pattern number 1, 2 or 3 and a name");
+    const int n = patternSlot(ctx.args[0]);
+    jobs::PatternSlot slot;
+    slot.Name = ctx.args[1];
+    slot.Values = ctx.options;
+    std::string problem = jobs::SavePattern(slot, n);
+    if (!problem.empty())
+        return jobError("cannot write " + jobs::patternFilePath(n) + ": " + problem);
+    return 0;
+}
+
+int runPatternDeleteCommand(CommandContext &ctx)
+{
+    if (ctx.args.size() != 1 || patternSlot(ctx.args[0]) < 0)
+        return usageError("--pattern-delete needs a pattern number 1, 2 or 3");
+    const int n = patternSlot(ctx.args[0]);
+    jobs::PatternSlot slot;
+    std::string problem = jobs::DeletePattern(slot, n);
+    if (!problem.empty())
+        return jobError("cannot remove " + jobs::patternFilePath(n) + ": " + problem);
+    return 0;
+}
+
+int runPatternsCommand(CommandContext &ctx)
+{
+    if (!ctx.args.empty())
+        return usageError("--patterns takes no arguments");
+    for (int n = 0; n < 3; ++n) {
+        jobs::PatternSlot slot;
+        jobs::LoadPattern(slot, n);
+        printLine(std::to_string(n + 1) + "\t" + slot.Name);
+    }
+    return 0;
+}
+
+int runHistoryAddCommand(CommandContext &ctx)
+{
+    if (ctx.args.empty())
+        return usageError("--history-add needs one directory at least");
+    int status = 0;
+    for (const std::string &arg : ctx.args) {
+        const std::string dir = absoluteDirectory(arg);
+        if (!std::filesystem::is_directory(dir)) {
+            std::fprintf(stderr, "dorvan: not a directory: %s\n", arg.c_str());
+            status = 2;
+            continue;
+        }
+        if (!jobs::AddHistoryEntry(dir))
+            status = jobError("cannot write " + jobs::historyLogPath());
+    }
+    return status;
+}
+
+int runHistoryCommand(CommandContext &ctx)
+{
+    if (!ctx.args.empty())
+        return usageError("--history takes no arguments");
+    bool written = jobs::TidyHistory();
+    for (const jobs::HistoryRow &row : jobs::ReadHistory())
+        printLine(row.Directory + "\t" + row.Time);
+    if (!written)
+        return jobError("cannot write " + jobs::historyLogPath());
+    return 0;
+}
+
+int runListTextCommand(CommandContext &ctx)
+{
+    if (ctx.args.size() != 1)
+        return usageError("--list-text needs one directory");
+    std::optional<std::vector<std::string>> names = jobs::ListFileNames(ctx.args[0]);
+    if (!names)
+        return jobError("cannot read the directory " + ctx.args[0]);
+    printText(jobs::listText(*names));
+    return 0;
+}
+
+int runCompareTextCommand(CommandContext &ctx)
+{
+    if (ctx.args.size() != 2)
+        return usageError("--compare-text needs two directories");
+    std::optional<std::vector<std::string>> oldNames = jobs::ListFileNames(ctx.args[0]);
+    std::optional<std::vector<std::string>> newNames = jobs::ListFileNames(ctx.args[1]);
+    for (size_t i = 0; i < 2; ++i)
+        if (!(i == 0 ? oldNames : newNames))
+            return jobError("cannot read the directory " + ctx.args[i]);
+    printText(
+        jobs::compareText(ctx.args[0], ctx.args[1], jobs::compareNames(*oldNames, *newNames)));
+    return 0;
+}
 
 int runOptionsCommand(CommandContext &ctx)
 {

@@ -1,5 +1,7 @@
 #include "IniFile.h"
 
+#include "WholeFile.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -149,30 +151,7 @@ std::string IniFile::text() const
 
 bool IniFile::save(const std::string &path) const
 {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path target(path);
-    if (target.has_parent_path())
-        fs::create_directories(target.parent_path(), ec);
-    std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out << text();
-        out.flush();
-        if (!out) {
-            out.close();
-            fs::remove(temp, ec);
-            return false;
-        }
-    }
-    fs::rename(temp, target, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        return false;
-    }
-    return true;
+    return replaceWholeFile(path, text()).empty();
 }
 
 } // namespace dorvan::settings

@@ -5,6 +5,9 @@
 #include "TestEnv.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <regex>
+#include <sstream>
 
 namespace dorvan::app {
 namespace {
@@ -99,6 +102,92 @@ TEST_F(SettingsCommandsTest, OptionsListsValueInForceDefaultRangeAndCaption)
         EXPECT_NE(r.out.find(line), std::string::npos) << line;
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 56) << "a header and 55 options";
     EXPECT_NE(r.err.find("PrintCompLen=-1"), std::string::npos) << r.err;
+}
+
+TEST_F(SettingsCommandsTest, PatternsSaveListApplyAndDelete)
+{
+    writeFile(conf(), "[Option]\nOptMatch=7\n");
+    EXPECT_EQ(run({"--set", "OptBuff=20", "--pattern-save", "2", "mine"}).status, 0);
+    EXPECT_EQ(run({"--patterns"}).out, "1\t\n2\tmine\n3\t\n");
+    writeFile(conf(), "[Option]\nOptMatch=3\nOptBuff=30\nContOutDir=1\n");
+
+    test::RunResult r = run({"--pattern", "2", "--set", "OptBuff=40", "--options"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\nOptMatch\t7\t"), std::string::npos) << "the pattern's value";
+    EXPECT_NE(r.out.find("\nOptBuff\t40\t"), std::string::npos) << "--set comes after it";
+    EXPECT_NE(r.out.find("\nContOutDir\t1\t"), std::string::npos) << "not a pattern field";
+
+    r = run({"--pattern", "1", "--options"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Dorvan: 読み込むﾊﾟﾀｰﾝ番号1の情報がありません\n");
+
+    EXPECT_EQ(run({"--pattern-save", "2", " \t "}).status, 0) << "a name of blanks only";
+    EXPECT_FALSE(fileExists(dir() + "/home/DorvanPtn2.ini"));
+    EXPECT_EQ(run({"--pattern-save", "3", "x"}).status, 0);
+    EXPECT_EQ(run({"--pattern-delete", "3"}).status, 0);
+    EXPECT_EQ(run({"--pattern-delete", "3"}).status, 0) << "a missing file is no error";
+    EXPECT_EQ(run({"--patterns"}).out, "1\t\n2\t\n3\t\n");
+    for (std::vector<std::string> bad : {std::vector<std::string>{"--pattern-save", "4", "x"},
+                                         {"--pattern-save", "1"},
+                                         {"--pattern-delete", "0"},
+                                         {"--pattern", "x", "--options"}})
+        EXPECT_EQ(run(bad).status, 2) << bad[0] << " " << bad[1];
+}
+
+TEST_F(SettingsCommandsTest, HistoryAddsListsAndIsLeftAloneByJobs)
+{
+    std::filesystem::create_directories(path("b"));
+    std::filesystem::create_directories(path("A"));
+    test::RunResult r = run({"--history-add", "b", path("A") + "/", "missing"});
+    EXPECT_EQ(r.status, 2) << "a directory that does not exist";
+    EXPECT_NE(r.err.find("missing"), std::string::npos) << r.err;
+    r = run({"--history"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::regex line("(.*)\t\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d");
+    std::vector<std::string> dirs;
+    std::istringstream in(r.out);
+    for (std::string l; std::getline(in, l);) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(l, m, line)) << l;
+        dirs.push_back(m[1]);
+    }
+    EXPECT_EQ(dirs, (std::vector<std::string>{path("A") + "/", path("b") + "/"}));
+
+    const std::string before = readFile(dir() + "/home/Dorvanr.Log");
+    pair();
+    EXPECT_EQ(run({"--old", "old.txt", "--new", "new.txt"}).status, 0);
+    EXPECT_EQ(readFile(dir() + "/home/Dorvanr.Log"), before) << "a scripted run adds nothing";
+}
+
+TEST_F(SettingsCommandsTest, ListAndCompareTextsPrintWhatGoesToTheClipboard)
+{
+    for (const char *f : {"old/a.txt", "old/b.txt", "new/b.txt", "new/c.txt"})
+        writeFile(path(f), "x");
+    test::RunResult r = run({"--list-text", "old"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "a.txt\nb.txt");
+    r = run({"--compare-text", "old", "new"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "OLD : old\nNEW : new\n\n追加されたファイル\nc.txt\n\n削除されたファイル\n"
+                     "a.txt\n\n一致するファイル\nb.txt\n");
+    r = run({"--compare-text", "old", "missing"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("missing"), std::string::npos);
+    EXPECT_EQ(run({"--list-text"}).status, 2);
+}
+
+TEST_F(SettingsCommandsTest, PatternOrHistoryThatCannotBeWrittenFailsWithAMessage)
+{
+    std::filesystem::create_directories(path("d"));
+    writeFile(path("not_a_dir"), "");
+    ::setenv("DORVAN_HOME", path("not_a_dir").c_str(), 1);
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"--pattern-save", "1", "x"}, {"--history-add", "d"}}) {
+        test::RunResult r = run(args);
+        EXPECT_EQ(r.status, 2) << args[0];
+        EXPECT_NE(r.err.find("cannot write " + path("not_a_dir")), std::string::npos) << r.err;
+    }
 }
 
 } // namespace

@@ -1,0 +1,61 @@
+#pragma once
+// The directory history: recently used directories with the time each was
+// last added, in the program directory's log Dorvanr.Log. One entry a line,
+// Shift_JIS with CR LF:
+//
+//   /home/user/src/,2024/05/01 09:30:00
+//
+// The directory ends in "/"; the time is local, "yyyy/mm/dd hh:mm:ss". A
+// character of the path that code page 932 cannot hold is written as
+// "&#xHEX;" (as in directory information files), so every path reads back
+// unchanged. A line is split at its last comma, so a path may hold commas.
+//
+// An entry survives a read when its directory exists and its date lies at
+// most 30 calendar days back; a line whose time is not a valid date is
+// dropped. The tidy keeps each directory's newest entry and the 50 newest
+// entries, and writes the log in directory order (ignoring ASCII case). Paths
+// are compared exactly: /x/Src and /x/src are two directories. The log is
+// rewritten through a temporary file and a rename; additions are appended.
+// Errors are not reported to the user (the functions say whether they wrote).
+
+#include "core/Job.h"
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace dorvan::jobs {
+
+// One row of the history dialog's list.
+struct HistoryRow
+{
+    std::string Directory; // column 1 "ﾃﾞｨﾚｸﾄﾘ名", ending in "/"
+    std::string Time;      // column 2 "日時", "yyyy/mm/dd hh:mm:ss"
+};
+
+std::string historyLogPath();
+// "yyyy/mm/dd hh:mm:ss" of a time in local time.
+std::string historyTimeText(std::time_t t);
+
+// The entries of the log that survive at time now, in directory order (and
+// time order within one directory).
+std::vector<HistoryRow> ReadHistory(std::time_t now = std::time(nullptr));
+// Rewrites the log from rows, sorted into directory order. False when the
+// log could not be written (it is then left as it was).
+bool WriteHistory(std::vector<HistoryRow> rows);
+// Reads, keeps each directory's newest entry and the 50 newest, rewrites.
+bool TidyHistory(std::time_t now = std::time(nullptr));
+// The popup item: adds an existing directory ("/" appended when missing)
+// with the time now, then tidies. False when the directory does not exist
+// or the log could not be written.
+bool AddHistoryEntry(const std::string &directory, std::time_t now = std::time(nullptr));
+// After a job: appends the directory of each non-empty Old, New and output
+// path of the job (as they stand after it) with the time now, then tidies.
+void recordJobInHistory(const core::CompareJob &job, std::time_t now = std::time(nullptr));
+
+// The dialog's sorts, stable, comparing texts without regard to ASCII case
+// (ties in the directory column fall back to the exact bytes).
+void sortByDirectoryThenTime(std::vector<HistoryRow> &rows);
+void sortNewestFirst(std::vector<HistoryRow> &rows);
+
+} // namespace dorvan::jobs

@@ -1,0 +1,98 @@
+#include "Patterns.h"
+
+#include "clsIniFile.h"
+
+#include "charset/Sjis.h"
+#include "settings/Locations.h"
+#include "settings/OptionTable.h"
+#include "settings/SettingsStore.h"
+#include "settings/WholeFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace dorvan::jobs {
+
+namespace {
+
+constexpr std::string_view kPattern = "Pattern";
+constexpr std::string_view kOption = "Option";
+
+std::string trimmedName(const std::string &name)
+{
+    size_t first = name.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    return name.substr(first, name.find_last_not_of(" \t") - first + 1);
+}
+
+std::string removeFile(const std::string &path)
+{
+    if (::unlink(path.c_str()) == 0 || errno == ENOENT)
+        return {};
+    return std::strerror(errno);
+}
+
+} // namespace
+
+std::string patternFilePath(int n)
+{
+    return settings::programDirectory() + "/DorvanPtn" + std::to_string(n + 1) + ".ini";
+}
+
+std::vector<std::string> LoadPattern(PatternSlot &slot, int n)
+{
+    clsIniFile ini;
+    ini.pFileName = patternFilePath(n);
+    slot.Name = ini.mGetString(kPattern, "Name");
+    if (slot.Name.empty())
+        return {};
+    const settings::CompareOptions defaults;
+    for (const settings::OptionSpec &spec : settings::patternFields()) {
+        std::string text = ini.mGetString(kOption, spec.name, spec.valueText(defaults));
+        if (spec.kind == settings::OptionKind::Text) {
+            spec.text(slot.Values) = text;
+            continue;
+        }
+        long v = settings::leadingNumber(text);
+        bool fits = v >= -32768 && v <= 32767;
+        spec.number(slot.Values) = fits ? static_cast<int>(v) : spec.min - 1; // refused below
+    }
+    return settings::holdToRanges(slot.Values, settings::patternFields());
+}
+
+std::string SavePattern(PatternSlot &slot, int n)
+{
+    slot.Name = trimmedName(slot.Name);
+    const std::string path = patternFilePath(n);
+    if (slot.Name.empty())
+        return removeFile(path);
+    std::string text = "[Pattern]\r\nName=" + slot.Name + "\r\n[Option]\r\n";
+    for (const settings::OptionSpec &spec : settings::patternFields())
+        text += std::string(spec.name) + "=" + spec.valueText(slot.Values) + "\r\n";
+    return settings::replaceWholeFile(path, charset::toSjis(text));
+}
+
+std::string DeletePattern(PatternSlot &slot, int n)
+{
+    slot.Name.clear();
+    return removeFile(patternFilePath(n));
+}
+
+void ApplyPattern(const PatternSlot &slot, settings::CompareOptions &options)
+{
+    for (const settings::OptionSpec &spec : settings::patternFields()) {
+        if (spec.kind == settings::OptionKind::Text)
+            spec.text(options) = spec.textOf(slot.Values);
+        else
+            spec.number(options) = spec.numberOf(slot.Values);
+    }
+}
+
+std::string noPatternMessage(int n)
+{
+    return "読み込むﾊﾟﾀｰﾝ番号" + std::to_string(n + 1) + "の情報がありません";
+}
+
+} // namespace dorvan::jobs
