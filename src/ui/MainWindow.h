@@ -14,6 +14,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <memory>
 #include <string>
 
 class QAction;
@@ -81,6 +82,7 @@ public:
     FilePane *pane(int index) const { return m_panes[static_cast<size_t>(index)]; }
     settings::CompareOptions &options() { return m_options; }
     const core::StartupFlags &startupFlags() const { return m_flags; }
+    void setStartupComplete(bool complete) { m_flags.StartupComplete = complete; }
     jobs::OutputState outputState() const; // output location and side-file boxes
 
     void addResultRow(const QString &text, const QString &path) override;
@@ -188,5 +190,11 @@ private:
 // and runs the event loop; returns the program's exit status. Only the
 // window path creates a QApplication, so the batch jobs run with no display.
 int runMainWindow(int argc, char **argv, const WindowStart &start);
+
+// The start-up order inside a running application: with VerDisp 0 the
+// version window shows as the start-up screen while the main window loads
+// hidden, and the main window appears 1.5 s after the screen did; with
+// VerDisp set the main window shows at once.
+std::unique_ptr<DorvanF0> startMainWindow(const WindowStart &start);
 
 } // namespace dorvan::ui

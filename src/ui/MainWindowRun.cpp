@@ -42,31 +42,38 @@ int runMainWindow(int argc, char **argv, const WindowStart &start)
     QApplication::setApplicationName(QStringLiteral("Dorvan"));
     QApplication::setOrganizationName(QStringLiteral("Tenmarsh"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("dorvan")));
+    std::unique_ptr<DorvanF0> window = startMainWindow(start);
+    return QApplication::exec();
+}
 
+std::unique_ptr<DorvanF0> startMainWindow(const WindowStart &start)
+{
     // The start-up screen stays for 1.5 s (measured on a monotonic clock)
     // while the main window loads hidden, unless VerDisp switches it off.
     const bool skipSplash =
         settings::leadingNumber(settings::ReadSetting("Settings", "VerDisp", "0")) != 0;
-    std::unique_ptr<DorvanFv> splash;
+    if (skipSplash) {
+        auto window = std::make_unique<DorvanF0>(start);
+        window->show();
+        return window;
+    }
+    auto *splash = new DorvanFv(true);
+    splash->setAttribute(Qt::WA_DeleteOnClose);
+    splash->show();
     QElapsedTimer shown;
-    if (!skipSplash) {
-        splash = std::make_unique<DorvanFv>(true);
-        splash->show();
-        shown.start();
-        QApplication::processEvents();
-    }
-    DorvanF0 window(start);
-    if (!splash) {
-        window.show();
-        return QApplication::exec();
-    }
+    shown.start();
+    QApplication::processEvents();
+    auto window = std::make_unique<DorvanF0>(start);
+    window->setStartupComplete(false);
     const qint64 left = std::max<qint64>(0, 1500 - shown.elapsed());
-    QTimer::singleShot(std::chrono::milliseconds(left), &window, [&splash, &window] {
+    DorvanF0 *w = window.get();
+    QTimer::singleShot(std::chrono::milliseconds(left), w, [splash, w] {
+        // The window first: closing the last visible window would end the program.
+        w->setStartupComplete(true);
+        w->show();
         splash->close();
-        splash.reset();
-        window.show();
     });
-    return QApplication::exec();
+    return window;
 }
 
 } // namespace dorvan::ui

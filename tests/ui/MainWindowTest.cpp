@@ -5,6 +5,7 @@
 #include "ui/MainWindowMessages.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <unistd.h>
 
 using namespace dorvan;
 
@@ -103,6 +105,33 @@ private Q_SLOTS:
         m_env.reset();
     }
 
+    void startUpScreenShowsForOneAndAHalfSecondsUnlessVerDisp()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        auto w = ui::startMainWindow({spath("o"), spath("n"), false, false});
+        auto splash = [] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top->objectName() == QStringLiteral("DorvanFv") && top->isVisible())
+                    return top;
+            return static_cast<QWidget *>(nullptr);
+        };
+        QVERIFY(splash());
+        QVERIFY(!w->isVisible());
+        QVERIFY(!w->startupFlags().StartupComplete);
+        QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 5000);
+        QVERIFY(clock.elapsed() >= 1500);
+        QVERIFY(w->startupFlags().StartupComplete);
+        QTRY_VERIFY(!splash());
+        w.reset();
+
+        settings::WriteSetting("Settings", "VerDisp", 1);
+        w = ui::startMainWindow({spath("o"), spath("n"), false, true});
+        QVERIFY(w->isVisible());
+        QVERIFY(!splash());
+        QVERIFY(w->startupFlags().DebugLog);
+    }
+
     void everyControlHasItsDesignNameAndAnAccessibleName()
     {
         auto w = openWindow(path("o"), path("n"));
@@ -181,6 +210,24 @@ private Q_SLOTS:
         clickDirEntry(w->pane(0), QStringLiteral("sub"), Qt::ShiftModifier);
         QCOMPARE(w->pane(0)->directory(), spath("o/x/sub"));
         QCOMPARE(w->pane(1)->directory(), spath("n/x"));
+    }
+
+    void anUnreadableDirectoryIsReportedAndThePaneStaysUsable()
+    {
+        if (::geteuid() == 0)
+            QSKIP("root reads every directory");
+        std::filesystem::create_directories(spath("o/locked"));
+        std::filesystem::create_directories(spath("o/open"));
+        std::filesystem::permissions(spath("o/locked"), std::filesystem::perms::none);
+        auto w = openWindow(path("o"), path("o"));
+        QVERIFY(w);
+        clickDirEntry(w->pane(0), QStringLiteral("locked"));
+        std::filesystem::permissions(spath("o/locked"), std::filesystem::perms::owner_all);
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY(m_messages[0].contains(path("o/locked")));
+        QCOMPARE(w->pane(0)->directory(), spath("o"));
+        clickDirEntry(w->pane(0), QStringLiteral("open"));
+        QCOMPARE(w->pane(0)->directory(), spath("o/open"));
     }
 
     void buttonsBetweenThePanesMoveAndSelect()
