@@ -7,8 +7,10 @@
 #include "charset/TextIO.h"
 #include "core/Paths.h"
 
+#include <atomic>
 #include <cerrno>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace dorvan::dircompare {
@@ -98,9 +100,8 @@ public:
             return failed();
         DirCompReport report(m_file, m_options.PrintDCompLen);
         report.writeHeader(createdTime(), header(m_old), header(m_new));
+        // Each side was sorted as soon as it was expanded.
         m_services.setJobMessage("SORT処理中 ...");
-        sortEntries(m_old.entries);
-        sortEntries(m_new.entries);
         m_result.counts.OldCount = static_cast<std::int64_t>(m_old.entries.size());
         m_result.counts.NewCount = static_cast<std::int64_t>(m_new.entries.size());
         merge(report);
@@ -118,32 +119,73 @@ private:
         return false;
     }
 
-    bool expandSide(Side &side, charset::LineReader &reader, const char *fileTitle,
-                    const char *dirTitle)
+    ExpandSettings expandSettings() const
     {
         ExpandSettings settings;
         settings.range = m_job.DirCompRange;
         settings.key.binary = m_options.DCompBinary != 0;
         settings.key.kana = m_options.DCompKana != 0;
         settings.filter = &m_filter;
-        std::string error;
+        return settings;
+    }
+
+    // Expands and sorts one side; touches no run service, so it may run on
+    // a thread of its own.
+    static bool expandSide(Side &side, charset::LineReader &reader, const ExpandSettings &settings,
+                           std::string &error)
+    {
         bool ok = side.infoFile ? expandInfoFile(side, reader, settings, error)
                                 : expandDirectory(side, settings, error);
-        if (!ok)
-            m_services.messageBox(side.infoFile ? fileTitle : dirTitle, error);
         reader.close();
+        if (ok)
+            sortEntries(side.entries);
         return ok;
     }
 
+    const char *readErrorTitle(const Side &side, bool old) const
+    {
+        if (side.infoFile)
+            return old ? "Old File Read Error" : "New File Read Error";
+        return old ? "Old Directory Read Error" : "New Directory Read Error";
+    }
+
+    // The New side is expanded on a thread of its own while this thread
+    // expands the Old side; the messages come in the order of a one-side-
+    // after-the-other run, and an Old side that fails reports alone, as if
+    // New had not begun. Two information files are read one after the
+    // other: their decoding shares one converter.
     bool expandSides()
     {
         std::string message = "旧ﾃﾞｨﾚｸﾄﾘ情報 展開中...";
         m_services.setJobMessage(message);
-        if (!expandSide(m_old, m_oldReader, "Old File Read Error", "Old Directory Read Error"))
+        const ExpandSettings settings = expandSettings();
+        ExpandSettings newSettings = settings;
+        std::atomic<bool> abandonNew{false};
+        newSettings.abandon = &abandonNew;
+        std::string newError;
+        bool newOk = false;
+        std::thread newThread;
+        if (!(m_old.infoFile && m_new.infoFile))
+            newThread =
+                std::thread([&] { newOk = expandSide(m_new, m_newReader, newSettings, newError); });
+        std::string oldError;
+        bool oldOk = expandSide(m_old, m_oldReader, settings, oldError);
+        if (!oldOk) {
+            abandonNew = true;
+            if (newThread.joinable())
+                newThread.join();
+            m_services.messageBox(readErrorTitle(m_old, true), oldError);
             return false;
+        }
         message += "\r\n新ﾃﾞｨﾚｸﾄﾘ情報 展開中...";
         m_services.setJobMessage(message);
-        return expandSide(m_new, m_newReader, "New File Read Error", "New Directory Read Error");
+        if (newThread.joinable())
+            newThread.join();
+        else
+            newOk = expandSide(m_new, m_newReader, newSettings, newError);
+        if (!newOk)
+            m_services.messageBox(readErrorTitle(m_new, false), newError);
+        return newOk;
     }
 
     static DirCompReport::SideHeader header(const Side &side)

@@ -39,7 +39,10 @@ const Texts &texts()
 
 std::string R5(std::int64_t n)
 {
-    return report::padLeft(std::to_string(n), 5);
+    std::string digits = std::to_string(n);
+    if (digits.size() >= 5)
+        return digits;
+    return std::string(5 - digits.size(), ' ') + digits;
 }
 
 std::string oneLineSummary(const DirCompCounts &c)

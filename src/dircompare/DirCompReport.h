@@ -38,7 +38,8 @@ struct DirCompCounts
     std::int64_t unmatched() const { return Added + Updated + Deleted; }
 };
 
-// A number right-aligned in 5 characters; a longer one keeps its first 5 digits.
+// A number right-aligned in 5 characters; a longer one is written whole, so
+// the field widens (and the summary line wraps where the report has no room).
 std::string R5(std::int64_t n);
 
 // "UnMatch=    3 OLD=   10 NEW=   11 Rep=    1 Add=    2 Del=    0"

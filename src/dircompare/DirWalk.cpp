@@ -1,10 +1,17 @@
 #include "DirWalk.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -12,141 +19,564 @@ namespace dorvan::dircompare {
 
 namespace {
 
+struct DirKey
+{
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool operator==(const DirKey &o) const { return dev == o.dev && ino == o.ino; }
+};
+
+struct DirKeyHash
+{
+    size_t operator()(const DirKey &k) const
+    {
+        return std::hash<std::uint64_t>()(static_cast<std::uint64_t>(k.ino) *
+                                              0x9E3779B97F4A7C15ULL ^
+                                          static_cast<std::uint64_t>(k.dev));
+    }
+};
+
+using DirKeySet = std::unordered_set<DirKey, DirKeyHash>;
+
+DirKey keyOf(const struct stat &st)
+{
+    return {st.st_dev, st.st_ino};
+}
+
+struct Node;
+
+// One entry of a listing: a file, or a directory (dir set) with the entry's
+// own status, which is what the walk writes when it lists the entry as a link.
 struct Listed
 {
     std::string name;
-    bool isDirectory;
     std::int64_t size;
     std::time_t mtime;
+    Node *dir = nullptr;
 };
 
-struct DirId
+// A directory of the walk. Idle: known, nobody asked for it; Queued: on the
+// pool's stack; Listing: being read; Done: entries (or error) final.
+enum class State { Idle, Queued, Listing, Done };
+
+struct Node
 {
-    dev_t dev;
-    ino_t ino;
+    Node *parent = nullptr;
+    std::string name;
+    DirKey key;
+    bool viaLink = false;    // reached through a symbolic link
+    bool insideTree = false; // a link to the walked tree's own directory or one it lies in
+    bool counted = false;    // its parent keeps a descriptor open until it is opened
+    bool dropped = false;    // skipped while a thread was listing it
+    State state = State::Idle;
+    std::vector<Listed> entries;
+    WalkError error;
+    // The open directory kept for openat of the children (dir, fd), the
+    // threads using fd right now, and the counted children not yet opened.
+    DIR *dir = nullptr;
+    int fd = -1;
+    int fdUsers = 0;
+    int unopened = 0;
+    bool pinned = false; // the walked directory itself: open to the end
+};
+
+// A directory found while listing its parent, made into a Node on publishing.
+struct Found
+{
+    size_t entry;
+    DirKey key;
+    bool viaLink;
+    bool insideTree;
 };
 
 class Walker
 {
 public:
-    Walker(const std::string &root, WalkVisitor &visitor) : m_root(root), m_visitor(visitor) {}
+    Walker(const std::string &root, WalkVisitor &visitor, const WalkOptions &options)
+        : m_root(root), m_visitor(visitor), m_maxAhead(std::max<size_t>(options.maxAhead, 1))
+    {
+        int threads = options.threads;
+        if (threads <= 0)
+            threads =
+                static_cast<int>(std::min(6u, std::max(1u, std::thread::hardware_concurrency())));
+        m_workerCount = threads - 1;
+        struct rlimit limit;
+        rlim_t soft = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 1024;
+        m_fdBudget = static_cast<int>(std::clamp<rlim_t>(soft / 4, 8, 512));
+    }
+
+    ~Walker()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_cancel = true;
+        }
+        m_workCv.notify_all();
+        for (std::thread &t : m_workers)
+            t.join();
+        for (Node &n : m_nodes)
+            if (n.dir != nullptr)
+                ::closedir(n.dir);
+    }
+
+    Walker(const Walker &) = delete;
+    Walker &operator=(const Walker &) = delete;
 
     WalkError run()
     {
-        walk("/");
+        std::string relativeDir = "/";
+        if (!m_visitor.enterDirectory(relativeDir))
+            return {};
+        Node *root = &m_nodes.emplace_back();
+        root->pinned = true;
+        root->state = State::Listing;
+        if (!openRoot(*root))
+            return root->error;
+        for (int i = 0; i < m_workerCount; ++i)
+            m_workers.emplace_back([this] { workerLoop(); });
+        list(*root);
+        if (root->error)
+            return root->error;
+        deliver(root, relativeDir);
         return m_error;
     }
 
 private:
-    std::string fullPath(const std::string &relativeDir) const
+    bool openRoot(Node &root)
     {
-        return m_root + relativeDir.substr(1);
-    }
-
-    bool fail(std::string path, int error)
-    {
-        m_error.path = std::move(path);
-        m_error.error = error;
-        return false;
-    }
-
-    bool onWalkPath(const struct stat &st) const
-    {
-        for (const DirId &id : m_path)
-            if (id.dev == st.st_dev && id.ino == st.st_ino)
-                return true;
-        return false;
-    }
-
-    // Reads the listing of a directory with every entry's status. Sets
-    // `cycle` when the directory is already on the walk path.
-    bool list(const std::string &path, std::vector<Listed> &entries, bool &cycle)
-    {
-        int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0)
-            return fail(path, errno);
-        struct stat self;
-        if (::fstat(fd, &self) != 0) {
-            int err = errno;
-            ::close(fd);
-            return fail(path, err);
+        int fd = ::open(m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat st;
+        if (fd < 0 || ::fstat(fd, &st) != 0) {
+            root.error = {m_root, errno};
+            if (fd >= 0)
+                ::close(fd);
+            return false;
         }
-        cycle = onWalkPath(self);
-        if (cycle) {
-            ::close(fd);
+        root.key = keyOf(st);
+        root.fd = fd;
+        m_rootKey = root.key;
+        // The walked directory and every directory above it: a link to one
+        // of them holds the tree itself.
+        m_rootAndAbove.insert(root.key);
+        int cur = ::openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        DirKey previous = root.key;
+        while (cur >= 0 && ::fstat(cur, &st) == 0 && !(keyOf(st) == previous)) {
+            previous = keyOf(st);
+            m_rootAndAbove.insert(previous);
+            int up = ::openat(cur, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ::close(cur);
+            cur = up;
+        }
+        if (cur >= 0)
+            ::close(cur);
+        return true;
+    }
+
+    // The path of a directory for messages; ends in "/".
+    std::string pathOf(const Node &n) const
+    {
+        std::vector<const Node *> chain;
+        for (const Node *p = &n; p->parent != nullptr; p = p->parent)
+            chain.push_back(p);
+        std::string path = m_root;
+        for (size_t i = chain.size(); i-- > 0;)
+            path += chain[i]->name + "/";
+        return path;
+    }
+
+    // Under m_mutex.
+    void maybeClose(Node &n)
+    {
+        if (n.dir == nullptr || n.pinned || n.unopened > 0 || n.fdUsers > 0)
+            return;
+        ::closedir(n.dir);
+        n.dir = nullptr;
+        n.fd = -1;
+        --m_keptFds;
+    }
+
+    // Opens a directory below the nearest ancestor that is still open, one
+    // component at a time. Returns the descriptor, or -1 with n.error set.
+    int openNode(Node &n)
+    {
+        if (n.parent == nullptr) {
+            int fd = n.fd;
+            n.fd = -1;
+            return fd;
+        }
+        std::vector<Node *> chain;
+        Node *open = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            chain.push_back(&n);
+            open = n.parent;
+            while (open->fd < 0) {
+                chain.push_back(open);
+                open = open->parent;
+            }
+            ++open->fdUsers;
+        }
+        int cur = open->fd;
+        bool owned = false;
+        int err = 0;
+        for (size_t i = chain.size(); i-- > 0;) {
+            const Node &c = *chain[i];
+            int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (c.viaLink ? 0 : O_NOFOLLOW);
+            int next = ::openat(cur, c.name.c_str(), flags);
+            err = errno;
+            if (owned)
+                ::close(cur);
+            cur = next;
+            owned = true;
+            if (cur < 0)
+                break;
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            --open->fdUsers;
+            maybeClose(*open);
+            if (n.counted) {
+                n.counted = false;
+                --n.parent->unopened;
+                maybeClose(*n.parent);
+            }
+        }
+        if (cur < 0)
+            n.error = {pathOf(n), err};
+        return cur;
+    }
+
+    // Whether a link's target directory (opened as fd) is the walked
+    // directory, lies inside it or holds it: found by going up through "..".
+    bool insideTree(int fd) const
+    {
+        struct stat st;
+        if (::fstat(fd, &st) != 0)
+            return false;
+        DirKey previous = keyOf(st);
+        if (m_rootAndAbove.count(previous) != 0)
             return true;
+        int cur = ::openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        bool inside = false;
+        while (cur >= 0 && ::fstat(cur, &st) == 0 && !(keyOf(st) == previous)) {
+            previous = keyOf(st);
+            if (previous == m_rootKey) {
+                inside = true;
+                break;
+            }
+            int up = ::openat(cur, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ::close(cur);
+            cur = up;
         }
-        m_path.push_back({self.st_dev, self.st_ino});
-        DIR *dir = ::fdopendir(fd);
-        if (dir == nullptr) {
-            int err = errno;
-            ::close(fd);
-            return fail(path, err);
-        }
-        bool ok = readEntries(dir, fd, path, entries);
-        ::closedir(dir);
-        return ok;
+        if (cur >= 0)
+            ::close(cur);
+        return inside;
     }
 
-    bool readEntries(DIR *dir, int fd, const std::string &path, std::vector<Listed> &entries)
+    bool targetInsideTree(int dirFd, const char *name) const
+    {
+        int fd = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        bool inside = insideTree(fd);
+        ::close(fd);
+        return inside;
+    }
+
+    // Reads one listing with every entry's status; false with n.error set
+    // when the directory or an entry's status cannot be read.
+    bool readEntries(DIR *dir, int fd, Node &n, std::vector<Found> &found)
     {
         for (;;) {
             errno = 0;
             struct dirent *d = ::readdir(dir);
             if (d == nullptr) {
-                if (errno != 0)
-                    return fail(path, errno);
-                return true;
+                if (errno == 0)
+                    return true;
+                n.error = {pathOf(n), errno};
+                return false;
             }
             const char *name = d->d_name;
             if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
                 continue;
             struct stat st;
-            if (::fstatat(fd, name, &st, 0) != 0) {
-                int err = errno;
-                // A link that leads nowhere stands for itself.
-                if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode))
-                    return fail(path + name, err);
+            if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                n.error = {pathOf(n) + name, errno};
+                return false;
             }
-            entries.push_back({name, S_ISDIR(st.st_mode), static_cast<std::int64_t>(st.st_size),
-                               st.st_mtim.tv_sec});
+            Listed &e = n.entries.emplace_back();
+            e.name = name;
+            e.size = static_cast<std::int64_t>(st.st_size);
+            e.mtime = st.st_mtim.tv_sec;
+            if (S_ISDIR(st.st_mode)) {
+                found.push_back({n.entries.size() - 1, keyOf(st), false, false});
+                continue;
+            }
+            if (!S_ISLNK(st.st_mode))
+                continue;
+            struct stat target;
+            if (::fstatat(fd, name, &target, 0) != 0)
+                continue; // a link that leads nowhere stands for itself
+            if (S_ISDIR(target.st_mode)) {
+                found.push_back(
+                    {n.entries.size() - 1, keyOf(target), true, targetInsideTree(fd, name)});
+                continue;
+            }
+            e.size = static_cast<std::int64_t>(target.st_size);
+            e.mtime = target.st_mtim.tv_sec;
         }
     }
 
-    bool walk(const std::string &relativeDir)
+    // Lists n (claimed by this thread: state Listing) and publishes the
+    // result. Subdirectories are queued for the pool, the first one on top.
+    void list(Node &n)
     {
-        if (!m_visitor.enterDirectory(relativeDir))
-            return true;
+        std::vector<Found> found;
+        DIR *dir = nullptr;
+        int fd = openNode(n);
+        if (fd >= 0) {
+            dir = ::fdopendir(fd);
+            if (dir == nullptr) {
+                n.error = {pathOf(n), errno};
+                ::close(fd);
+            } else if (!readEntries(dir, fd, n, found)) {
+                ::closedir(dir);
+                dir = nullptr;
+            }
+        }
+        if (n.error) {
+            n.entries.clear();
+            found.clear();
+        }
+        publish(n, dir, found);
+    }
+
+    void publish(Node &n, DIR *dir, const std::vector<Found> &found)
+    {
+        size_t queued = 0;
+        bool awaited = false;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (n.dropped) {
+                if (dir != nullptr)
+                    ::closedir(dir);
+                n.entries.clear();
+                n.state = State::Done;
+                return;
+            }
+            int counted = 0;
+            std::vector<Node *> ahead;
+            for (const Found &f : found) {
+                Node &c = m_nodes.emplace_back();
+                c.parent = &n;
+                c.name = n.entries[f.entry].name;
+                c.key = f.key;
+                c.viaLink = f.viaLink;
+                c.insideTree = f.insideTree;
+                n.entries[f.entry].dir = &c;
+                // Real subdirectories are read ahead, each (device, inode)
+                // once; links wait until the walk decides to follow them.
+                if (f.viaLink || (m_workerCount > 0 && !m_claimed.insert(f.key).second))
+                    continue;
+                c.counted = true;
+                ++counted;
+                ahead.push_back(&c);
+            }
+            if (dir != nullptr && (n.pinned || (counted > 0 && m_keptFds < m_fdBudget))) {
+                n.dir = dir;
+                n.fd = ::dirfd(dir);
+                n.unopened = counted;
+                if (!n.pinned)
+                    ++m_keptFds;
+                dir = nullptr;
+            } else {
+                for (Node *c : ahead)
+                    c->counted = false;
+            }
+            if (m_workerCount > 0) {
+                for (size_t i = ahead.size(); i-- > 0;) {
+                    ahead[i]->state = State::Queued;
+                    m_stack.push_back(ahead[i]);
+                }
+                queued = ahead.size();
+            }
+            m_ahead += n.entries.size();
+            n.state = State::Done;
+            awaited = m_awaited == &n;
+        }
+        if (dir != nullptr)
+            ::closedir(dir);
+        // Wake only what can go on: one thread per queued directory, and the
+        // walk when it waits for this one.
+        for (size_t i = 0; i < queued && i < static_cast<size_t>(m_workerCount); ++i)
+            m_workCv.notify_one();
+        if (awaited)
+            m_doneCv.notify_one();
+    }
+
+    void workerLoop()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_workCv.wait(lock,
+                          [&] { return m_cancel || (!m_stack.empty() && m_ahead < m_maxAhead); });
+            if (m_cancel)
+                return;
+            Node *n = m_stack.back();
+            m_stack.pop_back();
+            if (n->state != State::Queued)
+                continue;
+            n->state = State::Listing;
+            lock.unlock();
+            list(*n);
+            lock.lock();
+        }
+    }
+
+    // The listing of n, read here when no thread has begun it. False when it
+    // could not be read.
+    bool obtain(Node &n)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (n.state == State::Idle || n.state == State::Queued) {
+            n.state = State::Listing;
+            lock.unlock();
+            list(n);
+            lock.lock();
+        }
+        m_awaited = &n;
+        m_doneCv.wait(lock, [&] { return n.state == State::Done; });
+        m_awaited = nullptr;
+        return !n.error;
+    }
+
+    // The walk is done with n: its entries no longer count against the
+    // read-ahead bound.
+    void release(Node &n)
+    {
         std::vector<Listed> entries;
-        bool cycle = false;
-        if (!list(fullPath(relativeDir), entries, cycle))
-            return false;
-        if (cycle)
-            return true;
-        for (const Listed &e : entries) {
-            if (e.isDirectory) {
-                if (!walk(relativeDir + e.name + "/"))
-                    return false;
+        bool wake = false;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            wake = m_ahead >= m_maxAhead && m_ahead - n.entries.size() < m_maxAhead &&
+                   !m_stack.empty();
+            m_ahead -= n.entries.size();
+            entries.swap(n.entries);
+        }
+        if (wake)
+            m_workCv.notify_all();
+    }
+
+    // A subtree the walk skips: what was read of it is let go, and what is
+    // not read yet will not be.
+    void discard(Node &start)
+    {
+        std::vector<Listed> freed;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            std::vector<Node *> todo = {&start};
+            while (!todo.empty()) {
+                Node &x = *todo.back();
+                todo.pop_back();
+                if (x.state == State::Idle || x.state == State::Queued) {
+                    x.state = State::Done;
+                    if (x.counted) {
+                        x.counted = false;
+                        --x.parent->unopened;
+                        maybeClose(*x.parent);
+                    }
+                    continue;
+                }
+                if (x.state == State::Listing) {
+                    x.dropped = true;
+                    continue;
+                }
+                m_ahead -= x.entries.size();
+                for (const Listed &e : x.entries)
+                    if (e.dir != nullptr)
+                        todo.push_back(e.dir);
+                std::move(x.entries.begin(), x.entries.end(), std::back_inserter(freed));
+                x.entries.clear();
+            }
+        }
+        m_workCv.notify_all();
+    }
+
+    // Hands the entries to the visitor in pre-order. relativeDir always
+    // holds the directory of the frame on top.
+    void deliver(Node *root, std::string &relativeDir)
+    {
+        struct Frame
+        {
+            Node *node;
+            size_t next;
+            size_t dirLength;
+        };
+        DirKeySet walked = {root->key};
+        std::vector<Frame> frames = {{root, 0, relativeDir.size()}};
+        while (!frames.empty()) {
+            Frame &f = frames.back();
+            Node &n = *f.node;
+            if (f.next == n.entries.size()) {
+                m_visitor.leaveDirectory(relativeDir);
+                release(n);
+                frames.pop_back();
+                if (!frames.empty())
+                    relativeDir.resize(frames.back().dirLength);
                 continue;
             }
-            m_visitor.file(relativeDir, WalkFile{e.name, e.size, e.mtime});
+            const Listed &e = n.entries[f.next++];
+            Node *c = e.dir;
+            if (c == nullptr || c->insideTree || !walked.insert(c->key).second) {
+                if (c != nullptr)
+                    discard(*c);
+                m_visitor.file(relativeDir, WalkFile{e.name, e.size, e.mtime});
+                continue;
+            }
+            size_t parentLength = relativeDir.size();
+            relativeDir += e.name;
+            relativeDir += '/';
+            if (!m_visitor.enterDirectory(relativeDir)) {
+                discard(*c);
+                relativeDir.resize(parentLength);
+                continue;
+            }
+            if (!obtain(*c)) {
+                m_error = c->error;
+                return;
+            }
+            frames.push_back({c, 0, relativeDir.size()});
         }
-        m_path.pop_back();
-        m_visitor.leaveDirectory(relativeDir);
-        return true;
     }
 
     const std::string &m_root;
     WalkVisitor &m_visitor;
-    std::vector<DirId> m_path;
+    const size_t m_maxAhead;
+    int m_workerCount = 0;
+    int m_fdBudget = 0;
+    DirKey m_rootKey;
+    DirKeySet m_rootAndAbove;
     WalkError m_error;
+
+    // Everything below is shared with the pool, under m_mutex.
+    std::mutex m_mutex;
+    std::condition_variable m_workCv;
+    std::condition_variable m_doneCv;
+    std::deque<Node> m_nodes;
+    std::vector<Node *> m_stack;
+    DirKeySet m_claimed;
+    size_t m_ahead = 0;
+    Node *m_awaited = nullptr; // the directory the walk waits for
+    int m_keptFds = 0;
+    bool m_cancel = false;
+    std::vector<std::thread> m_workers;
 };
 
 } // namespace
 
-WalkError walkTree(const std::string &root, WalkVisitor &visitor)
+WalkError walkTree(const std::string &root, WalkVisitor &visitor, const WalkOptions &options)
 {
-    return Walker(root, visitor).run();
+    return Walker(root, visitor, options).run();
 }
 
 } // namespace dorvan::dircompare

@@ -6,16 +6,30 @@
 // ("." and ".." left out, hidden entries included); an entry that is a
 // directory, or a link to one, is walked completely at the point where it is
 // met, before the rest of its parent's entries (pre-order, depth first).
-// The whole listing of a directory, with every entry's status, is read before
-// its entries are handed on, so a deep tree holds one open directory at a time.
 //
-// A link that leads back to a directory on the current walk path (a cycle) is
-// not entered again. A link that leads nowhere (dangling, or a loop of links)
-// is a file of its own, with the link's own time and size.
+// Every directory (device and inode) is walked at most once. A link to a
+// directory is listed as a link, like a file with the link's own time and
+// size, when its target lies inside the walked tree (the tree's own
+// directory is walked there; this also ends every cycle) or when the walk
+// has already been through the target; otherwise the target is walked in the
+// link's place. A link that leads nowhere (dangling, or a loop of links) is a
+// file of its own, with the link's own time and size; a link to a file gives
+// the file's time and size.
+//
+// Directories are opened one path component at a time from an open parent
+// (openat), so a tree of any depth is walked, however long its paths grow.
+//
+// Speed: a small pool of threads lists and stats the directories ahead of
+// the walk, roughly in the order the walk will need them; the calling thread
+// alone calls the visitor, in exactly the order of a one-thread walk, and
+// lists a directory itself when no thread has got to it yet. How far the
+// pool may run ahead is bounded by a count of listed entries not yet handed
+// on.
 //
 // Relative directories begin and end with "/": "/" for the walked directory
 // itself, "/sub/" and "/sub/deeper/" below it.
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -30,6 +44,7 @@ struct WalkFile
     std::time_t mtime;
 };
 
+// Called on the thread that called walkTree, and only there.
 class WalkVisitor
 {
 public:
@@ -48,7 +63,16 @@ struct WalkError
     explicit operator bool() const { return !path.empty(); }
 };
 
+struct WalkOptions
+{
+    // Threads that list ahead of the walk; 0 takes one per core up to 6, 1
+    // lists everything on the calling thread.
+    int threads = 0;
+    // Listed entries the threads may hold before the walk has handed them on.
+    std::size_t maxAhead = 1 << 18;
+};
+
 // Walks root (a directory path ending in "/").
-WalkError walkTree(const std::string &root, WalkVisitor &visitor);
+WalkError walkTree(const std::string &root, WalkVisitor &visitor, const WalkOptions &options = {});
 
 } // namespace dorvan::dircompare

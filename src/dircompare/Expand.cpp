@@ -103,9 +103,15 @@ private:
 class ExpandVisitor : public WalkVisitor
 {
 public:
-    ExpandVisitor(Side &side, const ExpandSettings &settings) : m_builder(side, settings)
+    ExpandVisitor(Side &side, const ExpandSettings &settings)
+        : m_builder(side, settings), m_abandon(settings.abandon)
     {
         m_rootSjis = encodeName(side.root);
+    }
+
+    bool enterDirectory(const std::string &) override
+    {
+        return m_abandon == nullptr || !m_abandon->load(std::memory_order_relaxed);
     }
 
     void file(const std::string &relativeDir, const WalkFile &f) override
@@ -122,6 +128,7 @@ public:
 
 private:
     EntryBuilder m_builder;
+    const std::atomic<bool> *m_abandon;
     std::string m_rootSjis;
     std::string m_currentDir;
 };
@@ -199,10 +206,11 @@ int CompareKey(std::string_view a, std::string_view b)
 
 void SortNames(std::vector<std::string> &names, std::ptrdiff_t lo, std::ptrdiff_t hi)
 {
-    partitionExchangeSort(
-        lo, hi,
-        [&](std::ptrdiff_t i, std::ptrdiff_t j) { return CompareKey(names[i], names[j]) < 0; },
-        [&](std::ptrdiff_t i, std::ptrdiff_t j) { std::swap(names[i], names[j]); });
+    if (lo >= hi)
+        return;
+    std::stable_sort(
+        names.begin() + lo, names.begin() + hi + 1,
+        [](const std::string &a, const std::string &b) { return CompareKey(a, b) < 0; });
 }
 
 namespace {
@@ -232,16 +240,15 @@ void sortEntries(std::vector<DirEntry> &entries)
     items.reserve(entries.size());
     for (DirEntry &e : entries)
         items.push_back({headOf(e.Key), &e});
-    partitionExchangeSort(
-        0, static_cast<std::ptrdiff_t>(items.size()) - 1,
-        [&](std::ptrdiff_t i, std::ptrdiff_t j) {
-            const SortItem &a = items[i];
-            const SortItem &b = items[j];
-            if (a.head != b.head)
-                return a.head < b.head;
-            return CompareKey(a.entry->Key, b.entry->Key) < 0;
-        },
-        [&](std::ptrdiff_t i, std::ptrdiff_t j) { std::swap(items[i], items[j]); });
+    std::stable_sort(items.begin(), items.end(), [](const SortItem &a, const SortItem &b) {
+        if (a.head != b.head)
+            return a.head < b.head;
+        // Equal heads: the first eight bytes (or the whole of a shorter key) agree.
+        const std::string &ka = a.entry->Key;
+        const std::string &kb = b.entry->Key;
+        size_t skip = std::min<size_t>(8, std::min(ka.size(), kb.size()));
+        return CompareKey(std::string_view(ka).substr(skip), std::string_view(kb).substr(skip)) < 0;
+    });
     std::vector<DirEntry> sorted;
     sorted.reserve(entries.size());
     for (const SortItem &item : items)

@@ -9,8 +9,8 @@
 //   range 2 (no path):      name
 // normalised and encoded as NameCodec.h says. Keys order by their bytes as
 // unsigned values, a proper prefix first (CompareKey); both lists are sorted
-// by key with the partition-exchange sort of SortKeyed so that the compare
-// can walk them side by side.
+// by key with the stable sort of SortKeyed (entries of equal keys stay in
+// listing order) so that the compare can walk them side by side.
 
 #include "DateText.h"
 #include "NameCodec.h"
@@ -18,6 +18,8 @@
 
 #include "charset/TextIO.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -60,6 +62,9 @@ struct ExpandSettings
     core::PathRange range = core::PathRange::Current;
     KeyOptions key;
     const FileTypeFilter *filter = nullptr;
+    // Set by another thread to end a directory walk early (its result is
+    // then thrown away).
+    const std::atomic<bool> *abandon = nullptr;
 };
 
 struct Side
@@ -82,57 +87,38 @@ bool expandInfoFile(Side &side, charset::LineReader &reader, const ExpandSetting
 // -1, 0 or 1: binary order of the bytes, a proper prefix first.
 int CompareKey(std::string_view a, std::string_view b);
 
-// The classic partition-exchange sort over the index range lo..hi (both
-// included): the element at the middle (lo + hi) / 2, halves rounded to
-// even, is swapped to lo as the pivot; every later element smaller than it
-// moves to the front part; the pivot goes to the end of that part; both parts
-// are sorted the same way. The order of equal elements follows from these
-// steps exactly. less(i, j) compares elements i and j, swap(i, j) exchanges
-// them. The smaller part is sorted first and the larger one in the loop, so
-// the depth stays logarithmic.
-template <typename Less, typename Swap>
-void partitionExchangeSort(std::ptrdiff_t lo, std::ptrdiff_t hi, Less less, Swap swap)
-{
-    while (lo < hi) {
-        std::ptrdiff_t sum = lo + hi;
-        std::ptrdiff_t mid = sum / 2;
-        if (sum % 2 != 0 && mid % 2 != 0)
-            ++mid;
-        swap(lo, mid);
-        std::ptrdiff_t last = lo;
-        for (std::ptrdiff_t i = lo + 1; i <= hi; ++i)
-            if (less(i, lo))
-                swap(++last, i);
-        swap(lo, last);
-        if (last - lo < hi - last) {
-            partitionExchangeSort(lo, last - 1, less, swap);
-            lo = last + 1;
-        } else {
-            partitionExchangeSort(last + 1, hi, less, swap);
-            hi = last - 1;
-        }
-    }
-}
-
-// Sorts keys[lo..hi] ascending by CompareKey, moving data[i] with keys[i].
+// Sorts keys[lo..hi] (both included) ascending by CompareKey, moving data[i]
+// with keys[i]. Stable: elements with equal keys keep their order, so the
+// entries of one name stay in listing order. O(n log n) on every input.
 template <typename T>
 void SortKeyed(std::vector<std::string> &keys, std::vector<T> &data, std::ptrdiff_t lo,
                std::ptrdiff_t hi)
 {
-    partitionExchangeSort(
-        lo, hi,
-        [&](std::ptrdiff_t i, std::ptrdiff_t j) { return CompareKey(keys[i], keys[j]) < 0; },
-        [&](std::ptrdiff_t i, std::ptrdiff_t j) {
-            std::swap(keys[i], keys[j]);
-            std::swap(data[i], data[j]);
-        });
+    if (lo >= hi)
+        return;
+    std::vector<std::ptrdiff_t> order(static_cast<size_t>(hi - lo + 1));
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = lo + static_cast<std::ptrdiff_t>(i);
+    std::stable_sort(order.begin(), order.end(), [&](std::ptrdiff_t a, std::ptrdiff_t b) {
+        return CompareKey(keys[a], keys[b]) < 0;
+    });
+    std::vector<std::string> sortedKeys;
+    std::vector<T> sortedData;
+    sortedKeys.reserve(order.size());
+    sortedData.reserve(order.size());
+    for (std::ptrdiff_t i : order) {
+        sortedKeys.push_back(std::move(keys[i]));
+        sortedData.push_back(std::move(data[i]));
+    }
+    std::move(sortedKeys.begin(), sortedKeys.end(), keys.begin() + lo);
+    std::move(sortedData.begin(), sortedData.end(), data.begin() + lo);
 }
 
 // Sorts names[lo..hi] ascending in binary order (of UTF-8 bytes, which is
-// the order of the characters' code values).
+// the order of the characters' code values); stable, O(n log n).
 void SortNames(std::vector<std::string> &names, std::ptrdiff_t lo, std::ptrdiff_t hi);
 
-// Sorts a side's entries by Key with SortKeyed's steps.
+// Sorts a side's entries by Key as SortKeyed does: stable, O(n log n).
 void sortEntries(std::vector<DirEntry> &entries);
 
 } // namespace dorvan::dircompare

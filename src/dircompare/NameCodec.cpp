@@ -102,9 +102,10 @@ private:
     std::vector<std::uint32_t> m_forms = std::vector<std::uint32_t>(0x10000, kUnknown);
 };
 
+// One table per thread: the two sides of a compare are expanded at once.
 SjisForms &sjisForms()
 {
-    static SjisForms forms;
+    static thread_local SjisForms forms;
     return forms;
 }
 

@@ -333,7 +333,9 @@ TEST_F(DirCompTest, LinkCyclesEndAndLargeFilesKeepTheirSize)
 
     DirEditResult e = edit(path("tree/"), path("t.ddf"));
     ASSERT_TRUE(e.ok);
-    EXPECT_EQ(e.fileCount, 4); // a.txt, sub/b.txt, big.bin and the dangling link
+    // a.txt, sub/b.txt, big.bin, the dangling link, and the links up and
+    // self, which lead into the tree and are listed as links.
+    EXPECT_EQ(e.fileCount, 6);
     std::string ddf = readFile(path("t.ddf"));
     EXPECT_NE(ddf.find("/,big.bin,2024/01/02 03:04:05,5368709120\r\n"), std::string::npos);
 
@@ -392,18 +394,43 @@ TEST_F(EntryLinesTest, LongPathsWrapOnCharacterBoundaries)
     }
 }
 
-TEST(DirCompSummary, CountsAndWidths)
+TEST(DirCompSummary, CountsAreWrittenWhole)
 {
     EXPECT_EQ(R5(0), "    0");
     EXPECT_EQ(R5(12345), "12345");
-    EXPECT_EQ(R5(123456), "12345");
-    EXPECT_EQ(R5(5000000000LL), "50000");
+    EXPECT_EQ(R5(123456), "123456");
+    EXPECT_EQ(R5(5000000000LL), "5000000000");
     DirCompCounts c;
     c.Same = 70000; // past 16 bits
-    c.Added = 123456;
+    c.Added = 200000;
     c.OldCount = 7;
-    c.NewCount = 8;
-    EXPECT_EQ(oneLineSummary(c), "UnMatch=12345 OLD=    7 NEW=    8 Rep=    0 Add=12345 Del=    0");
+    c.NewCount = 200008;
+    EXPECT_EQ(oneLineSummary(c),
+              "UnMatch=200000 OLD=    7 NEW=200008 Rep=    0 Add=200000 Del=    0");
+}
+
+class DirCompSummaryTest : public dorvan::test::TempDirTest
+{
+};
+
+TEST_F(DirCompSummaryTest, WideCountsWrapTheSummaryLineKeepingTheWidth)
+{
+    charset::OutFile f;
+    ASSERT_TRUE(f.create(path("r.lst")));
+    DirCompReport report(f, 120);
+    DirCompCounts c;
+    c.Same = c.Updated = c.Added = c.Deleted = c.OldCount = c.NewCount = 1234567;
+    report.writeSummary(c, core::PathRange::Current); // 121 bytes of text
+    ASSERT_TRUE(f.close());
+    std::vector<std::string> lines = test::splitCrLf(readFile(path("r.lst")));
+    ASSERT_EQ(lines.size(), 3u);
+    for (const std::string &l : lines)
+        EXPECT_EQ(l.size(), 120u) << charset::fromSjis(l);
+    std::string text = charset::fromSjis(lines[1] + lines[2]);
+    EXPECT_EQ(text.rfind("OLD=1234567  NEW=1234567  一致=1234567  不一致=3703701  更新=1234567", 0),
+              0u)
+        << text;
+    EXPECT_NE(text.find("比較範囲=カレントパ"), std::string::npos) << text;
 }
 
 } // namespace

@@ -159,18 +159,31 @@ TEST(Sorting, CompareKeyIsUnsignedBytesPrefixFirst)
     EXPECT_EQ(CompareKey("Z", "a"), -1);
 }
 
-TEST(Sorting, PartitionExchangeOrdersEqualKeysByItsSteps)
+TEST(Sorting, EqualKeysKeepTheirListingOrder)
 {
-    // Worked by hand: [b0 a1 a2 c3 a4]; pivot at 2 (a2) swapped to 0, nothing
-    // is smaller: [a2 | a1 b0 c3 a4]. Range 1..4: 2.5 rounds to 2, pivot b0
-    // to 1: [b0 a1 c3 a4]; a1 and a4 move forward: [b0 a1 a4 c3], pivot to
-    // the end of that part: [a4 a1 b0 c3]. Range 1..2: 1.5 rounds to 2,
-    // pivot a1 to 1: [a1 a4]. Result [a2 a1 a4 b0 c3].
     std::vector<std::string> keys = {"b", "a", "a", "c", "a"};
     std::vector<int> data = {0, 1, 2, 3, 4};
     SortKeyed(keys, data, 0, 4);
     EXPECT_EQ(keys, (std::vector<std::string>{"a", "a", "a", "b", "c"}));
-    EXPECT_EQ(data, (std::vector<int>{2, 1, 4, 0, 3}));
+    EXPECT_EQ(data, (std::vector<int>{1, 2, 4, 0, 3}));
+    keys = {"z", "b", "a", "b", "y"};
+    data = {0, 1, 2, 3, 4};
+    SortKeyed(keys, data, 1, 3); // only the given range moves
+    EXPECT_EQ(data, (std::vector<int>{0, 2, 1, 3, 4}));
+
+    // Many entries of one name (a site with index.html in every directory):
+    // the order among them is the listing order.
+    std::vector<DirEntry> many;
+    for (int i = 0; i < 40000; ++i)
+        many.push_back(
+            {i % 3 == 0 ? "INDEX.HTML" : "A" + std::to_string(i % 7), std::to_string(i), 0, 0});
+    sortEntries(many);
+    for (size_t i = 1; i < many.size(); ++i) {
+        ASSERT_LE(CompareKey(many[i - 1].Key, many[i].Key), 0) << i;
+        if (many[i - 1].Key == many[i].Key) {
+            ASSERT_LT(std::stoi(many[i - 1].Path), std::stoi(many[i].Path)) << i;
+        }
+    }
 
     // Entries sort exactly as SortKeyed sorts their keys, also with long
     // shared prefixes and many duplicates.
