@@ -1,67 +1,120 @@
 #!/usr/bin/env bash
-# Character-code conversion speed. Run by hand:
-#   bench/convert_bench.sh [build-dir] [size-in-MB]
+# Character-code conversion speed and memory. Run by hand from the source tree:
+#   bench/convert_bench.sh [release-build-dir] [size-in-MB]
+# (default: build-release, 1024 MB; needs about 7 times the size in free
+# disk space under ${TMPDIR:-/tmp}).
 #
-# What is measured: the conversion of a generated UTF-8 Japanese text (CR LF
-# line ends, every character with a code page 932 form) into its Shift_JIS
-# copy, exactly as the compare reads an input in the automatic mode
-# (ReadInCharset: read the file whole, judge the code, convert line by line,
-# write the copy). The driver is tests/charset/ConvertBench.cpp, a tiny
-# program around ReadInCharset that keeps the copy; it is compared in the
-# same hyperfine run with `iconv -f UTF-8 -t CP932` on the same file, both
-# from the page cache and both writing a file in the same directory. The two
-# outputs must be byte for byte the same. Goal: ratio <= 1.5.
-#
-# Also shown: the peak memory of one conversion (/usr/bin/time -v; the input
-# is held once, nothing else grows with it) and `dorvan --detect` on the big
-# file against a 1 KB file (detection reads only the head of a file).
+# 1. Conversion: a generated UTF-8 Japanese text (CR LF line ends, every
+#    character with a code page 932 form) into its Shift_JIS copy, exactly
+#    as the compare reads an input in the automatic mode (ReadInCharset:
+#    judge the code, convert line by line while the input is read in
+#    blocks, write the copy). The driver is tests/charset/ConvertBench.cpp,
+#    a tiny program around ReadInCharset that keeps the copy; it is timed in
+#    the same hyperfine run as `iconv -f UTF-8 -t CP932` on the same file,
+#    both from the page cache and both writing a file in the same directory.
+#    The two outputs must be byte for byte the same.
+#    Goals: peak memory under 32 MB; time at most 1.0 x iconv's.
+# 2. A pair of such files (New differs in one line per 64 MB) compared end
+#    to end by `dorvan --old --new` under FULLAUTO(遅め) (both converted,
+#    then compared), against the same pair in Shift_JIS compared in the
+#    standard mode. Goal: peak memory under 32 MB; the time ratio is shown.
+# Also shown: `dorvan --detect` on the big file against a 1 KB file
+# (detection reads only the head of a file).
 set -euo pipefail
 
-build=${1:-build}
-size_mb=${2:-100}
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build-release}
+size_mb=${2:-1024}
+if [ ! -x "$build/dorvan" ]; then
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
 cmake --build "$build" --target dorvan charset_convert_bench >/dev/null
 bench=$(realpath "$build/tests/charset/charset_convert_bench")
 dorvan=$(realpath "$build/dorvan")
-work=$(mktemp -d /tmp/dorvan-convbench-XXXXXX)
+work=$(mktemp -d "${TMPDIR:-/tmp}/dorvan-convbench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 export DORVAN_HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+auto='CharsetCode=FULLAUTO(遅め)'
 
-big=$work/big.txt
-python3 - "$big" "$size_mb" <<'PY'
+# Old: a 64 MB block of random lines repeated; New: the same with one line
+# changed in each repetition.
+old=$work/old.txt new=$work/new.txt
+python3 - "$old" "$new" "$size_mb" <<'PY'
 import random, sys
 random.seed(11)
 words = ["日本語", "の", "テキスト", "を", "比較", "する", "。", "、", "漢字", "ひらがな",
          "カタカナ", "ｶﾀｶﾅ", "ＡＢＣ", "①", "ⅰ", "〜", "−", "MOVE", "A", "TO", "B.",
          "if", "(x)", "{", "}", "//", "123", " ", "  "]
-target = int(sys.argv[2]) << 20
-out, size = [], 0
-while size < target:
-    line = "".join(random.choice(words) for _ in range(random.randint(0, 24))).encode()
-    line += b"\r\n"
-    out.append(line)
+total = int(sys.argv[3]) << 20
+block_size = min(total, 64 << 20)
+lines, size = [], 0
+while size < block_size:
+    line = "".join(random.choice(words) for _ in range(random.randint(0, 24))).encode() + b"\r\n"
+    lines.append(line)
     size += len(line)
-open(sys.argv[1], "wb").write(b"".join(out))
+block = b"".join(lines)
+offsets = [0]
+for l in lines:
+    offsets.append(offsets[-1] + len(l))
+with open(sys.argv[1], "wb") as old, open(sys.argv[2], "wb") as new:
+    written = 0
+    while written < total:
+        old.write(block)
+        k = random.randrange(len(lines))
+        start = offsets[k]
+        new.write(block[:start] + b"changed " + block[start:])
+        written += len(block)
 PY
-small=$work/small.txt
-head -c 1024 "$big" > "$small"
-ls -l "$big"
-echo "lines: $(wc -l < "$big")"
+head -c 1024 "$old" >"$work/small.txt"
+echo "input: $(stat -c %s "$old") bytes, $(wc -l <"$old") lines"
 
-iconv -f UTF-8 -t CP932 "$big" > "$work/out.iconv"
-"$bench" "$big" 'FULLAUTO(遅め)' "$work/out.dorvan"
+echo "== 1. conversion"
+iconv -f UTF-8 -t CP932 "$old" >"$work/out.iconv"
+"$bench" "$old" 'FULLAUTO(遅め)' "$work/out.dorvan"
 cmp "$work/out.iconv" "$work/out.dorvan" && echo "outputs identical"
-"$dorvan" --detect "$big"
+rm -f "$work/out.dorvan"
+hyperfine --warmup 1 --runs 5 --export-json "$work/conv.json" \
+    --command-name iconv "iconv -f UTF-8 -t CP932 $old > $work/out.iconv" \
+    --command-name ReadInCharset "$bench $old 'FULLAUTO(遅め)' $work/out.dorvan"
+rm -f "$work/out.iconv" "$work/out.dorvan"
 
-hyperfine --warmup 2 --runs 10 \
-    --command-name 'iconv -f UTF-8 -t CP932' "iconv -f UTF-8 -t CP932 $big > $work/out.iconv" \
-    --command-name 'ReadInCharset FULLAUTO' "$bench $big 'FULLAUTO(遅め)' $work/out.dorvan"
+peak() { # command... -> peak resident set in KB
+    /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F: '/Maximum resident/ {gsub(/ /, "", $2); print $2}'
+}
+conv_rss=$(peak "$bench" "$old" 'FULLAUTO(遅め)' "$work/out.dorvan")
+rm -f "$work/out.dorvan"
+iconv_rss=$(peak iconv -f UTF-8 -t CP932 "$old")
 
-hyperfine --warmup 3 --runs 30 -N \
-    --command-name 'dorvan --detect 1 KB' "$dorvan --detect $small" \
-    --command-name "dorvan --detect ${size_mb} MB" "$dorvan --detect $big"
+echo "== 2. pair compared end to end"
+iconv -f UTF-8 -t CP932 "$old" >"$work/old.sjis"
+iconv -f UTF-8 -t CP932 "$new" >"$work/new.sjis"
+hyperfine --warmup 1 --runs 3 --ignore-failure --export-json "$work/pair.json" \
+    --command-name 'UTF-8 pair, FULLAUTO' \
+    "$dorvan --set '$auto' --old $old --new $new --out $work/r_utf8.txt" \
+    --command-name 'Shift_JIS pair' "$dorvan --old $work/old.sjis --new $work/new.sjis --out $work/r_sjis.txt"
+pair_rss=$(peak "$dorvan" --set "$auto" --old "$old" --new "$new" --out "$work/r_utf8.txt")
+sjis_rss=$(peak "$dorvan" --old "$work/old.sjis" --new "$work/new.sjis" --out "$work/r_sjis.txt")
+echo "report: $(stat -c %s "$work/r_utf8.txt") bytes; converted copies left: $(ls "$work" | grep -c '_UTF-8' || true)"
 
-echo "peak memory:"
-/usr/bin/time -v "$bench" "$big" 'FULLAUTO(遅め)' "$work/out.dorvan" 2>&1 >/dev/null |
-    grep -E 'Maximum resident|Elapsed'
-/usr/bin/time -v iconv -f UTF-8 -t CP932 "$big" 2>&1 >/dev/null |
-    grep -E 'Maximum resident|Elapsed'
+echo "== detection reads only the head"
+hyperfine --warmup 3 --runs 20 -N \
+    --command-name 'dorvan --detect 1 KB' "$dorvan --detect $work/small.txt" \
+    --command-name "dorvan --detect ${size_mb} MB" "$dorvan --detect $old"
+
+python3 - "$work/conv.json" "$work/pair.json" "$conv_rss" "$iconv_rss" "$pair_rss" "$sjis_rss" <<'PY'
+import json, sys
+def medians(path):
+    return {r["command"]: r["median"] for r in json.load(open(path))["results"]}
+conv, pair = medians(sys.argv[1]), medians(sys.argv[2])
+conv_rss, iconv_rss, pair_rss, sjis_rss = (int(x) for x in sys.argv[3:7])
+ratio = conv["ReadInCharset"] / conv["iconv"]
+print()
+print(f"conversion: ReadInCharset {conv['ReadInCharset']:.2f} s, iconv {conv['iconv']:.2f} s, "
+      f"ratio {ratio:.2f} (goal <= 1.0): {'met' if ratio <= 1.0 else 'MISSED'}")
+print(f"conversion peak memory: {conv_rss / 1024:.1f} MB (goal < 32 MB: "
+      f"{'met' if conv_rss < 32 * 1024 else 'MISSED'}); iconv {iconv_rss / 1024:.1f} MB")
+u, s = pair["UTF-8 pair, FULLAUTO"], pair["Shift_JIS pair"]
+print(f"pair compare: UTF-8 under FULLAUTO {u:.2f} s, Shift_JIS {s:.2f} s, ratio {u / s:.2f}")
+print(f"pair compare peak memory: {pair_rss / 1024:.1f} MB (goal < 32 MB: "
+      f"{'met' if pair_rss < 32 * 1024 else 'MISSED'}); Shift_JIS pair {sjis_rss / 1024:.1f} MB")
+PY
