@@ -1,14 +1,13 @@
 #include "LineConverter.h"
 
+#include "Cp932.h"
 #include "JudgeCode.h"
 #include "TextIO.h"
 #include "Utf8.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <initializer_list>
-#include <memory>
 
 namespace dorvan::charset {
 
@@ -108,88 +107,6 @@ std::string_view markOf(std::string_view source)
     return {};
 }
 
-// Code page 932 forms of the BMP characters as iconv's "CP932" writes them,
-// a page of 256 characters filled on first use. One per process; the
-// program converts on one thread.
-class Cp932Table
-{
-public:
-    struct Form
-    {
-        unsigned char size = 0; // 0: no code page 932 form
-        unsigned char bytes[2] = {0, 0};
-    };
-
-    Cp932Table() : m_cd(iconv_open("CP932", "UTF-8")) {}
-    ~Cp932Table()
-    {
-        if (m_cd != reinterpret_cast<iconv_t>(-1))
-            iconv_close(m_cd);
-    }
-    Cp932Table(const Cp932Table &) = delete;
-    Cp932Table &operator=(const Cp932Table &) = delete;
-
-    bool available() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
-
-    const Form &form(char32_t cp)
-    {
-        std::unique_ptr<Page> &page = m_pages[cp >> 8];
-        if (!page)
-            page = fillPage(cp >> 8);
-        return (*page)[cp & 0xFF];
-    }
-
-private:
-    using Page = std::array<Form, 256>;
-
-    std::unique_ptr<Page> fillPage(char32_t high)
-    {
-        auto page = std::make_unique<Page>();
-        if (!available())
-            return page;
-        for (char32_t low = 0; low < 256; ++low) {
-            char32_t cp = (high << 8) | low;
-            if (cp >= 0xD800 && cp <= 0xDFFF)
-                continue;
-            char in[3];
-            size_t inLen = 0;
-            if (cp < 0x80) {
-                in[inLen++] = static_cast<char>(cp);
-            } else if (cp < 0x800) {
-                in[inLen++] = static_cast<char>(0xC0 | (cp >> 6));
-                in[inLen++] = static_cast<char>(0x80 | (cp & 0x3F));
-            } else {
-                in[inLen++] = static_cast<char>(0xE0 | (cp >> 12));
-                in[inLen++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-                in[inLen++] = static_cast<char>(0x80 | (cp & 0x3F));
-            }
-            char outBytes[8];
-            char *src = in, *dst = outBytes;
-            size_t left = inLen, room = sizeof outBytes;
-            iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
-            if (iconv(m_cd, &src, &left, &dst, &room) == static_cast<size_t>(-1))
-                continue;
-            size_t size = static_cast<size_t>(dst - outBytes);
-            if (size == 0 || size > 2)
-                continue;
-            Form &f = (*page)[low];
-            f.size = static_cast<unsigned char>(size);
-            f.bytes[0] = static_cast<unsigned char>(outBytes[0]);
-            f.bytes[1] = size == 2 ? static_cast<unsigned char>(outBytes[1]) : 0;
-        }
-        return page;
-    }
-
-    iconv_t m_cd;
-    std::array<std::unique_ptr<Page>, 256> m_pages;
-};
-
-Cp932Table &cp932Table()
-{
-    static Cp932Table table;
-    return table;
-}
-
 } // namespace
 
 std::string_view charsetNameForCode(std::string_view code)
@@ -261,7 +178,7 @@ bool LineConverter::open(std::string_view charset, std::string_view fileStart,
             return false;
         }
     }
-    if (!cp932Table().available()) {
+    if (!cp932::available()) {
         m_error = describeError(EINVAL);
         close();
         return false;
@@ -381,7 +298,6 @@ void LineConverter::encodeUtf8(std::string_view utf8, std::string &out)
     size_t used = out.size();
     out.resize(used + n);
     char *dst = out.data();
-    Cp932Table &table = cp932Table();
     size_t i = 0;
     while (i < n) {
         unsigned c = p[i];
@@ -402,7 +318,7 @@ void LineConverter::encodeUtf8(std::string_view utf8, std::string &out)
         }
         char32_t cp = len == 2 ? ((c & 0x1F) << 6) | (p[i + 1] & 0x3F)
                                : ((c & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F);
-        const Cp932Table::Form &form = table.form(cp);
+        const cp932::Form &form = cp932::encode(cp);
         if (form.size == 0) {
             dst[used++] = '?';
         } else {

@@ -15,9 +15,7 @@
 //     UTF-32, a code unit of 2 or 4 bytes);
 //   - a character without a code page 932 form becomes "?".
 // Other codes are decoded to UTF-8 by iconv first; UTF-8 is written in code
-// page 932 through a table of iconv's own CP932 forms, filled one page of
-// 256 characters at a time as a page is first met (code page 932 is
-// stateless, so a character alone converts as it does in a stream). The
+// page 932 through the process's one code page 932 table (Cp932.h). The
 // handle and the intermediate buffer are reused, so converting a line
 // allocates nothing once the buffers have grown to the longest line.
 

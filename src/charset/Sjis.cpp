@@ -1,81 +1,15 @@
 #include "Sjis.h"
 
+#include "Cp932.h"
 #include "Utf8.h"
 
 #include <unicode/uchar.h>
-
-#include <cerrno>
-#include <iconv.h>
 
 namespace dorvan::charset {
 
 namespace {
 
-// One converter per direction for the life of the process; the program runs
-// its engines on one thread.
-class Converter
-{
-public:
-    Converter(const char *to, const char *from) : m_cd(iconv_open(to, from)) {}
-    ~Converter()
-    {
-        if (m_cd != reinterpret_cast<iconv_t>(-1))
-            iconv_close(m_cd);
-    }
-    Converter(const Converter &) = delete;
-    Converter &operator=(const Converter &) = delete;
-
-    // Converts in to out; on an unconvertible or invalid input sequence calls
-    // skip(in, left) which returns the number of input bytes to drop and
-    // appends a replacement.
-    template <typename Skip> void run(std::string &out, std::string_view in, Skip skip)
-    {
-        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
-        char *src = const_cast<char *>(in.data());
-        size_t left = in.size();
-        char buffer[4096];
-        while (left > 0) {
-            char *dst = buffer;
-            size_t room = sizeof buffer;
-            size_t r = iconv(m_cd, &src, &left, &dst, &room);
-            out.append(buffer, static_cast<size_t>(dst - buffer));
-            if (r != static_cast<size_t>(-1))
-                continue;
-            if (errno == E2BIG)
-                continue;
-            size_t drop = skip(out, src, left);
-            src += drop;
-            left -= drop;
-        }
-        char *dst = buffer;
-        size_t room = sizeof buffer;
-        iconv(m_cd, nullptr, nullptr, &dst, &room);
-        out.append(buffer, static_cast<size_t>(dst - buffer));
-    }
-
-private:
-    iconv_t m_cd;
-};
-
-Converter &toSjisConverter()
-{
-    static Converter c("CP932", "UTF-8");
-    return c;
-}
-
-Converter &fromSjisConverter()
-{
-    static Converter c("UTF-8", "CP932");
-    return c;
-}
-
-// The bytes of the UTF-8 character (or the one invalid byte) at p.
-size_t utf8SequenceLength(const char *p, size_t left)
-{
-    size_t length = 0;
-    decodeUtf8(std::string_view(p, left), length, 0);
-    return length;
-}
+constexpr char32_t kInvalidBase = 0x200000; // above every code point
 
 bool isAscii(std::string_view s)
 {
@@ -83,6 +17,27 @@ bool isAscii(std::string_view s)
         if (static_cast<unsigned char>(c) >= 0x80)
             return false;
     return true;
+}
+
+// Calls emit(form) for each character of a UTF-8 text, with an empty form
+// for a byte that starts no valid sequence and for a character without a
+// code page 932 form.
+template <typename Emit> void forEachForm(std::string_view utf8, Emit emit)
+{
+    static const cp932::Form none;
+    for (size_t i = 0; i < utf8.size();) {
+        unsigned char c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            cp932::Form ascii;
+            ascii.size = 1;
+            ascii.bytes[0] = c;
+            emit(ascii);
+            ++i;
+            continue;
+        }
+        char32_t cp = decodeUtf8(utf8, i, kInvalidBase);
+        emit(isInvalidByte(cp, kInvalidBase) ? none : cp932::encode(cp));
+    }
 }
 
 } // namespace
@@ -93,9 +48,11 @@ void appendSjis(std::string &out, std::string_view utf8)
         out.append(utf8);
         return;
     }
-    toSjisConverter().run(out, utf8, [](std::string &o, const char *p, size_t left) {
-        o.push_back('?');
-        return utf8SequenceLength(p, left);
+    forEachForm(utf8, [&out](const cp932::Form &form) {
+        if (form.size == 0)
+            out.push_back('?');
+        else
+            out.append(reinterpret_cast<const char *>(form.bytes), form.size);
     });
 }
 
@@ -113,11 +70,16 @@ std::string fromSjis(std::string_view sjis)
         return std::string(sjis);
     std::string out;
     out.reserve(sjis.size() * 3 / 2);
-    fromSjisConverter().run(out, sjis, [](std::string &o, const char *p, size_t left) {
-        o.append("\xEF\xBF\xBD");
-        unsigned char c = static_cast<unsigned char>(*p);
-        return isSjisLead(c) && left >= 2 ? size_t{2} : size_t{1};
-    });
+    const auto *p = reinterpret_cast<const unsigned char *>(sjis.data());
+    for (size_t i = 0; i < sjis.size();) {
+        size_t length = 0;
+        char32_t cp = cp932::decode(p + i, sjis.size() - i, length);
+        if (cp == cp932::kNoChar)
+            out.append("\xEF\xBF\xBD");
+        else
+            appendUtf8(out, cp);
+        i += length;
+    }
     return out;
 }
 
@@ -125,7 +87,10 @@ size_t sjisWidth(std::string_view utf8)
 {
     if (isAscii(utf8))
         return utf8.size();
-    return toSjis(utf8).size();
+    size_t width = 0;
+    forEachForm(utf8,
+                [&width](const cp932::Form &form) { width += form.size == 0 ? 1 : form.size; });
+    return width;
 }
 
 void upperSjisInPlace(std::string &sjis)

@@ -1,8 +1,9 @@
 #pragma once
 // Shift_JIS (Windows code page 932) as the program measures and writes text.
-// Conversion goes through glibc's iconv "CP932": control codes map to
-// themselves, characters the table holds twice take their IBM extension code,
-// and a character without a code page 932 form becomes "?".
+// Conversion goes through the one code page 932 table (Cp932.h, iconv's
+// "CP932" forms): control codes map to themselves, characters the table
+// holds twice take their IBM extension code, and a character without a code
+// page 932 form becomes "?".
 
 #include <string>
 #include <string_view>

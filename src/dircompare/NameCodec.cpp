@@ -1,5 +1,6 @@
 #include "NameCodec.h"
 
+#include "charset/Cp932.h"
 #include "charset/Sjis.h"
 #include "charset/Utf8.h"
 
@@ -7,7 +8,6 @@
 
 #include <array>
 #include <cstdint>
-#include <iconv.h>
 #include <vector>
 
 namespace dorvan::dircompare {
@@ -27,21 +27,12 @@ char32_t decodeUtf8(std::string_view s, size_t &i)
 using charset::appendUtf8;
 
 // The code page 932 form of each BMP character, found once per character:
-// iconv "CP932" one way and back, kept only when the way back gives the
-// same character (U+301C, for one, becomes 81 60, which reads back as
-// U+FF5E, so U+301C has no form of its own here).
+// the code page 932 table one way and back, kept only when the way back
+// gives the same character (U+301C, for one, becomes 81 60, which reads back
+// as U+FF5E, so U+301C has no form of its own here).
 class SjisForms
 {
 public:
-    SjisForms() : m_to(iconv_open("CP932", "UTF-8")), m_from(iconv_open("UTF-8", "CP932")) {}
-    ~SjisForms()
-    {
-        iconv_close(m_to);
-        iconv_close(m_from);
-    }
-    SjisForms(const SjisForms &) = delete;
-    SjisForms &operator=(const SjisForms &) = delete;
-
     // Appends the form and returns true, or returns false when there is none.
     bool append(std::string &out, char32_t cp)
     {
@@ -62,43 +53,17 @@ private:
     static constexpr std::uint32_t kUnknown = 0;
     static constexpr std::uint32_t kNone = 0x10000;
 
-    std::uint32_t find(char32_t cp)
+    static std::uint32_t find(char32_t cp)
     {
         if (cp < 0x20 || cp == 0x7F || (cp >= 0xD800 && cp <= 0xDFFF))
             return kNone;
-        std::string utf8;
-        appendUtf8(utf8, cp);
-        char sjis[8];
-        size_t sjisLen = convert(m_to, utf8.data(), utf8.size(), sjis, sizeof sjis);
-        if (sjisLen == 0 || sjisLen > 2)
+        const charset::cp932::Form &f = charset::cp932::encode(cp);
+        size_t length = 0;
+        if (f.size == 0 || charset::cp932::decode(f.bytes, f.size, length) != cp)
             return kNone;
-        char back[8];
-        size_t backLen = convert(m_from, sjis, sjisLen, back, sizeof back);
-        if (std::string_view(back, backLen) != utf8)
-            return kNone;
-        std::uint32_t form = static_cast<unsigned char>(sjis[0]);
-        if (sjisLen == 2)
-            form = (form << 8) | static_cast<unsigned char>(sjis[1]);
-        return form;
+        return f.size == 1 ? f.bytes[0] : (std::uint32_t{f.bytes[0]} << 8) | f.bytes[1];
     }
 
-    // Whole conversion or 0.
-    static size_t convert(iconv_t cd, const char *in, size_t inLen, char *out, size_t outRoom)
-    {
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        char *src = const_cast<char *>(in);
-        char *dst = out;
-        size_t left = inLen;
-        size_t room = outRoom;
-        if (iconv(cd, &src, &left, &dst, &room) == static_cast<size_t>(-1) || left != 0)
-            return 0;
-        if (iconv(cd, nullptr, nullptr, &dst, &room) == static_cast<size_t>(-1))
-            return 0;
-        return static_cast<size_t>(dst - out);
-    }
-
-    iconv_t m_to;
-    iconv_t m_from;
     std::vector<std::uint32_t> m_forms = std::vector<std::uint32_t>(0x10000, kUnknown);
 };
 
