@@ -23,15 +23,28 @@ constexpr const char *kNewNothing = "  NEW NOTHING(削除扱) : ";
 constexpr const char *kOutCannotCreate = "  OUT CANNOT CREATE   : ";
 constexpr const char *kOutIsInput = "  OUT IS AN INPUT     : ";
 
-bool canOpenForReading(const std::string &path)
+// Empty when the file can be read, else why not. A FIFO or device counts as
+// missing: opening it could wait forever.
+std::string readProblem(const std::string &path)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string error;
+    int fd = charset::openRegularFile(path, error);
     if (fd < 0)
-        return false;
-    struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+        return error;
     ::close(fd);
-    return ok;
+    return {};
+}
+
+// A missing input goes to dorvanc.log and, so that a user at the terminal
+// sees it too, to standard error: "dorvan: OLD NOTHING: /a.txt: reason".
+void reportMissing(const char *label, const std::string &path, const std::string &error)
+{
+    appendBatchLog(label, path);
+    std::string name = label;
+    name = name.substr(0, name.find(" :"));
+    name.erase(0, name.find_first_not_of(' '));
+    name.erase(name.find_last_not_of(' ') + 1);
+    std::fprintf(stderr, "dorvan: %s: %s: %s\n", name.c_str(), path.c_str(), error.c_str());
 }
 
 } // namespace
@@ -91,12 +104,12 @@ void WriteDebugLog(const core::StartupFlags &flags, const std::string &message)
 static bool CheckBatchInputs(const core::CompareJob &job, core::RunServices &services)
 {
     bool skip = false;
-    if (!canOpenForReading(job.OldPath)) {
-        appendBatchLog(kOldNothing, job.OldPath);
+    if (std::string error = readProblem(job.OldPath); !error.empty()) {
+        reportMissing(kOldNothing, job.OldPath, error);
         skip = true;
     }
-    if (!canOpenForReading(job.NewPath)) {
-        appendBatchLog(kNewNothing, job.NewPath);
+    if (std::string error = readProblem(job.NewPath); !error.empty()) {
+        reportMissing(kNewNothing, job.NewPath, error);
         skip = true;
     }
     const char *input = core::sameFile(job.OutputPath, job.OldPath)   ? "OLD"
@@ -108,6 +121,8 @@ static bool CheckBatchInputs(const core::CompareJob &job, core::RunServices &ser
         services.messageBox("List Open Error", core::outputIsInputMessage(input, job.OutputPath));
         return true;
     }
+    // A pair that will be compared keeps its previous report until the new
+    // one is complete; one that is skipped leaves an empty result file.
     charset::OutFile out;
     if (!out.create(job.OutputPath)) {
         appendBatchLog(kOutCannotCreate, job.OutputPath);
@@ -115,7 +130,10 @@ static bool CheckBatchInputs(const core::CompareJob &job, core::RunServices &ser
         services.messageBox("List Open Error", "OUTPUT:" + out.error() + "\r\n" + job.OutputPath);
         return true;
     }
-    out.close();
+    if (skip)
+        out.commit();
+    else
+        out.discard();
     return skip;
 }
 

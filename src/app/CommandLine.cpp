@@ -2,6 +2,7 @@
 
 #include "BatchCompare.h"
 #include "Commands.h"
+#include "core/StopSignal.h"
 #include "core/Text.h"
 #include "settings/IniFile.h"
 #include "settings/Locations.h"
@@ -191,6 +192,7 @@ int runCommandLine(int argc, char **argv)
             ctx.flags.MergeOriginPrefixes = takeFlag(tokens, "/Dm", true);
             ctx.flags.DebugLog = takeFlag(tokens, "/Dg", true);
             ctx.args = std::move(tokens);
+            core::installStopSignals();
             return mode.run(ctx);
         }
     }
@@ -216,6 +218,7 @@ int runCommandLine(int argc, char **argv)
         start.DebugLog = sw.DebugLog;
         return ui::runMainWindow(argc, argv, start);
     }
+    core::installStopSignals();
     const core::JobOutcome outcome = RunBatchCompare(sw, ctx.options, ctx.services);
     return core::exitStatus(outcome, {ctx.exitStatus, true});
 }

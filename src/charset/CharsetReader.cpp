@@ -56,7 +56,7 @@ struct Copy
     // Closes and removes what was made.
     void discard()
     {
-        out.close();
+        out.discard();
         if (!path.empty())
             std::remove(path.c_str());
         if (!privateDir.empty())
@@ -251,7 +251,7 @@ ReadResult convert(InputFile &input, const std::string &path, Plan plan, const D
     services.setStatusLine(plan.name + " 変換中 ･･･ 100%");
     services.Yield();
 
-    if (!copy.out.close()) {
+    if (!copy.out.commit()) {
         std::string writeError = copy.out.error();
         copy.discard();
         return fail(writeError);

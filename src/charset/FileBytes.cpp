@@ -15,11 +15,9 @@ namespace dorvan::charset {
 bool readFileBytes(const std::string &path, std::string &out, std::string &error, size_t maxBytes)
 {
     out.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = describeError(errno);
+    int fd = openRegularFile(path, error);
+    if (fd < 0)
         return false;
-    }
     struct stat st
     {
     };

@@ -1,9 +1,13 @@
 #include "TextIO.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace dorvan::charset {
@@ -23,11 +27,9 @@ LineReader::~LineReader()
 bool LineReader::open(const std::string &path)
 {
     close();
-    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (m_fd < 0) {
-        m_error = describeError(errno);
+    m_fd = openRegularFile(path, m_error);
+    if (m_fd < 0)
         return false;
-    }
     ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     m_begin = m_end = 0;
     m_lfAt = m_crAt = kUnknown;
@@ -147,43 +149,133 @@ bool LineReader::next(std::string_view &line)
 
 OutFile::~OutFile()
 {
-    close();
+    discard();
+}
+
+namespace {
+
+// The last component of a temporary name keeps at most this many bytes of
+// the target's name, so that it stays within the file system's limit.
+constexpr size_t kNameKept = 200;
+
+std::string temporaryName(const std::string &dir, std::string name, unsigned serial)
+{
+    if (name.size() > kNameKept) {
+        size_t cut = kNameKept;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            --cut; // not inside a UTF-8 character
+        name.resize(cut);
+    }
+    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string tag;
+    for (int i = 0; i < 6; ++i) {
+        tag.push_back(digits[serial % 36]);
+        serial /= 36;
+    }
+    return dir + "." + name + "." + tag + ".tmp";
+}
+
+// The file a write to path ends in: a symbolic link is followed, so that
+// the link stays and what it points to is replaced.
+std::string resolvedTarget(const std::string &path)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return path;
+    char *real = ::realpath(path.c_str(), nullptr);
+    if (!real)
+        return path;
+    std::string out = real;
+    std::free(real);
+    return out;
+}
+
+unsigned temporarySerial()
+{
+    static std::atomic<unsigned> counter{0};
+    struct timespec ts;
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<unsigned>(ts.tv_nsec) ^ (static_cast<unsigned>(::getpid()) << 12) ^
+           (counter.fetch_add(1) * 2654435761u);
+}
+
+} // namespace
+
+bool OutFile::fail(int err)
+{
+    m_errno = err;
+    m_error = describeError(err);
+    return false;
+}
+
+bool OutFile::openDirect(const std::string &path, int flags, Kind kind)
+{
+    m_fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | flags, 0666);
+    if (m_fd < 0)
+        return fail(errno);
+    m_kind = kind;
+    m_target = path;
+    return true;
+}
+
+// The temporary file is made with O_EXCL under a fresh name, so nothing
+// that exists is touched; its mode comes from the umask (0666 & ~umask) or,
+// when it replaces a file, from that file.
+bool OutFile::openTemporary(const std::string &target)
+{
+    const size_t slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string candidate = temporaryName(dir, name, temporarySerial());
+        m_fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (m_fd >= 0) {
+            m_kind = Kind::Replace;
+            m_target = target;
+            m_temporary = std::move(candidate);
+            struct stat st;
+            if (::stat(target.c_str(), &st) == 0)
+                ::fchmod(m_fd, st.st_mode & 07777);
+            return true;
+        }
+        if (errno != EEXIST)
+            return fail(errno);
+    }
+    return fail(EEXIST);
 }
 
 bool OutFile::create(const std::string &path)
 {
-    return openWith(path, O_TRUNC);
+    discard();
+    m_failed = false;
+    m_buffer.reserve(1 << 16);
+    const std::string target = resolvedTarget(path);
+    struct stat st;
+    const bool exists = ::stat(target.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode))
+        return openDirect(target, O_TRUNC, Kind::Direct);
+    if (openTemporary(target))
+        return true;
+    const int err = m_errno;
+    const bool unwritableDir = err == EACCES || err == EPERM || err == EROFS;
+    if (exists && unwritableDir && ::access(target.c_str(), W_OK) == 0)
+        return openDirect(target, O_TRUNC, Kind::Direct);
+    return fail(err);
 }
 
 bool OutFile::createNew(const std::string &path)
 {
-    return openWith(path, O_EXCL);
-}
-
-bool OutFile::openWith(const std::string &path, int flags)
-{
-    close();
-    m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
+    discard();
     m_failed = false;
-    if (m_fd < 0) {
-        m_errno = errno;
-        m_error = describeError(m_errno);
-        return false;
-    }
     m_buffer.reserve(1 << 16);
-    return true;
+    return openDirect(path, O_CREAT | O_EXCL, Kind::New);
 }
 
 bool OutFile::openAppend(const std::string &path)
 {
-    close();
-    m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    discard();
     m_failed = false;
-    if (m_fd < 0) {
-        m_error = describeError(errno);
-        return false;
-    }
-    return true;
+    return openDirect(path, O_CREAT | O_APPEND, Kind::Direct);
 }
 
 void OutFile::write(std::string_view bytes)
@@ -198,13 +290,12 @@ void OutFile::write(std::string_view bytes)
 void OutFile::flush()
 {
     size_t done = 0;
-    while (done < m_buffer.size()) {
+    while (!m_failed && done < m_buffer.size()) {
         ssize_t n = ::write(m_fd, m_buffer.data() + done, m_buffer.size() - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            if (!m_failed)
-                m_error = describeError(errno);
+            m_error = describeError(errno);
             m_failed = true;
             break;
         }
@@ -213,7 +304,22 @@ void OutFile::flush()
     m_buffer.clear();
 }
 
-bool OutFile::close()
+void OutFile::removeUnplaced()
+{
+    switch (m_kind) {
+    case Kind::Replace:
+        ::unlink(m_temporary.c_str());
+        break;
+    case Kind::New:
+        ::unlink(m_target.c_str());
+        break;
+    case Kind::Direct:
+        break;
+    }
+    m_temporary.clear();
+}
+
+bool OutFile::commit()
 {
     if (m_fd < 0)
         return !m_failed;
@@ -223,7 +329,52 @@ bool OutFile::close()
         m_failed = true;
     }
     m_fd = -1;
+    if (!m_failed && m_kind == Kind::Replace &&
+        ::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
+        m_error = describeError(errno);
+        m_failed = true;
+    }
+    if (m_failed)
+        removeUnplaced();
+    m_temporary.clear();
     return !m_failed;
+}
+
+void OutFile::discard()
+{
+    if (m_fd < 0)
+        return;
+    // A file written where it stands keeps what was written to it.
+    if (m_kind == Kind::Direct)
+        flush();
+    m_buffer.clear();
+    ::close(m_fd);
+    m_fd = -1;
+    removeUnplaced();
+}
+
+int openRegularFile(const std::string &path, std::string &error)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = describeError(errno);
+        return -1;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        error = describeError(errno);
+        ::close(fd);
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = S_ISDIR(st.st_mode) ? describeError(EISDIR) : "Not a regular file";
+        ::close(fd);
+        return -1;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
 }
 
 } // namespace dorvan::charset

@@ -7,7 +7,11 @@
 // the very end of the file starts no further line. A line is a view into the
 // reader's buffer, valid until the next call.
 //
-// OutFile writes bytes through one large buffer; writeLine adds CR LF.
+// OutFile writes bytes through one large buffer; writeLine adds CR LF. A
+// file made with create() is written to a temporary file beside its name
+// and renamed over it by commit(), so until then the previous file stays
+// whole, and a failed write, a stop or a signal (discard(), or the
+// destructor) leaves it untouched and no temporary file behind.
 
 #include <cstdint>
 #include <string>
@@ -55,14 +59,24 @@ class OutFile
 {
 public:
     OutFile() = default;
+    // Discards a file that was not committed.
     ~OutFile();
     OutFile(const OutFile &) = delete;
     OutFile &operator=(const OutFile &) = delete;
 
-    // Creates the file (replacing an existing one); false and error() on failure.
+    // Begins the replacement of path (or its creation): the bytes go to a
+    // temporary file ".NAME.XXXXXX.tmp" in the same directory, which commit()
+    // renames to path, keeping the permission bits of a file it replaces; a
+    // symbolic link stays a link and the file it points to is replaced. A
+    // path that exists and is no regular file (/dev/null, a terminal) is
+    // written directly. When the directory takes no new file but the
+    // existing file may be written, it is rewritten in place. False and
+    // error() when nothing can be written.
     bool create(const std::string &path);
-    // Creates a new file; fails with errorNumber() EEXIST when the path exists.
+    // Creates a new file at path itself; fails with errorNumber() EEXIST when
+    // the path exists. discard() and a failed commit() remove it.
     bool createNew(const std::string &path);
+    // Appends to path (created when missing); discard() keeps what was written.
     bool openAppend(const std::string &path);
     bool isOpen() const { return m_fd >= 0; }
     void write(std::string_view bytes);
@@ -71,17 +85,37 @@ public:
         write(bytes);
         write("\r\n");
     }
-    // Flushes and closes; false when any write failed.
-    bool close();
+    // Flushes, closes and puts the file in place. False when any write, the
+    // close or the rename failed: the temporary (or new) file is then
+    // removed and error() describes the first failure.
+    bool commit();
+    // Closes without putting anything in place: the temporary (or new) file
+    // is removed, the previous file stays as it was. A file written where it
+    // stands (an append, a device) keeps what was written.
+    void discard();
+    // The same as commit().
+    bool close() { return commit(); }
     const std::string &error() const { return m_error; }
     // The errno of the last failed create.
     int errorNumber() const { return m_errno; }
 
 private:
+    enum class Kind {
+        Replace, // a temporary file renamed over m_target by commit()
+        New,     // a new file at m_target, removed unless committed
+        Direct,  // written where it stands (append, device, in place)
+    };
+
     void flush();
-    bool openWith(const std::string &path, int flags);
+    bool fail(int err);
+    bool openTemporary(const std::string &target);
+    bool openDirect(const std::string &path, int flags, Kind kind);
+    void removeUnplaced();
 
     int m_fd = -1;
+    Kind m_kind = Kind::Direct;
+    std::string m_target;    // the name the file gets
+    std::string m_temporary; // Replace: the file written meanwhile
     std::string m_buffer;
     bool m_failed = false;
     int m_errno = 0;
@@ -90,5 +124,12 @@ private:
 
 // The platform's description of an errno value.
 std::string describeError(int err);
+
+// Opens an input for reading when it is a regular file. A FIFO, a device or
+// a socket is refused at once, never waited on: the open is non-blocking,
+// the type is checked, and only a regular file is made blocking again.
+// Returns the descriptor, or -1 and the description in error ("Is a
+// directory", "Not a regular file", or the platform's text).
+int openRegularFile(const std::string &path, std::string &error);
 
 } // namespace dorvan::charset

@@ -359,11 +359,11 @@ PairResult PairRun::finish()
     m_old.reader.close();
     m_new.reader.close();
     // A write that failed (a full disk) must not pass for a finished report.
-    if (!m_report.close())
+    if (!m_report.commit())
         return fail("List Write Error", "OUTPUT:" + m_report.error() + "\r\n" + m_job.OutputPath);
-    if (m_job.OptSbnList && !m_diff.close())
+    if (m_job.OptSbnList && !m_diff.commit())
         return fail("Sbn List Write Error", "OUTPUT:" + m_diff.error() + "\r\n" + m_job.DiffPath);
-    if (m_job.OptMrgSrc && !m_merge.close())
+    if (m_job.OptMrgSrc && !m_merge.commit())
         return fail("Merge Source Write Error",
                     "OUTPUT:" + m_merge.error() + "\r\n" + m_job.MergePath);
 

@@ -118,7 +118,7 @@ bool CsvList::CloseCsvList(int pairCount, core::RunServices &services)
 {
     // A write that failed on the way (a full disk) leaves the list short:
     // say so rather than hand it on as complete.
-    bool complete = !m_file.isOpen() || m_file.close();
+    bool complete = !m_file.isOpen() || m_file.commit();
     if (!complete)
         services.messageBox("CSV File Write Error", m_file.error() + "\r\n" + m_path);
     services.AddResultEntry(m_path, " Total File Count=" +

@@ -1,5 +1,7 @@
 #include "Outcome.h"
 
+#include "StopSignal.h"
+
 namespace dorvan::core {
 
 namespace {
@@ -29,8 +31,11 @@ void JobOutcome::raise(JobEnd e)
 
 int exitStatus(const JobOutcome &outcome, const ExitRule &rule)
 {
-    if (outcome.stopSignal > 0)
-        return 128 + outcome.stopSignal;
+    // A signal that came during the run counts even when the outcome was
+    // put together without it.
+    const int sig = outcome.stopSignal > 0 ? outcome.stopSignal : stopSignal();
+    if (sig > 0)
+        return 128 + sig;
     if (rule.batchRun && !rule.exitStatusOption)
         return kExitDone;
     switch (outcome.end) {

@@ -4,6 +4,7 @@
 // Texts passed here are UTF-8.
 
 #include "Outcome.h"
+#include "StopSignal.h"
 
 #include <string>
 #include <string_view>
@@ -41,7 +42,8 @@ class QuietServices : public RunServices
 {
 public:
     bool interactive() const override { return false; }
-    bool StopRequested() const override { return m_stop; }
+    // Also true once SIGINT or SIGTERM came (StopSignal.h).
+    bool StopRequested() const override { return m_stop || stopSignal() != 0; }
     void requestStop() override { m_stop = true; }
     void clearStop() override { m_stop = false; }
     void ShowProgress(double, double) override {}

@@ -283,10 +283,8 @@ private:
     {
         m_oldReader.close();
         m_newReader.close();
-        if (m_reportOpen) {
-            m_file.close();
-            ::unlink(m_job.OutputPath.c_str());
-        }
+        if (m_reportOpen)
+            m_file.discard();
         m_result.status = JobStatus::Failed;
         m_result.summary = oneLineSummary(m_result.counts);
         return m_result;
@@ -295,9 +293,8 @@ private:
     DirCompResult finish()
     {
         m_reportOpen = false;
-        if (!m_file.close()) {
+        if (!m_file.commit()) {
             m_services.messageBox("List Write Error", m_file.error() + "\r\n" + m_job.OutputPath);
-            ::unlink(m_job.OutputPath.c_str());
             m_result.status = JobStatus::Failed;
             m_result.summary = oneLineSummary(m_result.counts);
             return m_result;

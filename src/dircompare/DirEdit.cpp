@@ -88,12 +88,13 @@ DirEditResult DirEdit(const core::CompareJob &job, core::RunServices &services)
     WalkError failed = walkTree(job.OldPath, writer);
     result.fileCount = writer.count();
     result.stopped = writer.stopped();
-    bool written = file.close();
+    if (failed)
+        file.discard();
+    bool written = !failed && file.commit();
     if (failed || !written) {
         std::string text = failed ? failed.path + ": " + charset::describeError(failed.error)
                                   : job.OutputPath + ": " + file.error();
         services.messageBox(failed ? "Directory Read Error" : "List Write Error", text);
-        ::unlink(job.OutputPath.c_str());
         result.ok = false;
         return result;
     }

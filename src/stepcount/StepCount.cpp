@@ -25,10 +25,12 @@ std::string describe(const std::string &path, int err)
     return path + ": " + charset::describeError(err);
 }
 
+// A FIFO or device is refused without waiting on it (openRegularFile).
 class InputFile
 {
 public:
-    explicit InputFile(const std::string &path) : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
+    InputFile(const std::string &path, std::string &error)
+        : m_fd(charset::openRegularFile(path, error))
     {}
     ~InputFile()
     {
@@ -71,18 +73,16 @@ std::string stampText(std::time_t (*now)())
     return core::localTimeText(now ? now() : std::time(nullptr));
 }
 
-// Writes the finished output; on failure removes what was written.
+// Writes the finished output; on failure the previous file stays.
 std::string writeOutput(const std::string &path, const std::string &bytes)
 {
     charset::OutFile out;
     if (!out.create(path))
         return "cannot create " + path + ": " + out.error();
     out.write(bytes);
-    if (out.close())
+    if (out.commit())
         return {};
-    std::string error = "cannot write " + path + ": " + out.error();
-    ::unlink(path.c_str());
-    return error;
+    return "cannot write " + path + ": " + out.error();
 }
 
 void appendLine(std::string &out, std::string_view sjis)
@@ -101,18 +101,10 @@ std::string stepReportPath(const std::string &oldPath, const std::string &comboS
 StepCount CountSteps(const std::string &path, core::RunServices &services, size_t blockSize)
 {
     StepCount result;
-    InputFile in(path);
+    std::string error;
+    InputFile in(path, error);
     if (in.fd() < 0) {
-        result.error = describe(path, errno);
-        return result;
-    }
-    struct stat st;
-    if (::fstat(in.fd(), &st) != 0) {
-        result.error = describe(path, errno);
-        return result;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        result.error = describe(path, EISDIR);
+        result.error = path + ": " + error;
         return result;
     }
     ::posix_fadvise(in.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -208,9 +200,8 @@ StepJobResult RunStepCountCsv(const core::CompareJob &job, const std::vector<std
         if (services.StopRequested())
             break;
     }
-    if (!out.close()) {
+    if (!out.commit()) {
         result.error = "cannot write " + job.OutputPath + ": " + out.error();
-        ::unlink(job.OutputPath.c_str());
         return result;
     }
     result.count = fileNo;

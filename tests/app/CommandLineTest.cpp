@@ -64,6 +64,11 @@ TEST_F(BatchRunTest, MissingInputsAreLoggedOldFirstAndLeaveAnEmptyResult)
         R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d  OLD NOTHING         : .*gone_old\.txt\r\n)"
         R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d  NEW NOTHING\(削除扱\) : .*gone_new\.txt\r\n)");
     EXPECT_TRUE(std::regex_match(text, line)) << text;
+    // The terminal is told too, not only the log.
+    EXPECT_EQ(r.err, "dorvan: OLD NOTHING: " + path("gone_old.txt") +
+                         ": No such file or directory\n"
+                         "dorvan: NEW NOTHING(削除扱): " +
+                         path("gone_new.txt") + ": No such file or directory\n");
     ASSERT_TRUE(fileExists(path("gone_old_txt_COMP.TXT")));
     EXPECT_EQ(readFile(path("gone_old_txt_COMP.TXT")), "");
 }

@@ -34,12 +34,13 @@ TEST_F(DetectCommandTest, OneLinePerFileAndErrorsAfterTheOthers)
                      "dorvan: .: Is a directory\n");
 }
 
-TEST_F(DetectCommandTest, ReadsOnlyTheHead)
+TEST_F(DetectCommandTest, RefusesAnEndlessDevice)
 {
-    // An endless file ends the run only if detection stops at its head.
+    // A device is no text file: it is refused at once, never read.
     test::RunResult r = runDorvan({"--detect", "/dev/zero"}, dir(), dir());
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "UNICODE\t/dev/zero\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "dorvan: /dev/zero: Not a regular file\n");
 }
 
 TEST_F(DetectCommandTest, PlainAsciiIsNoUtf16AndAPlainHeadIsLookedPast)

@@ -73,7 +73,7 @@ TEST_F(ExitStatusTest, VerbTimesFaultGivesMessageAndStatus)
         {"batch, no input, --exit-status",
          {"/old", "old/gone.txt", "/new", "new/a.txt", "/out", "out/r.txt", "--exit-status"},
          2,
-         ""},
+         "dorvan: OLD NOTHING: old/gone.txt: " + noSuch + "\n"},
         {"stepcount, no input",
          {"--stepcount", "gone.txt"},
          2,

@@ -341,9 +341,15 @@ TEST_F(DriverTest, OutputsThatShareAFileAreNeverWritten)
                 << c.name;
             EXPECT_FALSE(fileExists(path("r.txt"))) << c.name;
             EXPECT_FALSE(fileExists(path("d.txt"))) << c.name;
-            EXPECT_TRUE(fileExists(path("list.csv"))) << c.name;
         }
     }
+    // The list holds its header and one status record per refused pair.
+    EXPECT_TRUE(csv.CloseCsvList(0, services));
+    const std::string list = readFile(path("list.csv"));
+    EXPECT_EQ(list.rfind("No.,OldFileName,OldStep,NewFileName,NewStep,Rep,Add,Del,Total\r\n1,", 0),
+              0u)
+        << list;
+    EXPECT_NE(list.find("\r\n8," + job.OldPath + ",-,"), std::string::npos) << list;
 }
 
 TEST_F(DriverTest, ConvertedCopiesAreComparedAndRemoved)
@@ -369,22 +375,31 @@ TEST_F(DriverTest, ConvertedCopiesAreComparedAndRemoved)
         << readFile(path("Dorvan.CSV"));
 }
 
-TEST_F(DriverTest, StopDuringMatchingLeavesNoSummary)
+// A stopped pair leaves the previous report (and side files) as they were
+// and no temporary file: a report cut off mid-body never takes their place.
+TEST_F(DriverTest, StopDuringMatchingKeepsThePreviousReport)
 {
     writeFile(job.OldPath, numberedLines("line", 100, 7));
     writeFile(job.NewPath, numberedLines("line", 100));
     // A search reads its windows ahead in full: windows smaller than the
     // files leave lines unread at the stop.
     options.OptBuff = 10;
+    writeFile(job.OutputPath, "previous report\r\n");
+    job.OptSbnList = true;
+    job.DiffPath = path("d.txt");
     services.stopAtYield = 30; // while matching
     PairOutcome out = compare();
     EXPECT_EQ(out.result, PairResult::Stopped);
     EXPECT_EQ(out.status, "中止");
     EXPECT_EQ(services.entries.back(), job.OutputPath + "|中止");
-    const std::string text = report();
-    EXPECT_NE(text.find("(S001)"), std::string::npos);
-    EXPECT_EQ(text.find("LINE"), std::string::npos) << "no count box";
+    EXPECT_EQ(report(), "previous report\r\n");
+    EXPECT_FALSE(fileExists(job.DiffPath));
     EXPECT_LT(out.counts.OldLines, 100);
+    size_t files = 0;
+    for (const auto &e : std::filesystem::directory_iterator(dir()))
+        files += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 3u) << "the inputs and the previous report only";
+    job.OptSbnList = false;
 
     services.clearStop();
     services.yields = 0;

@@ -252,7 +252,7 @@ TEST_F(DirCompTest, RangesDuplicatesFiltersAndDetailSwitches)
     EXPECT_EQ(r.counts.OldCount + r.counts.NewCount, 0);
 }
 
-TEST_F(DirCompTest, JobsThatCannotRunSayWhyAndLeaveNoReport)
+TEST_F(DirCompTest, JobsThatCannotRunSayWhyAndKeepThePreviousReport)
 {
     put(path("tree/a.txt"), "1", kT1);
     struct Case
@@ -286,10 +286,8 @@ TEST_F(DirCompTest, JobsThatCannotRunSayWhyAndLeaveNoReport)
         EXPECT_NE(services.messages[0].second.find(c.textPart), std::string::npos)
             << c.name << ": " << services.messages[0].second;
         EXPECT_TRUE(services.results.empty()) << c.name;
-        bool openFailed = std::string(c.title) == "Old File Open Error";
-        // An input that cannot be opened stops the job before the report is
-        // touched; a later failure removes the report it began.
-        EXPECT_EQ(fileExists(path("DIR_COMP.lst")), openFailed) << c.name;
+        // The previous report stays as it was, whenever the job fails.
+        EXPECT_EQ(readFile(path("DIR_COMP.lst")), "old report") << c.name;
     }
     services.messages.clear();
     core::CompareJob job;

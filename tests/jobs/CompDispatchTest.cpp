@@ -257,14 +257,15 @@ TEST_F(CompDispatchTest, CsvListThatCannotBeWrittenIsReported)
     EXPECT_EQ(exitStatusFor(s), 2) << "a short CSV list is not a finished job";
 }
 
-TEST_F(CompDispatchTest, StopAfterSecondPairKeepsCsvRecordsWithoutItsEntry)
+// A stopped job leaves the CSV list it replaces as it was: a list of only
+// some pairs never takes its place.
+TEST_F(CompDispatchTest, StopAfterSecondPairKeepsThePreviousCsvList)
 {
     job.OptCsvList = true;
     services.stopAfterEntries = 2;
+    writeFile(oldDir + "Dorvan.CSV", "previous list\r\n");
     CompRunSummary s = run({"a.txt", "c.txt", "b.txt"});
-    expectSjisFile(oldDir + "Dorvan.CSV",
-                   {csvHeader(), "1," + oldDir + "a.txt,5," + newDir + "a.txt,5,1,1,1,3",
-                    statusRecord(2, "c.txt", kSkip)});
+    EXPECT_EQ(readFile(oldDir + "Dorvan.CSV"), "previous list\r\n");
     EXPECT_EQ(services.entries.size(), 2u);
     EXPECT_FALSE(fileExists(oldDir + "b_txt_COMP.TXT"));
     EXPECT_TRUE(s.stopped);

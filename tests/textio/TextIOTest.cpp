@@ -3,7 +3,14 @@
 
 #include "TestEnv.h"
 
+#include <algorithm>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
 #include <random>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace dorvan::charset {
 namespace {
@@ -104,6 +111,138 @@ TEST_F(LineReaderTest, OutFileWritesCrLfAndReportsFailure)
     EXPECT_FALSE(full.close());
     EXPECT_FALSE(full.error().empty());
     EXPECT_FALSE(OutFile().create(path("no/such/dir/out.txt")));
+}
+
+class OutFileTest : public test::TempDirTest
+{
+protected:
+    // The names in the test's directory other than the given ones.
+    std::vector<std::string> othersThan(std::initializer_list<std::string> known) const
+    {
+        std::vector<std::string> others;
+        for (const auto &e : std::filesystem::directory_iterator(dir())) {
+            std::string name = e.path().filename().string();
+            if (std::find(known.begin(), known.end(), name) == known.end())
+                others.push_back(name);
+        }
+        return others;
+    }
+};
+
+TEST_F(OutFileTest, ReplacesThePreviousFileOnlyOnCommit)
+{
+    test::writeFile(path("out.txt"), "previous");
+    ::chmod(path("out.txt").c_str(), 0640);
+    ::symlink("out.txt", path("link.txt").c_str());
+    OutFile out;
+    ASSERT_TRUE(out.create(path("link.txt")));
+    out.writeLine(std::string(100000, 'x')); // beyond the buffer: bytes reach the disk
+    EXPECT_EQ(test::readFile(path("out.txt")), "previous") << "unchanged while written";
+    EXPECT_EQ(othersThan({"out.txt", "link.txt"}).size(), 1u) << "one temporary file";
+    ASSERT_TRUE(out.commit());
+    EXPECT_EQ(test::readFile(path("out.txt")), std::string(100000, 'x') + "\r\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(path("link.txt"))) << "the link stays a link";
+    EXPECT_EQ(std::filesystem::status(path("out.txt")).permissions(), std::filesystem::perms(0640));
+    EXPECT_EQ(othersThan({"out.txt", "link.txt"}), std::vector<std::string>{});
+}
+
+// Whatever ends a file before its commit, the previous file stays byte for
+// byte and no temporary file is left.
+TEST_F(OutFileTest, DiscardDestructionAndFailedWritesKeepThePreviousFile)
+{
+    const char *const ends[] = {"discard", "destructor", "write fails", "rename fails"};
+    for (const char *end : ends) {
+        const std::string how = end;
+        test::writeFile(path("out.txt"), "previous");
+        {
+            OutFile out;
+            ASSERT_TRUE(out.create(path("out.txt"))) << how;
+            out.writeLine("new");
+            if (how == "discard") {
+                out.discard();
+            } else if (how == "write fails") {
+                // A file size limit makes every write past it fail (EFBIG),
+                // as a full disk does.
+                struct rlimit saved;
+                ::getrlimit(RLIMIT_FSIZE, &saved);
+                std::signal(SIGXFSZ, SIG_IGN);
+                struct rlimit small = {4096, saved.rlim_max};
+                ::setrlimit(RLIMIT_FSIZE, &small);
+                out.write(std::string(1 << 17, 'y'));
+                bool committed = out.commit();
+                ::setrlimit(RLIMIT_FSIZE, &saved);
+                EXPECT_FALSE(committed) << how;
+                EXPECT_FALSE(out.error().empty()) << how;
+            } else if (how == "rename fails") {
+                std::filesystem::remove(path("out.txt"));
+                std::filesystem::create_directory(path("out.txt"));
+                test::writeFile(path("out.txt/keep"), "x"); // a full directory: no rename
+                EXPECT_FALSE(out.commit()) << how;
+                std::filesystem::remove_all(path("out.txt"));
+                test::writeFile(path("out.txt"), "previous");
+            }
+        }
+        EXPECT_EQ(test::readFile(path("out.txt")), "previous") << how;
+        EXPECT_EQ(othersThan({"out.txt"}), std::vector<std::string>{}) << how;
+    }
+}
+
+TEST_F(OutFileTest, NewFilesAreNeverPutOverOthersAndGoWhenDiscarded)
+{
+    test::writeFile(path("taken"), "kept");
+    OutFile out;
+    EXPECT_FALSE(out.createNew(path("taken")));
+    EXPECT_EQ(out.errorNumber(), EEXIST);
+    EXPECT_EQ(test::readFile(path("taken")), "kept");
+    ASSERT_TRUE(out.createNew(path("fresh")));
+    out.writeLine("partial");
+    out.discard();
+    EXPECT_FALSE(test::fileExists(path("fresh")));
+    ASSERT_TRUE(out.createNew(path("fresh")));
+    out.writeLine("whole");
+    EXPECT_TRUE(out.commit());
+    EXPECT_EQ(test::readFile(path("fresh")), "whole\r\n");
+}
+
+TEST_F(OutFileTest, AppendsStayAppends)
+{
+    test::writeFile(path("log"), "one\r\n");
+    OutFile log;
+    ASSERT_TRUE(log.openAppend(path("log")));
+    log.writeLine("two");
+    log.discard();
+    ASSERT_TRUE(log.openAppend(path("log")));
+    log.writeLine("three");
+    EXPECT_TRUE(log.commit());
+    EXPECT_EQ(test::readFile(path("log")), "one\r\ntwo\r\nthree\r\n");
+}
+
+// Inputs that are not regular files are refused at once: a FIFO with no
+// writer would block an ordinary open forever.
+TEST_F(OutFileTest, OnlyRegularFilesOpenAsInput)
+{
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+    struct Case
+    {
+        std::string path;
+        const char *error;
+    } cases[] = {
+        {path("fifo"), "Not a regular file"},
+        {"/dev/zero", "Not a regular file"},
+        {dir(), "Is a directory"},
+        {path("missing"), "No such file or directory"},
+    };
+    for (const Case &c : cases) {
+        LineReader reader;
+        EXPECT_FALSE(reader.open(c.path)) << c.path;
+        EXPECT_EQ(reader.error(), c.error) << c.path;
+    }
+    test::writeFile(path("plain"), "a\nb");
+    std::string error;
+    int fd = openRegularFile(path("plain"), error);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0) << "reads block as usual";
+    ::close(fd);
 }
 
 TEST(SjisTest, ConversionAndUpperCase)

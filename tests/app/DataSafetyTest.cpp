@@ -1,0 +1,200 @@
+// Command-line runs under faults: signals, inputs that are no regular files,
+// outputs that are inputs. Every run has a time limit, so a hang fails the
+// test instead of stopping the suite.
+
+#include "charset/Sjis.h"
+
+#include "TestEnv.h"
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace dorvan::app {
+namespace {
+
+using test::fileExists;
+using test::readFile;
+using test::writeFile;
+
+constexpr unsigned kTimeLimitSeconds = 20;
+
+// build/dorvan started in cwd with standard output and error going to files
+// in scratch; killed by SIGALRM when it outlives the time limit.
+class Child
+{
+public:
+    Child(const std::vector<std::string> &args, const std::string &cwd, const std::string &scratch)
+        : m_out(scratch + "/.stdout"), m_err(scratch + "/.stderr")
+    {
+        m_pid = ::fork();
+        if (m_pid != 0)
+            return;
+        if (::chdir(cwd.c_str()) != 0)
+            ::_exit(127);
+        if (!std::freopen(m_out.c_str(), "w", stdout) || !std::freopen(m_err.c_str(), "w", stderr))
+            ::_exit(127);
+        ::alarm(kTimeLimitSeconds); // kept across exec
+        std::vector<std::string> copy = args;
+        std::string bin = DORVAN_BINARY;
+        std::vector<char *> argv{bin.data()};
+        for (std::string &a : copy)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(bin.c_str(), argv.data());
+        ::_exit(127);
+    }
+    void signal(int sig) { ::kill(m_pid, sig); }
+    // The exit status, or -signal when a signal ended the child.
+    test::RunResult wait()
+    {
+        int wstatus = 0;
+        ::waitpid(m_pid, &wstatus, 0);
+        test::RunResult r;
+        r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -WTERMSIG(wstatus);
+        r.out = readFile(m_out);
+        r.err = readFile(m_err);
+        std::remove(m_out.c_str());
+        std::remove(m_err.c_str());
+        return r;
+    }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_out, m_err;
+};
+
+class DataSafetyTest : public test::TempDirTest
+{
+protected:
+    test::RunResult run(const std::vector<std::string> &args)
+    {
+        return Child(args, dir(), dir()).wait();
+    }
+    // The names in directory d other than those given.
+    std::vector<std::string> othersIn(const std::string &d, std::vector<std::string> known) const
+    {
+        std::vector<std::string> others;
+        for (const auto &e : std::filesystem::directory_iterator(d)) {
+            std::string name = e.path().filename().string();
+            if (std::find(known.begin(), known.end(), name) == known.end())
+                others.push_back(name);
+        }
+        return others;
+    }
+    // A temporary output file beside the result (".NAME.XXXXXX.tmp") that
+    // holds some bytes already.
+    bool temporaryIn(const std::string &d) const
+    {
+        std::error_code ec;
+        for (const auto &e : std::filesystem::directory_iterator(d)) {
+            std::string name = e.path().filename().string();
+            if (name.size() > 4 && name[0] == '.' && name.ends_with(".tmp")) {
+                const auto size = e.file_size(ec); // gone meanwhile: an error
+                if (!ec && size > 0)
+                    return true;
+            }
+        }
+        return false;
+    }
+};
+
+std::string numbered(const char *word, int count, int every)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += std::string(word) + " " + std::to_string(i % every == 0 ? -i : i) + "\r\n";
+    return text;
+}
+
+// SIGTERM and SIGINT stop a long compare as the stop button does: the
+// previous report stays byte for byte, no temporary file remains, and the
+// exit status is the one a shell gives a command ended by the signal.
+TEST_F(DataSafetyTest, SignalDuringACompareKeepsThePreviousReport)
+{
+    writeFile(path("old.txt"), numbered("line", 150000, 3));
+    writeFile(path("new.txt"), numbered("line", 150000, 2));
+    const std::string previous = "previous report\r\n\x93\xfa\r\n";
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        writeFile(path("r.txt"), previous);
+        Child child(
+            {"--old", "old.txt", "--new", "new.txt", "--out", "r.txt", "--set", "OptNoCngNoOut=0"},
+            dir(), dir());
+        // Signal once the new report is being written. (The wait is long only
+        // under the sanitizers.)
+        auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!temporaryIn(dir()) && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        ASSERT_TRUE(temporaryIn(dir())) << "the compare never began its report";
+        child.signal(sig);
+        test::RunResult r = child.wait();
+        EXPECT_EQ(r.status, 128 + sig) << r.err;
+        EXPECT_EQ(readFile(path("r.txt")), previous);
+        EXPECT_EQ(othersIn(dir(), {"old.txt", "new.txt", "r.txt", "config", "data", "home"}),
+                  std::vector<std::string>{});
+    }
+}
+
+// Inputs that are no regular files are refused with a message at once:
+// opening a FIFO without a writer would wait forever, reading /dev/zero
+// would never end.
+TEST_F(DataSafetyTest, FifosAndDevicesAreRefusedByEveryVerb)
+{
+    std::filesystem::create_directories(path("old"));
+    std::filesystem::create_directories(path("new"));
+    writeFile(path("old/a.txt"), "a\r\n");
+    writeFile(path("new/a.txt"), "b\r\n");
+    writeFile(path("plain.txt"), "x\r\n");
+    ASSERT_EQ(::mkfifo(path("old/f.txt").c_str(), 0600), 0);
+    writeFile(path("new/f.txt"), "f\r\n");
+    ASSERT_EQ(::mkfifo(path("side.ddf").c_str(), 0600), 0);
+    const std::string fifo = path("old/f.txt");
+    const std::string autoCode = "CharsetCode=FULLAUTO(遅め)";
+    struct Case
+    {
+        const char *name;
+        std::vector<std::string> args;
+        int status;
+        const char *message; // a part of standard error
+    } cases[] = {
+        {"text compare, Old",
+         {"--old", fifo, "--new", "plain.txt", "--exit-status"},
+         2,
+         "OLD NOTHING"},
+        {"text compare, New",
+         {"--old", "plain.txt", "--new", fifo, "--exit-status"},
+         2,
+         "NEW NOTHING"},
+        {"--comp",
+         {"--comp", "old", "new", "f.txt", "--exit-status"},
+         2,
+         "OLD Open Error: INFILE:Not a regular file"},
+        {"--comp judged",
+         {"--comp", "old", "new", "f.txt", "--exit-status", "--set", autoCode},
+         2,
+         "OLD Error: Chrcode ERR:Not a regular file"},
+        {"--detect", {"--detect", fifo}, 2, "f.txt: Not a regular file"},
+        {"--detect device", {"--detect", "/dev/zero"}, 2, "/dev/zero: Not a regular file"},
+        {"--stepcount", {"--stepcount", fifo, "--out", "s.txt"}, 2, "Not a regular file"},
+        {"--dircomp information file",
+         {"--dircomp", "side.ddf", "old", "--out", "d.lst"},
+         2,
+         "Old File Open Error: Not a regular file"},
+    };
+    for (const Case &c : cases) {
+        test::RunResult r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
+    }
+    EXPECT_FALSE(fileExists(path("s.txt")));
+    EXPECT_FALSE(fileExists(path("d.lst")));
+}
+
+} // namespace
+} // namespace dorvan::app
