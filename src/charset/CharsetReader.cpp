@@ -143,9 +143,7 @@ public:
     }
     bool open(const std::string &path, std::string &error)
     {
-        m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (m_fd < 0)
-            error = describeError(errno);
+        m_fd = openRegularFile(path, error); // a FIFO or device is refused
         return m_fd >= 0;
     }
     int fd() const { return m_fd; }

@@ -122,11 +122,9 @@ bool readJudgedBytes(int fd, std::string &head, std::string &judged, std::string
 
 bool readJudgedBytes(const std::string &path, std::string &judged, std::string &error)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = describeError(errno);
+    int fd = openRegularFile(path, error);
+    if (fd < 0)
         return false;
-    }
     std::string head;
     bool ok = readJudgedBytes(fd, head, judged, error);
     ::close(fd);
