@@ -976,6 +976,7 @@ void DorvanF0::addResultRow(const QString &text, const QString &path)
 void DorvanF0::clearResults()
 {
     m_outList->clear();
+    resetEntryNumber();
 }
 
 void DorvanF0::clearSettingsAndQuit()

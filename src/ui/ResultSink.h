@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 namespace dorvan::ui {
 
 class ResultSink
@@ -13,6 +15,14 @@ public:
     virtual ~ResultSink() = default;
     virtual void addResultRow(const QString &text, const QString &path) = 0;
     virtual void clearResults() = 0;
+
+    // The running number of the list's entries (a title row and an info row
+    // each): counted since the list was last cleared, 64 bits wide.
+    std::uint64_t nextEntryNumber() { return ++m_entryNumber; }
+    void resetEntryNumber() { m_entryNumber = 0; }
+
+private:
+    std::uint64_t m_entryNumber = 0;
 };
 
 } // namespace dorvan::ui

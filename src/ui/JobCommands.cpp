@@ -1,0 +1,204 @@
+#include "JobCommands.h"
+
+#include "ConfirmDialog.h"
+
+#include "core/Paths.h"
+#include "settings/Locations.h"
+
+#include <QFileDialog>
+#include <QStringList>
+
+namespace dorvan::ui {
+
+namespace {
+
+QString fromUtf8(const std::string &s)
+{
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+std::string toUtf8(const QString &s)
+{
+    return s.toUtf8().toStdString();
+}
+
+// Shows the message of a refused command, or runs its job.
+void finish(CommandEnv &env, jobs::Assembly assembly)
+{
+    if (assembly.message) {
+        showJobMessage(env.parent, *assembly.message);
+        return;
+    }
+    if (assembly.request)
+        runJobDialog(env.parent, std::move(*assembly.request), env.options, env.flags, env.results);
+}
+
+// The output dialog of a job, opening in LastOutputDir (else the Old pane's
+// directory); a chosen file moves LastOutputDir to its directory.
+std::optional<std::string> chooseOutput(CommandEnv &env, jobs::DialogSpec spec)
+{
+    spec.directory =
+        env.state.LastOutputDir.empty() ? env.oldPane.directory : env.state.LastOutputDir;
+    std::optional<std::string> chosen =
+        env.chooseFile ? env.chooseFile(env.parent, spec) : fileDialog(env.parent, spec);
+    if (chosen)
+        env.state.LastOutputDir = core::DirPart(*chosen);
+    return chosen;
+}
+
+void runComp(CommandEnv &env)
+{
+    finish(env, jobs::assembleComp(env.oldPane, env.newPane, env.state.output));
+}
+
+void runDirComp(CommandEnv &env, core::PathRange range)
+{
+    if (auto message = jobs::checkDirComp(env.oldPane, env.newPane)) {
+        showJobMessage(env.parent, *message);
+        return;
+    }
+    std::optional<std::string> chosen = chooseOutput(env, jobs::dirCompDialog({}));
+    if (!chosen)
+        return;
+    finish(env, jobs::assembleDirComp(env.oldPane, env.newPane, range, *chosen, env.options));
+}
+
+void runDirEdit(CommandEnv &env, int pane, bool fromPopup)
+{
+    const jobs::PaneState &state = pane == 0 ? env.oldPane : env.newPane;
+    if (fromPopup && !jobs::dirEditAllowed(state))
+        return;
+    for (;;) {
+        std::optional<std::string> chosen = chooseOutput(env, jobs::dirEditDialog({}, env.options));
+        if (!chosen)
+            return;
+        if (auto message = jobs::checkDirEditName(*chosen, env.options)) {
+            showJobMessage(env.parent, *message);
+            continue;
+        }
+        finish(env, jobs::assembleDirEdit(state, *chosen));
+        return;
+    }
+}
+
+void runStepCsv(CommandEnv &env, int pane)
+{
+    const jobs::PaneState &state = pane == 0 ? env.oldPane : env.newPane;
+    if (auto message = jobs::checkStepCsv(state)) {
+        showJobMessage(env.parent, *message);
+        return;
+    }
+    std::optional<std::string> chosen = chooseOutput(env, jobs::stepCsvDialog({}));
+    if (!chosen)
+        return;
+    finish(env, jobs::assembleStepCsv(state, pane, *chosen));
+}
+
+// A filter as Qt reads it: the caption's own "(...)" carries the pattern
+// the dialog applies ("全てのﾌｧｲﾙ(*.*)" filters by "*").
+QString filterText(const jobs::FileFilter &filter)
+{
+    std::string caption = filter.caption;
+    const size_t open = caption.rfind('(');
+    if (open != std::string::npos && caption.back() == ')')
+        caption.erase(open);
+    return fromUtf8(caption + "(" + filter.pattern + ")");
+}
+
+} // namespace
+
+void runCommand(Command command, CommandEnv &env)
+{
+    const int active = env.state.ActivePane == 1 ? 1 : 0;
+    switch (command) {
+    case Command::BtnRun:
+        runComp(env);
+        return;
+    case Command::MenuDirCompFullPath:
+        runDirComp(env, core::PathRange::Full);
+        return;
+    case Command::MenuDirCompCurentPath:
+        runDirComp(env, core::PathRange::Current);
+        return;
+    case Command::MenuDirCompNoPath:
+        runDirComp(env, core::PathRange::None);
+        return;
+    case Command::MenuDirDatEdit:
+        runDirEdit(env, 0, false);
+        return;
+    case Command::MenuPopDirDatEdit:
+        runDirEdit(env, active, true);
+        return;
+    case Command::MenuPopStepCntFile:
+        finish(env, jobs::assembleStepCnt(active == 0 ? env.oldPane : env.newPane, env.options));
+        return;
+    case Command::MenuPopStepCntDir:
+        runStepCsv(env, active);
+        return;
+    }
+}
+
+bool chooseOutputLocation(CommandEnv &env, settings::CompareOptions &options, int i)
+{
+    if (options.ContOutDir != 0) {
+        if (!askYesNo(env.parent, jobs::releaseFixedOutputQuestion(), true))
+            return false;
+        options.ContOutDir = 0;
+    }
+    env.state.output.OutputLocation = i == 0   ? core::ResultLocation::OldDir
+                                      : i == 1 ? core::ResultLocation::NewDir
+                                               : core::ResultLocation::ElseDir;
+    if (i == 2) {
+        if (env.state.output.ElseDir.empty())
+            env.state.output.ElseDir = core::DirWithSep(settings::programDirectory());
+        chooseElseDir(env);
+    }
+    return true;
+}
+
+bool chooseElseDir(CommandEnv &env)
+{
+    const QString title = QStringLiteral("結果ﾘｽﾄﾌｧｲﾙ出力先の選択");
+    std::optional<std::string> folder;
+    if (env.chooseFolder) {
+        folder = env.chooseFolder(env.parent, title, env.state.output.ElseDir);
+    } else {
+        const QString dir = QFileDialog::getExistingDirectory(env.parent, title,
+                                                              fromUtf8(env.state.output.ElseDir));
+        if (!dir.isEmpty())
+            folder = toUtf8(dir);
+    }
+    if (!folder)
+        return false;
+    env.state.output.ElseDir = core::DirWithSep(*folder);
+    return true;
+}
+
+QString refreshPreview(CommandEnv &env)
+{
+    jobs::Preview preview =
+        jobs::statusPreview(env.state.output, env.oldPane, env.newPane, env.options);
+    env.state.output.ElseDir = preview.elseDir;
+    return fromUtf8(preview.text);
+}
+
+std::optional<std::string> fileDialog(QWidget *parent, const jobs::DialogSpec &spec)
+{
+    QFileDialog dialog(parent, fromUtf8(spec.title), fromUtf8(spec.directory));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    QStringList filters;
+    for (const jobs::FileFilter &f : spec.filters)
+        filters << filterText(f);
+    dialog.setNameFilters(filters);
+    if (!spec.defaultSuffix.empty())
+        dialog.setDefaultSuffix(fromUtf8(spec.defaultSuffix));
+    if (!spec.proposedName.empty())
+        dialog.selectFile(fromUtf8(spec.proposedName));
+    // Replacing an existing file is asked by the dialog (its default).
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return toUtf8(dialog.selectedFiles().front());
+}
+
+} // namespace dorvan::ui

@@ -1,0 +1,128 @@
+#include "WindowServices.h"
+
+#include "MainWindowMessages.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+
+#include <algorithm>
+#include <cmath>
+
+namespace dorvan::ui {
+
+namespace {
+
+QString fromUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QMessageBox::Icon boxIcon(jobs::MessageIcon icon)
+{
+    switch (icon) {
+    case jobs::MessageIcon::Exclamation:
+        return QMessageBox::Warning;
+    case jobs::MessageIcon::Information:
+        return QMessageBox::Information;
+    case jobs::MessageIcon::Question:
+        return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+MessageRequest request(const jobs::JobMessage &message)
+{
+    MessageRequest r;
+    r.icon = boxIcon(message.icon);
+    r.title = message.title == "Dorvan" ? QString() : fromUtf8(message.title);
+    r.text = windowText(message.text);
+    return r;
+}
+
+} // namespace
+
+QString windowText(std::string_view text)
+{
+    QString s = fromUtf8(text);
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return s;
+}
+
+void showJobMessage(QWidget *parent, const jobs::JobMessage &message)
+{
+    MessageRequest r = request(message);
+    r.buttons = QMessageBox::Ok;
+    r.defaultButton = QMessageBox::Ok;
+    showMessage(parent, r);
+}
+
+bool askYesNo(QWidget *parent, const jobs::JobMessage &question, bool defaultYes)
+{
+    MessageRequest r = request(question);
+    r.buttons = QMessageBox::Yes | QMessageBox::No;
+    r.defaultButton = defaultYes ? QMessageBox::Yes : QMessageBox::No;
+    return showMessage(parent, r) == QMessageBox::Yes;
+}
+
+// ---- WindowServices ----
+
+WindowServices::WindowServices(const ProgressView &view, ResultSink &results, core::JobKind kind)
+    : m_view(view), m_results(results), m_kind(kind)
+{}
+
+void WindowServices::ShowProgress(double step, double count)
+{
+    if (!m_view.bar)
+        return;
+    const double position = std::clamp(count * step, 0.0, static_cast<double>(kProgressUnits));
+    const int value = static_cast<int>(std::lround(position));
+    if (value != m_view.bar->value())
+        m_view.bar->setValue(value);
+}
+
+void WindowServices::setJobMessage(std::string_view text)
+{
+    if (m_view.message)
+        m_view.message->setText(windowText(text));
+}
+
+void WindowServices::setStatusLine(std::string_view text)
+{
+    m_status = std::string(text);
+    if (m_view.status)
+        m_view.status->setText(windowText(text));
+}
+
+void WindowServices::AddResultEntry(std::string_view path, std::string_view info)
+{
+    const QString file = fromUtf8(path);
+    const std::uint64_t number = m_results.nextEntryNumber();
+    m_results.addResultRow(fromUtf8(jobs::resultTitleRow(number, m_kind, path)), file);
+    m_results.addResultRow(fromUtf8(jobs::resultInfoRow(info)), file);
+}
+
+void WindowServices::Yield()
+{
+    if (m_sinceYield.isValid() && m_sinceYield.elapsed() < kYieldInterval)
+        return;
+    yieldNow();
+}
+
+void WindowServices::yieldNow()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    m_sinceYield.start();
+}
+
+void WindowServices::messageBox(std::string_view title, std::string_view text)
+{
+    jobs::JobMessage message;
+    message.title = std::string(title);
+    message.text = std::string(text);
+    showJobMessage(m_view.boxParent, message);
+}
+
+} // namespace dorvan::ui
