@@ -163,8 +163,7 @@ void DorvanF1::runJob()
 {
     if (m_running || m_finished)
         return;
-    if (m_options.OutListClear != 0)
-        {
+    if (m_options.OutListClear != 0) {
         m_results.clearResults();
         m_results.resetEntryNumber();
     }

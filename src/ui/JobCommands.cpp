@@ -1,12 +1,14 @@
 #include "JobCommands.h"
 
 #include "ConfirmDialog.h"
+#include "MainWindow.h"
 
 #include "core/Paths.h"
 #include "settings/Locations.h"
 
 #include <QFileDialog>
 #include <QStringList>
+#include <QTreeWidget>
 
 namespace dorvan::ui {
 
@@ -20,6 +22,12 @@ QString fromUtf8(const std::string &s)
 std::string toUtf8(const QString &s)
 {
     return s.toUtf8().toStdString();
+}
+
+FileChooser &testChooser()
+{
+    static FileChooser chooser;
+    return chooser;
 }
 
 // Shows the message of a refused command, or runs its job.
@@ -39,8 +47,9 @@ std::optional<std::string> chooseOutput(CommandEnv &env, jobs::DialogSpec spec)
 {
     spec.directory =
         env.state.LastOutputDir.empty() ? env.oldPane.directory : env.state.LastOutputDir;
-    std::optional<std::string> chosen =
-        env.chooseFile ? env.chooseFile(env.parent, spec) : fileDialog(env.parent, spec);
+    std::optional<std::string> chosen = env.chooseFile  ? env.chooseFile(env.parent, spec)
+                                        : testChooser() ? testChooser()(env.parent, spec)
+                                                        : fileDialog(env.parent, spec);
     if (chosen)
         env.state.LastOutputDir = core::DirPart(*chosen);
     return chosen;
@@ -136,6 +145,43 @@ void runCommand(Command command, CommandEnv &env)
         runStepCsv(env, active);
         return;
     }
+}
+
+jobs::PaneState paneStateOf(const FilePane &pane)
+{
+    jobs::PaneState state;
+    state.directory = pane.directory();
+    state.highlightedDirectory = pane.highlightedDirectory();
+    state.names = pane.listedNames();
+    state.fileTypePattern = pane.fileTypeRow().pattern;
+    const QTreeWidget *list = pane.fileList();
+    for (int row = 0; row < list->topLevelItemCount(); ++row)
+        if (list->topLevelItem(row)->isSelected())
+            state.selectedRows.push_back(static_cast<size_t>(row));
+    if (QTreeWidgetItem *current = list->currentItem())
+        state.currentRow = list->indexOfTopLevelItem(current);
+    return state;
+}
+
+void runJobCommand(DorvanF0 &window, Command command, int activePane, std::string &lastOutputDir)
+{
+    const jobs::PaneState oldPane = paneStateOf(*window.pane(0));
+    const jobs::PaneState newPane = paneStateOf(*window.pane(1));
+    const core::CompareJob choice = window.jobOutputChoice();
+    WindowJobState state;
+    state.output = {choice.OutputLocation, choice.ElseDir, choice.OptSbnList, choice.OptCsvList,
+                    choice.OptMrgSrc};
+    state.LastOutputDir = lastOutputDir;
+    state.ActivePane = activePane;
+    CommandEnv env{&window, oldPane, newPane, window.options(), window.startupFlags(),
+                   state,   window};
+    runCommand(command, env);
+    lastOutputDir = state.LastOutputDir;
+}
+
+void setOutputFileChooser(FileChooser chooser)
+{
+    testChooser() = std::move(chooser);
 }
 
 bool chooseOutputLocation(CommandEnv &env, settings::CompareOptions &options, int i)

@@ -23,6 +23,9 @@ class QWidget;
 
 namespace dorvan::ui {
 
+class DorvanF0;
+class FilePane;
+
 enum class Command {
     BtnRun,                // and MenuTextCompStart
     MenuDirCompFullPath,   // DirComp, full path
@@ -73,6 +76,16 @@ bool chooseOutputLocation(CommandEnv &env, settings::CompareOptions &options, in
 bool chooseElseDir(CommandEnv &env);
 // The third panel of the status bar; moves ElseDir along with locations 0 and 1.
 QString refreshPreview(CommandEnv &env);
+
+// The main window's side: the panes as they stand, the window's output
+// choice and options, pane activePane as ActivePane.
+void runJobCommand(DorvanF0 &window, Command command, int activePane, std::string &lastOutputDir);
+// A pane as the job rules see it.
+jobs::PaneState paneStateOf(const FilePane &pane);
+
+// Replaces the output file dialog of runJobCommand (tests); empty brings
+// the dialog back.
+void setOutputFileChooser(FileChooser chooser);
 
 // The default file chooser: a QFileDialog for saving with the spec's title,
 // filters, proposed name and default suffix, asking before it replaces a file.

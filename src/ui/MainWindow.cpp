@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "JobCommands.h"
 #include "MainWindowMessages.h"
 #include "MainWindowVersion.h"
 #include "charset/LineConverter.h"
@@ -896,14 +897,16 @@ void DorvanF0::showPanePopup(int index, bool onFiles, const QPoint &globalPos)
     m_popMenu->addSeparator()->setObjectName(QStringLiteral("POPMenuLine1"));
     item("MenuPopStepCnt",
          files ? QStringLiteral("ｽﾃｯﾌﾟｶｳﾝﾄ(&S)") : QStringLiteral("ｽﾃｯﾌﾟｶｳﾝﾄ(CSV)(&S)"), true,
-         [this, index] { runCommand(WindowCommand::StepCnt, index); });
+         [this, index, files] {
+             runCommand(files ? WindowCommand::StepCnt : WindowCommand::StepCSV, index);
+         });
     item("MenuPopDirClip", QStringLiteral("一覧ﾃｷｽﾄ作成"), true,
          later(QStringLiteral("一覧ﾃｷｽﾄ作成")));
     item("MenuPopCompClip", QStringLiteral("比較ﾃｷｽﾄ作成"), true,
          later(QStringLiteral("比較ﾃｷｽﾄ作成")));
     m_popMenu->addSeparator()->setObjectName(QStringLiteral("POPMenuLine2"));
     item("MenuPopDirDatEdit", QStringLiteral("ﾃﾞｨﾚｸﾄﾘ情報作成(&M)"), !files,
-         [this, index] { runCommand(WindowCommand::DirEdit, index); });
+         [this, index] { runCommand(WindowCommand::DirEditPane, index); });
     item("MenuPopCurentADD", QStringLiteral("ｶﾚﾝﾄﾃﾞｨﾚｸﾄﾘﾃﾞｰﾀ追加(&A)"), !files,
          later(QStringLiteral("ｶﾚﾝﾄﾃﾞｨﾚｸﾄﾘﾃﾞｰﾀ追加")));
     item("MenuPOPFileCopy", QStringLiteral("逆ﾌｫﾙﾀﾞへﾌｧｲﾙｺﾋﾟｰ"), files,
@@ -1062,16 +1065,14 @@ jobs::OutputState DorvanF0::outputState() const
     return out;
 }
 
-void DorvanF0::runCommand(WindowCommand command, int pane)
+void DorvanF0::runCommand(WindowCommand command, int index)
 {
-    (void)pane;
-    const QString names[] = {QStringLiteral("ﾃｷｽﾄｺﾝﾍﾟｱ"),
-                             QStringLiteral("ﾃﾞｨﾚｸﾄﾘｺﾝﾍﾟｱ(フルパス)"),
-                             QStringLiteral("ﾃﾞｨﾚｸﾄﾘｺﾝﾍﾟｱ(カレントパス)"),
-                             QStringLiteral("ﾃﾞｨﾚｸﾄﾘｺﾝﾍﾟｱ(パスなし)"),
-                             QStringLiteral("ﾃﾞｨﾚｸﾄﾘ情報作成"),
-                             QStringLiteral("ｽﾃｯﾌﾟｶｳﾝﾄ")};
-    notYet(names[static_cast<int>(command)]);
+    static constexpr Command commands[] = {
+        Command::BtnRun,          Command::MenuDirCompFullPath, Command::MenuDirCompCurentPath,
+        Command::MenuDirCompNoPath, Command::MenuDirDatEdit,    Command::MenuPopStepCntFile,
+        Command::MenuPopStepCntDir, Command::MenuPopDirDatEdit};
+    runJobCommand(*this, commands[static_cast<int>(command)], index, m_lastOutputDir);
+    refreshPanes();
 }
 
 void DorvanF0::notYet(const QString &what)

@@ -47,7 +47,9 @@ enum class WindowCommand {
     DirCompCurrent,
     DirCompNone,
     DirEdit,
-    StepCnt
+    StepCnt,
+    StepCSV,     // the step count popup of a directory box
+    DirEditPane, // the information file popup of a directory box
 };
 
 // The result list: rows keep their file's path and drag out as files.
@@ -153,6 +155,7 @@ private:
     int m_risizeMode = 0;
     int m_dirOpenPane = 0;
     std::string m_elseDir;
+    std::string m_lastOutputDir; // where the job's output dialogs open next
 
     // Stored window values and the split ratios of mode 0.
     TwipsValue m_left, m_top, m_width, m_height, m_splitL, m_splitR, m_splitM;
