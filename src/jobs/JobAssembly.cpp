@@ -560,20 +560,6 @@ std::string debugTimingMessage(const std::string &oldPath, double startSeconds, 
            std::to_string(whole);
 }
 
-void appendDirectoryHistory(const std::string &path)
-{
-    if (path.empty())
-        return;
-    charset::OutFile log;
-    if (!log.openAppend(settings::programDirectory() + "/Dorvanr.Log"))
-        return;
-    std::string line;
-    charset::appendSjis(line, core::DirPart(path));
-    line += "," + localDateTime(std::time(nullptr));
-    log.writeLine(line);
-    log.close();
-}
-
 void WriteDebugLog(const core::StartupFlags &flags, const std::string &message)
 {
     if (!flags.DebugLog)

@@ -181,11 +181,6 @@ std::string stopQuestion();
 // so a job across midnight still has its true length.
 std::string debugTimingMessage(const std::string &oldPath, double startSeconds, double endSeconds,
                                double elapsedSeconds);
-// Appends one line "DirPart(path),yyyy/mm/dd hh:mm:ss" to the directory
-// history Dorvanr.Log in the program directory; an empty path adds nothing,
-// failures are ignored.
-void appendDirectoryHistory(const std::string &path);
-
 // Appends "yyyy/mm/dd hh:mm:ss >> message" to drvdebug.log in the program
 // directory when DebugLog is on; failures are ignored.
 void WriteDebugLog(const core::StartupFlags &flags, const std::string &message);

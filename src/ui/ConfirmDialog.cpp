@@ -2,6 +2,7 @@
 
 #include "compare/Driver.h"
 #include "core/Paths.h"
+#include "jobs/History.h"
 #include "jobs/RunJob.h"
 
 #include <QApplication>
@@ -210,8 +211,7 @@ void DorvanF1::appendHistory()
         job.OutputPath =
             compare::MakeResultPaths(job, m_options, job.OldPath, job.NewPath).OutputPath;
     }
-    for (const std::string *path : {&job.OldPath, &job.NewPath, &job.OutputPath})
-        jobs::appendDirectoryHistory(*path);
+    jobs::recordJobInHistory(job);
 }
 
 void DorvanF1::decline()

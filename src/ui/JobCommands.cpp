@@ -8,7 +8,6 @@
 
 #include <QFileDialog>
 #include <QStringList>
-#include <QTreeWidget>
 
 namespace dorvan::ui {
 
@@ -147,30 +146,12 @@ void runCommand(Command command, CommandEnv &env)
     }
 }
 
-jobs::PaneState paneStateOf(const FilePane &pane)
-{
-    jobs::PaneState state;
-    state.directory = pane.directory();
-    state.highlightedDirectory = pane.highlightedDirectory();
-    state.names = pane.listedNames();
-    state.fileTypePattern = pane.fileTypeRow().pattern;
-    const QTreeWidget *list = pane.fileList();
-    for (int row = 0; row < list->topLevelItemCount(); ++row)
-        if (list->topLevelItem(row)->isSelected())
-            state.selectedRows.push_back(static_cast<size_t>(row));
-    if (QTreeWidgetItem *current = list->currentItem())
-        state.currentRow = list->indexOfTopLevelItem(current);
-    return state;
-}
-
 void runJobCommand(DorvanF0 &window, Command command, int activePane, std::string &lastOutputDir)
 {
-    const jobs::PaneState oldPane = paneStateOf(*window.pane(0));
-    const jobs::PaneState newPane = paneStateOf(*window.pane(1));
-    const core::CompareJob choice = window.jobOutputChoice();
+    const jobs::PaneState oldPane = window.pane(0)->state();
+    const jobs::PaneState newPane = window.pane(1)->state();
     WindowJobState state;
-    state.output = {choice.OutputLocation, choice.ElseDir, choice.OptSbnList, choice.OptCsvList,
-                    choice.OptMrgSrc};
+    state.output = window.outputState();
     state.LastOutputDir = lastOutputDir;
     state.ActivePane = activePane;
     CommandEnv env{&window, oldPane, newPane, window.options(), window.startupFlags(),

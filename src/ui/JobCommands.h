@@ -24,7 +24,6 @@ class QWidget;
 namespace dorvan::ui {
 
 class DorvanF0;
-class FilePane;
 
 enum class Command {
     BtnRun,                // and MenuTextCompStart
@@ -80,8 +79,6 @@ QString refreshPreview(CommandEnv &env);
 // The main window's side: the panes as they stand, the window's output
 // choice and options, pane activePane as ActivePane.
 void runJobCommand(DorvanF0 &window, Command command, int activePane, std::string &lastOutputDir);
-// A pane as the job rules see it.
-jobs::PaneState paneStateOf(const FilePane &pane);
 
 // Replaces the output file dialog of runJobCommand (tests); empty brings
 // the dialog back.
