@@ -166,7 +166,7 @@ DorvanF0::DorvanF0(const WindowStart &start, QWidget *parent) : QMainWindow(pare
     checkFixedOutputDir();
     applyScreenFont();
     refreshMatchMenu();
-    refreshPatternMenu();
+    reloadPatterns();
     buildCharsetMenu();
     updateStatus();
 }
@@ -599,20 +599,33 @@ void DorvanF0::chooseMatchLine(int item)
     refreshMatchMenu();
 }
 
-// Condition patterns are stored beside the program as DorvanPtn1.ini to
-// DorvanPtn3.ini; until the pattern store is in place the menu offers
-// nothing.
-void DorvanF0::refreshPatternMenu()
+void DorvanF0::reloadPatterns()
 {
-    m_patternMenu->setEnabled(false);
-    for (QAction *a : m_pattern) {
-        a->setEnabled(false);
-        a->setVisible(false);
-    }
+    for (int i = 0; i < 3; ++i)
+        jobs::LoadPattern(m_patternSlots[static_cast<size_t>(i)], i);
+    refreshPatternMenu();
 }
 
-void DorvanF0::applyPattern(int)
+// A named slot is an enabled item with the name as caption; the group is
+// enabled when one slot at least has a name.
+void DorvanF0::refreshPatternMenu()
 {
+    bool any = false;
+    for (size_t i = 0; i < 3; ++i) {
+        const std::string &name = m_patternSlots[i].Name;
+        QAction *a = m_pattern[i];
+        a->setText(QString::fromStdString(name));
+        a->setEnabled(!name.empty());
+        a->setVisible(!name.empty());
+        any = any || !name.empty();
+    }
+    m_patternMenu->setEnabled(any);
+    m_patternMenu->menuAction()->setEnabled(any);
+}
+
+void DorvanF0::applyPattern(int slot)
+{
+    jobs::ApplyPattern(m_patternSlots[static_cast<size_t>(slot)], m_options);
     refreshMatchMenu();
 }
 

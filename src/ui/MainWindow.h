@@ -8,6 +8,7 @@
 #include "MainWindowPane.h"
 #include "ResultSink.h"
 #include "core/Job.h"
+#include "jobs/Patterns.h"
 #include "settings/Options.h"
 
 #include <QListWidget>
@@ -94,6 +95,9 @@ public:
     void movePane(int index, const std::string &dir);
     void refreshPanes();
     void runCommand(WindowCommand command, int pane);
+    // Re-reads the three condition patterns and refreshes their menu (at
+    // load, and after the options dialog has changed them).
+    void reloadPatterns();
     int risizeMode() const { return m_risizeMode; }
     void setStatusText(const QString &text);
 
@@ -181,6 +185,7 @@ private:
 
     std::array<QAction *, 5> m_matchLine{};
     std::array<QAction *, 3> m_pattern{};
+    std::array<jobs::PatternSlot, 3> m_patternSlots;
     QMenu *m_patternMenu = nullptr;
     QMenu *m_charsetMenu = nullptr;
     QAction *m_directCharset = nullptr;

@@ -1,5 +1,6 @@
 #include "ui/MainWindow.h"
 #include "UiTestEnv.h"
+#include "jobs/Patterns.h"
 #include "settings/Locations.h"
 #include "settings/SettingsStore.h"
 #include "ui/MainWindowMessages.h"
@@ -288,6 +289,37 @@ private Q_SLOTS:
         QCOMPARE(w->options().OptMatch, 5);
         QVERIFY(!elseItem->isVisible());
         QVERIFY(w->findChild<QAction *>(QStringLiteral("MenuMatchLine_1"))->isChecked());
+    }
+
+    void patternMenuOffersNamedSlotsAndAppliesOne()
+    {
+        {
+            auto w = openWindow(path("o"), path("n"));
+            QVERIFY(w);
+            QVERIFY(!w->findChild<QMenu *>(QStringLiteral("MenuPatternGrp"))->isEnabled());
+        }
+        jobs::PatternSlot slot;
+        slot.Name = "Wide";
+        slot.Values.OptMatch = 8;
+        slot.Values.OptSimple = 1;
+        slot.Values.PrintCompLen = 150;
+        QCOMPARE(jobs::SavePattern(slot, 1), std::string());
+        settings::WriteSetting("Option", "ContOutDirPath", "/nowhere/else");
+
+        auto w = openWindow(path("o"), path("n"));
+        QVERIFY(w);
+        QVERIFY(w->findChild<QMenu *>(QStringLiteral("MenuPatternGrp"))->isEnabled());
+        auto *first = w->findChild<QAction *>(QStringLiteral("MenuPattern_0"));
+        auto *second = w->findChild<QAction *>(QStringLiteral("MenuPattern_1"));
+        QVERIFY(!first->isVisible());
+        QVERIFY(second->isVisible());
+        QCOMPARE(second->text(), QStringLiteral("Wide"));
+        second->trigger();
+        QCOMPARE(w->options().OptMatch, 8);
+        QCOMPARE(w->options().OptSimple, 1);
+        QCOMPARE(w->options().PrintCompLen, 150);
+        QCOMPARE(w->options().ContOutDirPath, std::string("/nowhere/else"));
+        QVERIFY(w->findChild<QAction *>(QStringLiteral("MenuMatchLine_2"))->isChecked());
     }
 
     void directCharsetEntryIsCheckedAndLastsOneRun()
