@@ -1,6 +1,6 @@
 #include "charset/CharsetReader.h"
 
-#include "RecordingServices.h"
+#include "FakeServices.h"
 #include "TestEnv.h"
 #include "charset/Sjis.h"
 
@@ -18,8 +18,8 @@ namespace {
 
 using namespace std::string_literals;
 using Lines = std::vector<std::string>;
+using test::FakeServices;
 using test::readFile;
-using test::RecordingServices;
 using test::writeFile;
 
 const std::string kAuto(kFullAuto);
@@ -111,7 +111,7 @@ protected:
         std::vector<std::string> copies;
     };
 
-    Read read(const std::string &file, const std::string &charsetCode, RecordingServices &services)
+    Read read(const std::string &file, const std::string &charsetCode, FakeServices &services)
     {
         settings::CompareOptions options;
         options.CharsetCode = charsetCode;
@@ -122,7 +122,7 @@ protected:
     }
     Read read(const std::string &file, const std::string &charsetCode)
     {
-        RecordingServices services;
+        FakeServices services;
         return read(file, charsetCode, services);
     }
 };
@@ -187,11 +187,11 @@ TEST_F(CharsetReaderTest, StatusTexts)
          {"文字コード判定中", "前", "EUC-JP 変換中", "EUC-JP 変換中 ･･･ 100%", ""}},
     };
     for (const auto &c : cases) {
-        RecordingServices services("前");
+        FakeServices services("前");
         Read r = read(c.file, c.charsetCode, services);
         EXPECT_TRUE(r.result.ok) << c.name;
         EXPECT_EQ(services.statuses, c.statuses) << c.name;
-        EXPECT_EQ(services.messages, 0) << c.name;
+        EXPECT_TRUE(services.boxes.empty()) << c.name;
         deleteTempCopies(r.copies);
     }
 }
@@ -203,7 +203,7 @@ TEST_F(CharsetReaderTest, ProgressEveryTenThousandLines)
         bytes += "日本\n"; // 7 bytes a line, 175,000 bytes
     const std::string file = path("big.txt");
     writeFile(file, bytes);
-    RecordingServices services;
+    FakeServices services;
     Read r = read(file, kAuto, services);
     ASSERT_TRUE(r.result.ok);
     // Line 10,000 ends with byte 69,998 of 174,999: 39.999 % shows as 40.
@@ -235,7 +235,7 @@ TEST_F(CharsetReaderTest, StopRequestLeavesThePathAndNoCopy)
         {"at a progress point", -1, "･･･ 67%"},
     };
     for (const auto &c : cases) {
-        RecordingServices services;
+        FakeServices services;
         services.stopAtYield = c.stopAtYield;
         services.stopOnStatus = c.stopOnStatus;
         Read r = read(file, kAuto, services);
@@ -316,7 +316,7 @@ TEST_F(CharsetReaderTest, Failures)
         {"unknown charset", file, "NO-SUCH-CHARSET", "Invalid argument"},
     };
     for (const auto &c : cases) {
-        RecordingServices services;
+        FakeServices services;
         Read r = read(c.file, c.charsetCode, services);
         EXPECT_FALSE(r.result.ok) << c.name;
         EXPECT_EQ(r.result.error, c.error) << c.name;

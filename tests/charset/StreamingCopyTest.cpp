@@ -9,7 +9,7 @@
 #include "charset/LineConverter.h"
 #include "charset/LineSplit.h"
 
-#include "RecordingServices.h"
+#include "FakeServices.h"
 #include "TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -242,7 +242,7 @@ TEST_F(StreamingCopyTest, CopyIsTheWholeFileCopyInEveryCodeAndBlockSize)
             test::writeFile(input, bytes);
             const std::string expected = wholeFileCopy(bytes, code.charsetCode);
             for (size_t block : kBlockSizes) {
-                test::RecordingServices services;
+                test::FakeServices services;
                 std::string copyPath = input;
                 std::vector<std::string> copies;
                 ReadResult r = ReadInCharset(copyPath, options, services, copies, block);

@@ -3,6 +3,7 @@
 // stop requests, the outcome record and the progress calls.
 #include "compare/Driver.h"
 #include "AllocationCounter.h"
+#include "FakeServices.h"
 #include "TestEnv.h"
 #include "charset/Sjis.h"
 
@@ -22,33 +23,6 @@ using dorvan::test::fileExists;
 using dorvan::test::readFile;
 using dorvan::test::writeFile;
 
-class RecordingServices : public core::QuietServices
-{
-public:
-    bool windowed = false;
-    int stopAtYield = -1; // request a stop at this Yield call
-    int yields = 0;
-    std::vector<std::string> boxes;   // "title|text"
-    std::vector<std::string> entries; // "path|info"
-    std::vector<std::pair<double, double>> progress;
-
-    bool interactive() const override { return windowed; }
-    void AddResultEntry(std::string_view path, std::string_view info) override
-    {
-        entries.push_back(std::string(path) + "|" + std::string(info));
-    }
-    void messageBox(std::string_view title, std::string_view text) override
-    {
-        boxes.push_back(std::string(title) + "|" + std::string(text));
-    }
-    void ShowProgress(double step, double count) override { progress.emplace_back(step, count); }
-    void Yield() override
-    {
-        if (yields++ == stopAtYield)
-            requestStop();
-    }
-};
-
 std::string numberedLines(const char *prefix, int n, int changedEvery = 0)
 {
     std::string out;
@@ -67,7 +41,13 @@ protected:
     settings::CompareOptions options;
     core::CompareJob job;
     core::StartupFlags flags;
-    RecordingServices services;
+    dorvan::test::FakeServices services;
+
+    // The message box i as "title|text".
+    std::string box(size_t i) const
+    {
+        return services.boxes[i].title + "|" + services.boxes[i].text;
+    }
 
     void SetUp() override
     {
@@ -105,7 +85,7 @@ TEST_F(DriverTest, PairWithDifferences)
     EXPECT_EQ(out.counts.Add, 1);
     ASSERT_EQ(services.entries.size(), 1u);
     EXPECT_EQ(services.entries[0],
-              job.OutputPath + "|UnMatch=    2 OLD=    3 NEW=    4 Rep=    1 Add=    1 Del=    0");
+              job.OutputPath + "\tUnMatch=    2 OLD=    3 NEW=    4 Rep=    1 Add=    1 Del=    0");
     const std::string text = report();
     EXPECT_NE(text.find("2021/03/04 05:06"), std::string::npos) << "Old file's time stamp";
     EXPECT_NE(text.find("2022/11/12 13:14"), std::string::npos) << "run time";
@@ -122,7 +102,7 @@ TEST_F(DriverTest, IdenticalFiles)
     PairOutcome out = compare();
     EXPECT_EQ(out.result, PairResult::NoChange);
     EXPECT_EQ(out.status, "変更なし   Old(New)=    3");
-    EXPECT_EQ(services.entries.back(), job.OutputPath + "|変更なし   Old(New)=    3");
+    EXPECT_EQ(services.entries.back(), job.OutputPath + "\t変更なし   Old(New)=    3");
     EXPECT_TRUE(fileExists(job.OutputPath));
     EXPECT_EQ(report().find("(S001)"), std::string::npos) << "header and summary only";
 
@@ -160,7 +140,7 @@ TEST_F(DriverTest, UnchangedSizeAndTimeIsSkipped)
     EXPECT_EQ(out.result, PairResult::Skipped);
     EXPECT_EQ(out.status, "ﾌｧｲﾙ日時ｻｲｽﾞ変更なし(SKIP)");
     EXPECT_FALSE(fileExists(job.OutputPath));
-    EXPECT_EQ(services.entries.back(), job.OutputPath + "|ﾌｧｲﾙ日時ｻｲｽﾞ変更なし(SKIP)");
+    EXPECT_EQ(services.entries.back(), job.OutputPath + "\tﾌｧｲﾙ日時ｻｲｽﾞ変更なし(SKIP)");
 
     options.OptNoCngNoOut = 0;
     out = compare();
@@ -217,12 +197,10 @@ TEST_F(DriverTest, UnreadableInputsFail)
         EXPECT_EQ(out.status, c.title) << c.name;
         ASSERT_EQ(services.boxes.size(), 1u) << c.name;
         const std::string &path = c.title[0] == 'O' ? job.OldPath : job.NewPath;
-        EXPECT_EQ(services.boxes[0].substr(0, c.title.size() + 8), c.title + "|INFILE:") << c.name;
-        EXPECT_EQ(services.boxes[0].substr(services.boxes[0].size() - path.size() - 2),
-                  "\r\n" + path)
-            << c.name;
+        EXPECT_EQ(box(0).substr(0, c.title.size() + 8), c.title + "|INFILE:") << c.name;
+        EXPECT_EQ(box(0).substr(box(0).size() - path.size() - 2), "\r\n" + path) << c.name;
         EXPECT_FALSE(fileExists(job.OutputPath)) << c.name;
-        EXPECT_EQ(services.entries.back(), job.OutputPath + "|" + c.title) << c.name;
+        EXPECT_EQ(services.entries.back(), job.OutputPath + "\t" + c.title) << c.name;
     }
 }
 
@@ -234,8 +212,7 @@ TEST_F(DriverTest, OutputsThatCannotBeCreated)
     PairOutcome out = compare();
     EXPECT_EQ(out.status, "List Open Error");
     ASSERT_EQ(services.boxes.size(), 1u);
-    EXPECT_EQ(services.boxes[0],
-              "List Open Error|OUTPUT:No such file or directory\r\n" + job.OutputPath);
+    EXPECT_EQ(box(0), "List Open Error|OUTPUT:No such file or directory\r\n" + job.OutputPath);
 
     job.OutputPath = path("out.txt");
     job.OptSbnList = true;
@@ -289,8 +266,8 @@ TEST_F(DriverTest, OutputThatIsAnInputIsNeverWritten)
             const std::string outPath = !c.diff.empty()    ? c.diff
                                         : !c.merge.empty() ? c.merge
                                                            : c.result;
-            EXPECT_EQ(services.boxes[0], c.title + "|OUTPUT:出力先が" + c.which +
-                                             "ファイルと同じため作成しません\r\n" + outPath)
+            EXPECT_EQ(box(0), c.title + "|OUTPUT:出力先が" + c.which +
+                                  "ファイルと同じため作成しません\r\n" + outPath)
                 << c.name;
             EXPECT_EQ(readFile(job.OldPath), oldText) << c.name;
             EXPECT_EQ(readFile(job.NewPath), newText) << c.name;
@@ -336,8 +313,8 @@ TEST_F(DriverTest, OutputsThatShareAFileAreNeverWritten)
             EXPECT_EQ(out.result, PairResult::Failed) << c.name;
             EXPECT_EQ(out.status, c.title) << c.name;
             ASSERT_EQ(services.boxes.size(), 1u) << c.name;
-            EXPECT_EQ(services.boxes[0], c.title + "|OUTPUT:出力先が" + c.other +
-                                             "ファイルと同じため作成しません\r\n" + c.refused)
+            EXPECT_EQ(box(0), c.title + "|OUTPUT:出力先が" + c.other +
+                                  "ファイルと同じため作成しません\r\n" + c.refused)
                 << c.name;
             EXPECT_FALSE(fileExists(path("r.txt"))) << c.name;
             EXPECT_FALSE(fileExists(path("d.txt"))) << c.name;
@@ -387,11 +364,11 @@ TEST_F(DriverTest, StopDuringMatchingKeepsThePreviousReport)
     writeFile(job.OutputPath, "previous report\r\n");
     job.OptSbnList = true;
     job.DiffPath = path("d.txt");
-    services.stopAtYield = 30; // while matching
+    services.stopAtYield = 31; // while matching
     PairOutcome out = compare();
     EXPECT_EQ(out.result, PairResult::Stopped);
     EXPECT_EQ(out.status, "中止");
-    EXPECT_EQ(services.entries.back(), job.OutputPath + "|中止");
+    EXPECT_EQ(services.entries.back(), job.OutputPath + "\t中止");
     EXPECT_EQ(report(), "previous report\r\n");
     EXPECT_FALSE(fileExists(job.DiffPath));
     EXPECT_LT(out.counts.OldLines, 100);
@@ -403,7 +380,7 @@ TEST_F(DriverTest, StopDuringMatchingKeepsThePreviousReport)
 
     services.clearStop();
     services.yields = 0;
-    services.stopAtYield = 0; // before the inputs are read
+    services.stopAtYield = 1; // before the inputs are read
     out = compare();
     EXPECT_EQ(out.result, PairResult::Stopped);
     EXPECT_EQ(out.counts.OldLines, 0);

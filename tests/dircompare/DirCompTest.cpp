@@ -15,13 +15,13 @@
 namespace dorvan::dircompare {
 namespace {
 
+using dorvan::test::FakeServices;
 using dorvan::test::fileExists;
 using dorvan::test::readFile;
 using dorvan::test::writeFile;
 using test::expectSameBytes;
 using test::fixedLines;
 using test::put;
-using test::RecordingServices;
 using test::tokyo;
 
 const long kT1 = tokyo(2024, 1, 2, 3, 4, 5);
@@ -57,7 +57,15 @@ protected:
     std::string report() const { return readFile(path("DIR_COMP.lst")); }
 
     settings::CompareOptions options;
-    RecordingServices services;
+    FakeServices services = test::windowedServices();
+
+    // Where the progress display stands: step x count of the last call.
+    double lastProgress() const
+    {
+        return services.progress.empty()
+                   ? 0
+                   : services.progress.back().first * services.progress.back().second;
+    }
     std::string paneType = "全て (*.*)";
 };
 
@@ -103,11 +111,11 @@ TEST_F(DirCompTest, ReportListsAddedDeletedAndUpdatedInKeyOrder)
     // The item prefix as bytes: 追加, a full-width space, " -> ".
     EXPECT_NE(report().find("\x92\xC7\x89\xC1\x81\x40 -> "), std::string::npos);
     ASSERT_EQ(services.results.size(), 1u);
-    EXPECT_EQ(services.results[0].first, path("DIR_COMP.lst"));
-    EXPECT_EQ(services.results[0].second,
+    EXPECT_EQ(services.results[0].path, path("DIR_COMP.lst"));
+    EXPECT_EQ(services.results[0].info,
               "UnMatch=    4 OLD=    4 NEW=    4 Rep=    2 Add=    1 Del=    1");
-    EXPECT_GT(services.lastProgress, 0);
-    EXPECT_LT(services.lastProgress, 5655);
+    EXPECT_GT(lastProgress(), 0);
+    EXPECT_LT(lastProgress(), 5655);
 }
 
 TEST_F(DirCompTest, WidthOutsideItsRangeTakesTheDefaultInsteadOfCrashing)
@@ -277,26 +285,26 @@ TEST_F(DirCompTest, JobsThatCannotRunSayWhyAndKeepThePreviousReport)
     for (const Case &c : cases) {
         writeFile(path("bad.ddf"), c.ddf);
         writeFile(path("DIR_COMP.lst"), "old report");
-        services.messages.clear();
+        services.boxes.clear();
         services.results.clear();
         DirCompResult r = run(c.oldPath, path("tree/"));
         EXPECT_EQ(r.status, JobStatus::Failed) << c.name;
-        ASSERT_EQ(services.messages.size(), 1u) << c.name;
-        EXPECT_EQ(services.messages[0].first, c.title) << c.name;
-        EXPECT_NE(services.messages[0].second.find(c.textPart), std::string::npos)
-            << c.name << ": " << services.messages[0].second;
+        ASSERT_EQ(services.boxes.size(), 1u) << c.name;
+        EXPECT_EQ(services.boxes[0].title, c.title) << c.name;
+        EXPECT_NE(services.boxes[0].text.find(c.textPart), std::string::npos)
+            << c.name << ": " << services.boxes[0].text;
         EXPECT_TRUE(services.results.empty()) << c.name;
         // The previous report stays as it was, whenever the job fails.
         EXPECT_EQ(readFile(path("DIR_COMP.lst")), "old report") << c.name;
     }
-    services.messages.clear();
+    services.boxes.clear();
     core::CompareJob job;
     job.OldPath = path("tree/");
     job.NewPath = path("tree/");
     job.OutputPath = path("no/such/dir/r.lst");
     EXPECT_EQ(DirComp(job, options, services).status, JobStatus::Failed);
-    ASSERT_EQ(services.messages.size(), 1u);
-    EXPECT_EQ(services.messages[0].first, "List Open Error");
+    ASSERT_EQ(services.boxes.size(), 1u);
+    EXPECT_EQ(services.boxes[0].title, "List Open Error");
 }
 
 TEST_F(DirCompTest, StopDuringTheMergeLeavesTheReportWithoutSummary)
@@ -305,7 +313,7 @@ TEST_F(DirCompTest, StopDuringTheMergeLeavesTheReportWithoutSummary)
     put(path("old/b.txt"), "1", kT1);
     put(path("old/c.txt"), "1", kT1);
     std::filesystem::create_directories(path("new"));
-    services.stopAfterYields = 1;
+    services.stopAtYield = 1;
     DirCompResult r = run(path("old/"), path("new/"));
     EXPECT_EQ(r.status, JobStatus::Stopped);
     EXPECT_EQ(r.counts.Deleted, 1);
@@ -313,7 +321,7 @@ TEST_F(DirCompTest, StopDuringTheMergeLeavesTheReportWithoutSummary)
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines.back().substr(0, 10), charset::toSjis("削除　 -> "));
     ASSERT_EQ(services.results.size(), 1u);
-    EXPECT_EQ(services.results[0].second,
+    EXPECT_EQ(services.results[0].info,
               "UnMatch=    1 OLD=    3 NEW=    0 Rep=    0 Add=    0 Del=    1");
 }
 

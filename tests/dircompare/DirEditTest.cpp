@@ -10,9 +10,9 @@
 namespace dorvan::dircompare {
 namespace {
 
+using dorvan::test::FakeServices;
 using dorvan::test::readFile;
 using test::put;
-using test::RecordingServices;
 using test::splitCrLf;
 using test::tokyo;
 
@@ -28,7 +28,7 @@ protected:
         return DirEdit(job, services);
     }
 
-    RecordingServices services;
+    FakeServices services = test::windowedServices();
 };
 
 TEST_F(DirEditTest, WritesRootLineAndOneRecordPerFileInPreOrder)
@@ -65,9 +65,9 @@ TEST_F(DirEditTest, WritesRootLineAndOneRecordPerFileInPreOrder)
     };
     EXPECT_EQ(records, expected);
     ASSERT_EQ(services.results.size(), 1u);
-    EXPECT_EQ(services.results[0].first, path("out.ddf"));
-    EXPECT_EQ(services.results[0].second, "FileCount:5");
-    EXPECT_EQ(services.status, "FileCount:5");
+    EXPECT_EQ(services.results[0].path, path("out.ddf"));
+    EXPECT_EQ(services.results[0].info, "FileCount:5");
+    EXPECT_EQ(services.statusLine(), "FileCount:5");
 }
 
 TEST_F(DirEditTest, EmptyTreeAndStopGiveValidShortFiles)
@@ -76,16 +76,17 @@ TEST_F(DirEditTest, EmptyTreeAndStopGiveValidShortFiles)
     DirEditResult r = edit(path("e/"));
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(readFile(path("out.ddf")), path("e") + "\r\n");
-    EXPECT_EQ(services.results.back().second, "FileCount:0");
+    EXPECT_EQ(services.results.back().info, "FileCount:0");
 
     put(path("s/a.txt"), "1", tokyo(2024, 1, 2, 3, 4, 5));
     put(path("s/sub/b.txt"), "1", tokyo(2024, 1, 2, 3, 4, 5));
-    services.stopAfterYields = 2; // the stop comes at the start of s/sub/
+    services.yields = 0;
+    services.stopAtYield = 2; // the stop comes at the start of s/sub/
     r = edit(path("s/"));
     EXPECT_TRUE(r.ok);
     EXPECT_TRUE(r.stopped);
     EXPECT_EQ(readFile(path("out.ddf")), path("s") + "\r\n/,a.txt,2024/01/02 03:04:05,1\r\n");
-    EXPECT_EQ(services.results.back().second, "FileCount:1");
+    EXPECT_EQ(services.results.back().info, "FileCount:1");
 }
 
 TEST_F(DirEditTest, UnreadableDirectoryFailsAndRemovesTheFile)
@@ -98,8 +99,8 @@ TEST_F(DirEditTest, UnreadableDirectoryFailsAndRemovesTheFile)
     DirEditResult r = edit(path("u/"));
     std::filesystem::permissions(path("u/locked"), std::filesystem::perms::owner_all);
     EXPECT_FALSE(r.ok);
-    ASSERT_EQ(services.messages.size(), 1u);
-    EXPECT_EQ(services.messages[0].first, "Directory Read Error");
+    ASSERT_EQ(services.boxes.size(), 1u);
+    EXPECT_EQ(services.boxes[0].title, "Directory Read Error");
     EXPECT_FALSE(dorvan::test::fileExists(path("out.ddf")));
     EXPECT_TRUE(services.results.empty());
 }

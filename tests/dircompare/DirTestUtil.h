@@ -1,12 +1,11 @@
 #pragma once
-// Helpers of the directory compare tests: services that record what an
-// engine reports, fixture trees with fixed times, and byte-exact comparison
+// Helpers of the directory compare tests: fixture trees with fixed times, and byte-exact comparison
 // of Shift_JIS outputs that prints both sides decoded line by line.
 
 #include "TestEnv.h"
 
+#include "FakeServices.h"
 #include "charset/Sjis.h"
-#include "core/RunServices.h"
 
 #include <gtest/gtest.h>
 
@@ -16,42 +15,13 @@
 
 namespace dorvan::dircompare::test {
 
-class RecordingServices : public core::RunServices
+// The engines of this folder update the progress display only in a window.
+inline dorvan::test::FakeServices windowedServices()
 {
-public:
-    bool interactive() const override { return true; }
-    bool StopRequested() const override { return m_stop; }
-    void requestStop() override { m_stop = true; }
-    void clearStop() override { m_stop = false; }
-    void ShowProgress(double step, double count) override { lastProgress = step * count; }
-    void setJobMessage(std::string_view text) override { jobMessages.emplace_back(text); }
-    void setStatusLine(std::string_view text) override { status = std::string(text); }
-    std::string statusLine() const override { return status; }
-    void AddResultEntry(std::string_view path, std::string_view info) override
-    {
-        results.emplace_back(std::string(path), std::string(info));
-    }
-    void Yield() override
-    {
-        if (stopAfterYields >= 0 && ++yields >= stopAfterYields)
-            m_stop = true;
-    }
-    void messageBox(std::string_view title, std::string_view text) override
-    {
-        messages.emplace_back(std::string(title), std::string(text));
-    }
-
-    int stopAfterYields = -1; // request a stop at this many yields
-    int yields = 0;
-    double lastProgress = 0;
-    std::string status;
-    std::vector<std::string> jobMessages;
-    std::vector<std::pair<std::string, std::string>> results;
-    std::vector<std::pair<std::string, std::string>> messages;
-
-private:
-    bool m_stop = false;
-};
+    dorvan::test::FakeServices services;
+    services.windowed = true;
+    return services;
+}
 
 // A Tokyo local time as seconds since the epoch (Tokyo has no daylight time).
 inline long tokyo(int y, int mo, int d, int h, int mi, int s)

@@ -89,7 +89,7 @@ protected:
     settings::CompareOptions options;
     core::CompareJob job;
     core::StartupFlags flags;
-    test::RecordingServices services;
+    test::FakeServices services;
 };
 
 const char *kSkip = "ﾌｧｲﾙ日時ｻｲｽﾞ変更なし(SKIP)";

@@ -1,9 +1,9 @@
 #pragma once
-// Helpers of the job tests: run services that record what a job reports,
-// and byte-exact comparison of Shift_JIS files against expected lines.
+// Helpers of the job tests: byte-exact comparison of Shift_JIS files
+// against expected lines.
 
+#include "FakeServices.h"
 #include "charset/Sjis.h"
-#include "core/RunServices.h"
 
 #include "TestEnv.h"
 
@@ -14,39 +14,6 @@
 #include <vector>
 
 namespace dorvan::test {
-
-class RecordingServices : public core::RunServices
-{
-public:
-    bool interactive() const override { return false; }
-    bool StopRequested() const override { return m_stop; }
-    void requestStop() override { m_stop = true; }
-    void clearStop() override { m_stop = false; }
-    void ShowProgress(double, double) override {}
-    void setJobMessage(std::string_view text) override { jobMessages.emplace_back(text); }
-    void setStatusLine(std::string_view text) override { m_status = std::string(text); }
-    std::string statusLine() const override { return m_status; }
-    void AddResultEntry(std::string_view path, std::string_view info) override
-    {
-        entries.push_back(std::string(path) + "\t" + std::string(info));
-        if (stopAfterEntries > 0 && static_cast<int>(entries.size()) == stopAfterEntries)
-            m_stop = true;
-    }
-    void Yield() override {}
-    void messageBox(std::string_view title, std::string_view text) override
-    {
-        messages.push_back(std::string(title) + ": " + core::joinMessageLines(text));
-    }
-
-    std::vector<std::string> entries;  // "path<TAB>info"
-    std::vector<std::string> messages; // "title: text"
-    std::vector<std::string> jobMessages;
-    int stopAfterEntries = 0; // raise the stop flag at this result entry
-
-private:
-    bool m_stop = false;
-    std::string m_status;
-};
 
 // The UTF-8 lines of a Shift_JIS text with CR LF line ends.
 inline std::vector<std::string> sjisLines(const std::string &bytes)

@@ -32,7 +32,7 @@ protected:
 
     settings::CompareOptions options;
     core::StartupFlags flags;
-    test::RecordingServices services;
+    test::FakeServices services;
 };
 
 TEST_F(RunJobTest, EveryKindAnswersWithItsOutcome)

@@ -2,6 +2,7 @@
 #include "core/Text.h"
 #include "stepcount/LineCount.h"
 
+#include "FakeServices.h"
 #include "TestEnv.h"
 #include "charset/Sjis.h"
 
@@ -60,42 +61,13 @@ std::uint64_t countInBlocks(const std::string &text, size_t block)
 
 const size_t kBlocks[] = {1, 2, 3, 5, 15, 16, 17, 33, 4096};
 
-// Records what a job reports; can request a stop when a job message
-// contains a given text.
-class RecordingServices : public core::RunServices
+// Records what a job reports, as a window would see it.
+test::FakeServices windowedServices()
 {
-public:
-    bool interactive() const override { return true; }
-    bool StopRequested() const override { return m_stop; }
-    void requestStop() override { m_stop = true; }
-    void clearStop() override { m_stop = false; }
-    void ShowProgress(double step, double count) override { progress.push_back(step * count); }
-    void setJobMessage(std::string_view text) override
-    {
-        messages.emplace_back(text);
-        if (!stopAtMessage.empty() && text.find(stopAtMessage) != std::string_view::npos)
-            m_stop = true;
-    }
-    void setStatusLine(std::string_view) override {}
-    std::string statusLine() const override { return {}; }
-    void AddResultEntry(std::string_view path, std::string_view info) override
-    {
-        entries.push_back(std::string(path) + "\t" + std::string(info));
-    }
-    void Yield() override { ++yields; }
-    void messageBox(std::string_view title, std::string_view) override
-    {
-        boxes.emplace_back(title);
-    }
-
-    std::string stopAtMessage;
-    std::vector<double> progress;
-    std::vector<std::string> messages, entries, boxes;
-    int yields = 0;
-
-private:
-    bool m_stop = false;
-};
+    test::FakeServices services;
+    services.windowed = true;
+    return services;
+}
 
 // 2024/05/01 13:45:10 in Tokyo.
 std::time_t fixedNow()
@@ -210,7 +182,7 @@ protected:
     }
     StepJobOptions options(size_t block = kStepBlockSize) const { return {block, fixedNow}; }
 
-    RecordingServices services;
+    test::FakeServices services = windowedServices();
 };
 
 TEST_F(StepJobTest, CountStepsReadsFilesAtSmallBlockSizes)
@@ -258,7 +230,7 @@ TEST_F(StepJobTest, ReportHoldsFourLinesInShiftJis)
                                                          "STEP COUNT [ 1,234 ]\r\n");
     EXPECT_EQ(services.entries,
               std::vector<std::string>{path("out_STP.TXT") + "\tLINE COUNT :  1234"});
-    EXPECT_EQ(services.progress, std::vector<double>{5635});
+    EXPECT_EQ(services.progress, (std::vector<std::pair<double, double>>{{5635, 1}}));
 }
 
 TEST_F(StepJobTest, StoppedCountStillWritesTheReport)
@@ -311,11 +283,11 @@ TEST_F(StepJobTest, CsvSkipsDirectoriesAndNumbersCountedFiles)
                                          "1,a.c,3\r\n"
                                          "2,\x93\xfa\x96\x7b\x8c\xea.txt,2\r\n");
     EXPECT_EQ(services.entries, std::vector<std::string>{csv + "\tFILE COUNT :  2"});
-    ASSERT_EQ(services.messages.size(), 3u);
-    EXPECT_EQ(services.messages[1],
+    ASSERT_EQ(services.jobMessages.size(), 3u);
+    EXPECT_EQ(services.jobMessages[1],
               "ＣＳＶ形式ファイル出力中\r" + path("src/sub") + "\r2 / 3 File");
     ASSERT_EQ(services.progress.size(), 3u);
-    EXPECT_DOUBLE_EQ(services.progress[2], 5635);
+    EXPECT_DOUBLE_EQ(services.progress[2].first * services.progress[2].second, 5635);
 }
 
 TEST_F(StepJobTest, CsvOfAnEmptyListHasOnlyItsHeadLines)
@@ -333,7 +305,7 @@ TEST_F(StepJobTest, StopDuringTheThirdOfFiveFiles)
 {
     for (const char *name : {"1.txt", "2.txt", "3.txt", "4.txt", "5.txt"})
         writeFile(path(std::string("src/") + name), "a\r\nb\r\n");
-    services.stopAtMessage = "3 / 5";
+    services.stopOnJobMessage = "3 / 5";
     const std::string csv = path("STEP.CSV");
     StepJobResult r = RunStepCountCsv(
         stepCsvJob(csv), {"1.txt", "2.txt", "3.txt", "4.txt", "5.txt"}, services, options());
