@@ -19,9 +19,9 @@
 namespace dorvan::dircompare {
 namespace {
 
+using dorvan::test::FakeServices;
 using dorvan::test::readFile;
 using dorvan::test::writeFile;
-using test::RecordingServices;
 
 // Every call of the visitor, as one line each.
 class Recorder : public WalkVisitor
@@ -173,12 +173,12 @@ TEST_F(DirWalkTest, TreeDeeperThanAPathCanBeLongIsWalked)
     ::close(f);
     ::close(bottom);
 
-    RecordingServices services;
+    FakeServices services = test::windowedServices();
     core::CompareJob job;
     job.OldPath = path("tree/");
     job.OutputPath = path("deep.ddf");
     DirEditResult e = DirEdit(job, services);
-    EXPECT_TRUE(e.ok) << (services.messages.empty() ? "" : services.messages[0].second);
+    EXPECT_TRUE(e.ok) << (services.boxes.empty() ? "" : services.boxes[0].text);
     EXPECT_EQ(e.fileCount, 1);
     std::string relative = "/";
     for (int i = 0; i < depth; ++i)
