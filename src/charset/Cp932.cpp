@@ -48,15 +48,12 @@ public:
 
     bool available() const { return m_to != kNone && m_from != kNone; }
 
-    const Form &encode(char32_t cp)
+    const Form *formPage(unsigned high)
     {
-        static const Form none;
-        if (cp >= 0x10000)
-            return none;
-        const FormPage *page = m_forms[cp >> 8].load(std::memory_order_acquire);
+        const FormPage *page = m_forms[high].load(std::memory_order_acquire);
         if (!page)
-            page = filled(m_forms[cp >> 8], [this, cp] { return fillForms(cp >> 8); });
-        return (*page)[cp & 0xFF];
+            page = filled(m_forms[high], [this, high] { return fillForms(high); });
+        return page->data();
     }
 
     // Row 0 holds the single bytes; row 1 + (lead - 0x80) the pairs of a
@@ -160,7 +157,15 @@ Table &table()
 
 const Form &encode(char32_t cp)
 {
-    return table().encode(cp);
+    static const Form none;
+    if (cp >= 0x10000)
+        return none;
+    return table().formPage(cp >> 8)[cp & 0xFF];
+}
+
+const Form *formPage(unsigned high)
+{
+    return table().formPage(high);
 }
 
 char32_t decode(const unsigned char *p, size_t left, size_t &length)

@@ -25,6 +25,11 @@ struct Form
 // The form of a code point (none outside the BMP, none for a surrogate).
 const Form &encode(char32_t cp);
 
+// The forms of the 256 code points from high * 256 on (high < 256); the
+// page stays in place for the life of the process, so a hot loop may keep
+// the pointer.
+const Form *formPage(unsigned high);
+
 // The value decode gives for bytes that stand for no character.
 inline constexpr char32_t kNoChar = 0xFFFFFFFF;
 

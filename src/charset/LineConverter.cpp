@@ -318,7 +318,10 @@ void LineConverter::encodeUtf8(std::string_view utf8, std::string &out)
         }
         char32_t cp = len == 2 ? ((c & 0x1F) << 6) | (p[i + 1] & 0x3F)
                                : ((c & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F);
-        const cp932::Form &form = cp932::encode(cp);
+        const cp932::Form *&page = m_pages[cp >> 8];
+        if (!page)
+            page = cp932::formPage(cp >> 8);
+        const cp932::Form &form = page[cp & 0xFF];
         if (form.size == 0) {
             dst[used++] = '?';
         } else {

@@ -19,6 +19,9 @@
 // handle and the intermediate buffer are reused, so converting a line
 // allocates nothing once the buffers have grown to the longest line.
 
+#include "Cp932.h"
+
+#include <array>
 #include <cstddef>
 #include <iconv.h>
 #include <string>
@@ -79,6 +82,9 @@ private:
     std::string m_name;
     std::string m_source;
     std::string m_utf8; // the decoded line
+    // The code page 932 table's pages met so far (a Japanese text meets a
+    // few dozen), kept here so the hot loop reads them without a call.
+    std::array<const cp932::Form *, 256> m_pages{};
     std::string m_error;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
-// Splitting a file held in memory into lines before conversion.
+// Splitting bytes held in memory into the lines of a conversion. These are
+// the rules; BlockLineSplitter.h applies them to a file read in blocks.
 //
 // Byte mode: a line ends at the first CR (0D) or LF (0A); CR LF counts as
 // one line end.  "a\r\r\nb" -> "a", "", "b";  "a\n\rb" -> "a", "", "b".
