@@ -95,4 +95,14 @@ std::string noPatternMessage(int n)
     return "読み込むﾊﾟﾀｰﾝ番号" + std::to_string(n + 1) + "の情報がありません";
 }
 
+std::string deletePatternQuestion(int n, const std::string &name)
+{
+    return "ﾊﾟﾀｰﾝ番号" + std::to_string(n + 1) + "[ " + name + " ]を削除します。よろしいですか？";
+}
+
+std::string proposedPatternName(int n)
+{
+    return "ﾊﾟﾀｰﾝ" + std::to_string(n + 1);
+}
+
 } // namespace dorvan::jobs

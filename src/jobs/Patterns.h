@@ -49,7 +49,14 @@ std::string DeletePattern(PatternSlot &slot, int n);
 // Copies the slot's seventeen fields into the options; nothing else changes.
 void ApplyPattern(const PatternSlot &slot, settings::CompareOptions &options);
 
-// The load button's message for slot n that has no name.
+// The options dialog's texts around the pattern buttons, for slot n.
+// The load button's message when the slot has no name.
 std::string noPatternMessage(int n);
+// The delete button's question (Yes and No, question icon).
+std::string deletePatternQuestion(int n, const std::string &name);
+// The save button's input box: prompt, title and the proposed name.
+inline constexpr const char *kSavePatternPrompt = "保存するパターン名称を入力してください";
+inline constexpr const char *kSavePatternTitle = "パターン名称の設定";
+std::string proposedPatternName(int n);
 
 } // namespace dorvan::jobs

@@ -9,6 +9,12 @@
 
 namespace dorvan::settings {
 
+namespace {
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+} // namespace
+
 static std::string_view trimBlanks(std::string_view s)
 {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
@@ -32,9 +38,12 @@ IniFile IniFile::parse(std::string_view text)
 {
     IniFile ini;
     ini.m_sections.push_back(Section{});
-    // A byte-order mark written by an editor is not part of the first line.
-    if (text.substr(0, 3) == "\xEF\xBB\xBF")
-        text.remove_prefix(3);
+    // A byte-order mark written by an editor is not part of the first line;
+    // text() writes it back, so that a file reads the same after a save.
+    if (text.substr(0, kBom.size()) == kBom) {
+        text.remove_prefix(kBom.size());
+        ini.m_bom = true;
+    }
     if (text.find("\r\n") != std::string_view::npos)
         ini.m_eol = "\r\n";
     size_t pos = 0;
@@ -138,7 +147,7 @@ void IniFile::removeSection(std::string_view section)
 
 std::string IniFile::text() const
 {
-    std::string out;
+    std::string out(m_bom ? kBom : std::string_view());
     for (size_t i = 0; i < m_sections.size(); ++i) {
         const Section &s = m_sections[i];
         if (i > 0)

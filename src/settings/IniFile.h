@@ -51,6 +51,7 @@ private:
 
     std::vector<Section> m_sections;
     std::string m_eol = "\n";
+    bool m_bom = false; // the text began with a UTF-8 byte-order mark
 };
 
 using core::equalsIgnoreAsciiCase;

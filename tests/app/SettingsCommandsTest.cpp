@@ -51,6 +51,7 @@ TEST_F(SettingsCommandsTest, SetOutsideTheRangeIsAUsageErrorNamingTheRange)
         {{"PrintCompLen=-1"}, "70-300"},
         {{"PrintCompLen=4"}, "70-300"},
         {{"OptMatch=100"}, "1-99"},
+        {{"=OptMatch=0"}, "1-99"}, // --set=NAME=VALUE
         {{"OptTABtoKETA=0"}, "1-16"},
         {{"ComboLstLst=report.txt"}, "*"},
         {{"OptSTCol=10", "OptEDCol=5"}, "OptSTCol"},
@@ -58,8 +59,12 @@ TEST_F(SettingsCommandsTest, SetOutsideTheRangeIsAUsageErrorNamingTheRange)
     };
     for (const Case &c : cases) {
         std::vector<std::string> args = {"--old", "old.txt", "--new", "new.txt"};
-        for (const std::string &s : c.sets)
-            args.insert(args.end(), {"--set", s});
+        for (const std::string &s : c.sets) {
+            if (s.front() == '=')
+                args.push_back("--set" + s);
+            else
+                args.insert(args.end(), {"--set", s});
+        }
         test::RunResult r = run(args);
         EXPECT_EQ(r.status, 2) << c.sets.front();
         EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
@@ -87,7 +92,7 @@ TEST_F(SettingsCommandsTest, StoredWidthOutsideTheRangeComparesAtTheDefaultWithO
 TEST_F(SettingsCommandsTest, OptionsListsValueInForceDefaultRangeAndCaption)
 {
     writeFile(conf(), "[Option]\nOptMatch=7\nPrintCompLen=-1\n");
-    test::RunResult r = run({"--set", "OptBuff=20", "--options"});
+    test::RunResult r = run({"--set=OptBuff=20", "--options"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.rfind("NAME\tVALUE\tDEFAULT\tRANGE\tTAB\tCAPTION\n", 0), 0u) << r.out;
     for (const char *line : {

@@ -139,5 +139,12 @@ TEST_F(PatternsTest, ApplyChangesExactlyTheSeventeenFields)
     }
 }
 
+TEST(PatternTextsTest, ButtonTextsNameTheSlotFromOne)
+{
+    EXPECT_EQ(noPatternMessage(1), "読み込むﾊﾟﾀｰﾝ番号2の情報がありません");
+    EXPECT_EQ(deletePatternQuestion(2, "mine"), "ﾊﾟﾀｰﾝ番号3[ mine ]を削除します。よろしいですか？");
+    EXPECT_EQ(proposedPatternName(0), "ﾊﾟﾀｰﾝ1");
+}
+
 } // namespace
 } // namespace dorvan::jobs

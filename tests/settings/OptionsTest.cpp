@@ -144,6 +144,22 @@ TEST_F(OptionsTest, SettingsFileWithByteOrderMarkOrCrLfKeepsItsFirstSection)
     }
 }
 
+TEST_F(OptionsTest, SaveKeepsTheByteOrderMarkSoTheSavedValuesReadBack)
+{
+    // Found by fuzzing: the mark was dropped on saving, so a second mark (or
+    // the first section line behind it) came to the front and its stale
+    // values hid the ones just saved.
+    writeFile(settingsFilePath(), "\xEF\xBB\xBF\xEF\xBB\xBF[Option]\nOptMatch=3\n");
+    CompareOptions o;
+    LoadOptions(o);
+    o.OptMatch = 8;
+    SaveOptions(o, "/a/", "/b/");
+    CompareOptions back;
+    LoadOptions(back);
+    EXPECT_EQ(back.OptMatch, 8);
+    EXPECT_EQ(test::readFile(settingsFilePath()).rfind("\xEF\xBB\xBF\xEF\xBB\xBF", 0), 0u);
+}
+
 // The controls as the dialog opens them on the defaults.
 OptionsDialogInput valid()
 {
