@@ -1,7 +1,9 @@
 #include "CompDispatch.h"
 
+#include "RunOutputs.h"
 #include "compare/SideFiles.h"
 #include "core/Paths.h"
+#include "core/Text.h"
 #include "dircompare/Wildcard.h"
 
 #include <string_view>
@@ -120,9 +122,29 @@ bool IsExcludedType(const std::string &name, const std::string &noPattern)
 CompRunSummary runCompJob(CompJobEnv &env, const std::vector<std::string> &names,
                           const std::vector<std::string> &newNames)
 {
-    if (env.job.SelectedCount == 1)
+    const bool single = env.job.SelectedCount == 1;
+    std::vector<std::string> oldNames = single ? std::vector<std::string>() : names;
+    std::vector<std::string> newOnes = single ? std::vector<std::string>() : newNames;
+    leaveOutRunOutputs(env.job, env.options, oldNames, newOnes);
+    if (env.job.OptCsvList) {
+        const std::string csvPath =
+            oldNames.empty()
+                ? csvListPath(env.job, env.options, env.job.OldPath, env.job.NewPath)
+                : csvListPath(env.job, env.options, core::DirPart(env.job.OldPath) + oldNames[0],
+                              core::DirPart(env.job.NewPath) +
+                                  (newOnes.empty() ? oldNames[0] : newOnes[0]));
+        if (const char *which = csvListIsAnInput(env.job, csvPath, oldNames, newOnes)) {
+            env.services.messageBox("CSV File Open Error",
+                                    core::outputIsInputMessage(which, csvPath));
+            CompRunSummary refused;
+            refused.csvPath = csvPath;
+            refused.csvFailed = true;
+            return refused;
+        }
+    }
+    if (single)
         return runSinglePair(env);
-    return runMultiFile(env, names, newNames);
+    return runMultiFile(env, oldNames, newOnes);
 }
 
 } // namespace dorvan::jobs

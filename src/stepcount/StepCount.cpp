@@ -1,6 +1,7 @@
 #include "StepCount.h"
 
 #include "LineCount.h"
+#include "charset/FileBytes.h"
 #include "charset/Sjis.h"
 #include "charset/TextIO.h"
 #include "core/Paths.h"
@@ -85,6 +86,38 @@ std::string writeOutput(const std::string &path, const std::string &bytes)
     return "cannot write " + path + ": " + out.error();
 }
 
+// A step count CSV that an earlier run wrote: "DIR［ ..." and then the
+// header line.
+bool isStepCsv(const std::string &path)
+{
+    std::string head, error;
+    if (!charset::readFileBytes(path, head, error, 4096))
+        return false;
+    return head.starts_with("DIR") &&
+           head.find("\r\nNo.,File Name,STEP COUNT\r\n") != std::string::npos;
+}
+
+// The rows to count: the CSV file is never one of them. A listed file that
+// is the output refuses the job, unless it is the CSV of an earlier run,
+// which is left out.
+bool leaveOutTheOutput(const core::CompareJob &job, const std::vector<std::string> &listed,
+                       std::vector<std::string> &rows, std::string &error)
+{
+    rows.reserve(listed.size());
+    for (const std::string &name : listed) {
+        const std::string path = job.OldPath + name;
+        if (!core::sameFile(job.OutputPath, path)) {
+            rows.push_back(name);
+            continue;
+        }
+        if (!isStepCsv(path)) {
+            error = core::joinMessageLines(core::outputIsInputMessage("OLD", job.OutputPath));
+            return false;
+        }
+    }
+    return true;
+}
+
 void appendLine(std::string &out, std::string_view sjis)
 {
     out.append(sjis).append("\r\n");
@@ -136,6 +169,12 @@ StepJobResult RunStepCount(const core::CompareJob &job, core::RunServices &servi
                            const StepJobOptions &options)
 {
     StepJobResult result;
+    // The report never replaces the file it counts (a link or the pattern
+    // "*" on a name without a dot would name it).
+    if (core::sameFile(job.OutputPath, job.OldPath)) {
+        result.error = core::joinMessageLines(core::outputIsInputMessage("OLD", job.OutputPath));
+        return result;
+    }
     services.ShowProgress(kProgressStep, 1);
     const StepCount count = CountSteps(job.OldPath, services, options.blockSize);
     if (!count.ok()) {
@@ -160,10 +199,13 @@ StepJobResult RunStepCount(const core::CompareJob &job, core::RunServices &servi
     return result;
 }
 
-StepJobResult RunStepCountCsv(const core::CompareJob &job, const std::vector<std::string> &rows,
+StepJobResult RunStepCountCsv(const core::CompareJob &job, const std::vector<std::string> &listed,
                               core::RunServices &services, const StepJobOptions &options)
 {
     StepJobResult result;
+    std::vector<std::string> rows;
+    if (!leaveOutTheOutput(job, listed, rows, result.error))
+        return result;
     const size_t n = rows.size();
     // An empty list has no unit of work; the bar stays empty.
     const double step = n == 0 ? 0 : kProgressStep / static_cast<double>(n);

@@ -58,13 +58,15 @@ struct StepJobResult
 };
 
 // The StepCnt job: counts job.OldPath into the report job.OutputPath. An
-// input that cannot be read leaves any existing report untouched and adds
-// no result entry.
+// input that cannot be read, or a report path that names the input itself,
+// leaves every file untouched and adds no result entry.
 StepJobResult RunStepCount(const core::CompareJob &job, core::RunServices &services,
                            const StepJobOptions &options = {});
 
 // The StepCSV job: counts job.OldPath (a directory ending in "/") + each row
 // (a file name, as the pane lists them) into the CSV file job.OutputPath.
+// The CSV file is never counted: a row that is the output is left out when
+// it holds an earlier step count CSV, and refuses the job otherwise.
 StepJobResult RunStepCountCsv(const core::CompareJob &job, const std::vector<std::string> &rows,
                               core::RunServices &services, const StepJobOptions &options = {});
 

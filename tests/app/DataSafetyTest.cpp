@@ -198,3 +198,89 @@ TEST_F(DataSafetyTest, FifosAndDevicesAreRefusedByEveryVerb)
 
 } // namespace
 } // namespace dorvan::app
+
+namespace dorvan::app {
+namespace {
+
+// Every verb refuses, before it creates or empties anything, an output that
+// is one of its inputs, however it is named.
+TEST_F(DataSafetyTest, AnOutputThatIsAnInputIsRefusedByEveryVerb)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<std::string> args;
+        std::string input; // must keep its bytes
+        const char *message;
+    } cases[] = {
+        {"text compare",
+         {"--old", "d/b.c", "--new", "d/c.c", "--out", "d/b.c", "--exit-status"},
+         "d/b.c",
+         "List Open Error: OUTPUT:出力先がOLDファイルと同じため作成しません"},
+        {"--stepcount",
+         {"--stepcount", "d/b.c", "--out", "d/b.c"},
+         "d/b.c",
+         "出力先がOLDファイルと同じため作成しません"},
+        {"--stepcount through a link",
+         {"--stepcount", "d/b.c", "--out", "link.c"},
+         "d/b.c",
+         "出力先がOLDファイルと同じため作成しません"},
+        {"--stepcount, ComboStp=* on a name without a dot",
+         {"--stepcount", "d/Makefile", "--set", "ComboStp=*"},
+         "d/Makefile",
+         "出力先がOLDファイルと同じため作成しません"},
+        {"--stepcsv",
+         {"--stepcsv", "d", "--out", "d/b.c"},
+         "d/b.c",
+         "出力先がOLDファイルと同じため作成しません"},
+        {"--comp, the CSV list named as the input",
+         {"--comp", "d", "e", "b.c", "--csv", "--set", "ComboCSVName=b.c"},
+         "d/b.c",
+         "CSV File Open Error: OUTPUT:出力先がOLDファイルと同じため作成しません"},
+        {"--comp, the CSV list named as a New file",
+         {"--comp", "d", "e", "b.c", "c.c", "--csv", "--outdir", "e", "--set", "ComboCSVName=c.c"},
+         "e/c.c",
+         "CSV File Open Error: OUTPUT:出力先がNEWファイルと同じため作成しません"},
+    };
+    for (const Case &c : cases) {
+        writeFile(path("d/b.c"), "int b;\r\n");
+        writeFile(path("d/c.c"), "int c;\r\n");
+        writeFile(path("d/Makefile"), "all:\r\n");
+        writeFile(path("e/b.c"), "int bb;\r\n");
+        writeFile(path("e/c.c"), "int cc;\r\n");
+        std::filesystem::remove(path("link.c"));
+        ::symlink("d/b.c", path("link.c").c_str());
+        const std::string before = readFile(path(c.input));
+        test::RunResult r = run(c.args);
+        EXPECT_EQ(r.status, 2) << c.name << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_EQ(readFile(path(c.input)), before) << c.name;
+    }
+}
+
+// A run whose outputs lie among its inputs never takes them as inputs: a
+// second run neither compares the first run's CSV list and reports nor
+// counts its own step count CSV.
+TEST_F(DataSafetyTest, ASecondRunDoesNotReadTheFirstRunsOutputs)
+{
+    writeFile(path("old/a.txt"), "one\r\n");
+    writeFile(path("new/a.txt"), "two\r\n");
+    for (int round = 0; round < 2; ++round) {
+        test::RunResult r = run({"--comp", "old", "new", "--csv", "--sbn"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out.find("COMP_TXT"), std::string::npos) << "round " << round << r.out;
+        const std::string csv = charset::fromSjis(readFile(path("old/Dorvan.CSV")));
+        EXPECT_NE(csv.find("\r\n1,old/a.txt,1,new/a.txt,1,"), std::string::npos) << csv;
+        EXPECT_EQ(csv.find("\r\n2,"), std::string::npos) << "round " << round << ": " << csv;
+    }
+    for (int round = 0; round < 2; ++round) {
+        test::RunResult r = run({"--stepcsv", "old", "--out", "old/STEP.CSV"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        const std::string csv = readFile(path("old/STEP.CSV"));
+        EXPECT_NE(csv.find(",Dorvan.CSV,"), std::string::npos) << "other files count" << csv;
+        EXPECT_EQ(csv.find("STEP.CSV,"), std::string::npos) << "round " << round << ": " << csv;
+    }
+}
+
+} // namespace
+} // namespace dorvan::app

@@ -1,0 +1,109 @@
+#include "RunOutputs.h"
+
+#include "compare/Driver.h"
+#include "core/Paths.h"
+
+#include <filesystem>
+#include <fstream>
+#include <unordered_map>
+
+namespace dorvan::jobs {
+
+namespace {
+
+constexpr std::string_view kCsvHeader = "No.,OldFileName,OldStep,NewFileName,NewStep,";
+
+std::string normal(const std::string &path)
+{
+    return std::filesystem::path(path).lexically_normal().string();
+}
+
+bool sameName(const std::string &a, const std::string &b)
+{
+    return normal(a) == normal(b) || core::sameFile(a, b);
+}
+
+// A CSV list that an earlier run wrote: its first line is the header.
+bool isCsvList(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string start(kCsvHeader.size(), '\0');
+    in.read(start.data(), static_cast<std::streamsize>(start.size()));
+    return in && start == kCsvHeader;
+}
+
+const std::string &newNameAt(const std::vector<std::string> &names,
+                             const std::vector<std::string> &newNames, size_t i)
+{
+    return i < newNames.size() ? newNames[i] : names[i];
+}
+
+} // namespace
+
+std::string csvListPath(const core::CompareJob &job, const settings::CompareOptions &options,
+                        const std::string &firstOld, const std::string &firstNew)
+{
+    const core::CompareJob first = compare::pairJob(job, options, firstOld, firstNew);
+    return core::DirWithSep(core::DirPart(first.OutputPath)) + options.ComboCSVName;
+}
+
+void leaveOutRunOutputs(const core::CompareJob &job, const settings::CompareOptions &options,
+                        std::vector<std::string> &names, std::vector<std::string> &newNames)
+{
+    if (names.empty())
+        return;
+    const std::string oldDir = core::DirPart(job.OldPath);
+    const std::string newDir = core::DirPart(job.NewPath);
+    // Each output and the pair that writes it. A pair's own output that is
+    // its input is no output of another pair: the pair itself refuses it.
+    std::unordered_map<std::string, size_t> outputs;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const core::CompareJob pair = compare::pairJob(job, options, oldDir + names[i],
+                                                       newDir + newNameAt(names, newNames, i));
+        for (const std::string *out : {&pair.OutputPath, &pair.DiffPath, &pair.MergePath})
+            if (!out->empty())
+                outputs.emplace(normal(*out), i);
+    }
+    const std::string csvPath = job.OptCsvList ? csvListPath(job, options, oldDir + names[0],
+                                                             newDir + newNameAt(names, newNames, 0))
+                                               : std::string();
+    auto isOutput = [&](const std::string &path, size_t pair) {
+        auto found = outputs.find(normal(path));
+        if (found != outputs.end() && found->second != pair)
+            return true;
+        return !csvPath.empty() && sameName(path, csvPath) && isCsvList(path);
+    };
+    std::vector<std::string> keptOld, keptNew;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string &newName = newNameAt(names, newNames, i);
+        if (isOutput(oldDir + names[i], i) || isOutput(newDir + newName, i))
+            continue;
+        keptOld.push_back(names[i]);
+        if (i < newNames.size())
+            keptNew.push_back(newName);
+    }
+    names = std::move(keptOld);
+    newNames = std::move(keptNew);
+}
+
+const char *csvListIsAnInput(const core::CompareJob &job, const std::string &csvPath,
+                             const std::vector<std::string> &names,
+                             const std::vector<std::string> &newNames)
+{
+    if (names.empty()) {
+        if (sameName(csvPath, job.OldPath))
+            return "OLD";
+        return sameName(csvPath, job.NewPath) ? "NEW" : nullptr;
+    }
+    const std::string oldDir = core::DirPart(job.OldPath);
+    const std::string newDir = core::DirPart(job.NewPath);
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (sameName(csvPath, oldDir + names[i]))
+            return "OLD";
+        if (sameName(csvPath, newDir + newNameAt(names, newNames, i)))
+            return "NEW";
+    }
+    return nullptr;
+}
+
+} // namespace dorvan::jobs
