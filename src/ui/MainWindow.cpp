@@ -1080,10 +1080,14 @@ jobs::OutputState DorvanF0::outputState() const
 
 void DorvanF0::runCommand(WindowCommand command, int index)
 {
-    static constexpr Command commands[] = {
-        Command::BtnRun,          Command::MenuDirCompFullPath, Command::MenuDirCompCurentPath,
-        Command::MenuDirCompNoPath, Command::MenuDirDatEdit,    Command::MenuPopStepCntFile,
-        Command::MenuPopStepCntDir, Command::MenuPopDirDatEdit};
+    static constexpr Command commands[] = {Command::BtnRun,
+                                           Command::MenuDirCompFullPath,
+                                           Command::MenuDirCompCurentPath,
+                                           Command::MenuDirCompNoPath,
+                                           Command::MenuDirDatEdit,
+                                           Command::MenuPopStepCntFile,
+                                           Command::MenuPopStepCntDir,
+                                           Command::MenuPopDirDatEdit};
     runJobCommand(*this, commands[static_cast<int>(command)], index, m_lastOutputDir);
     refreshPanes();
 }

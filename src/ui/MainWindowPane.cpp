@@ -168,12 +168,19 @@ void FilePane::createControls()
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(1, 1);
 
+    // A single click opens the entry when DirBoxSClick is on; activation
+    // (a double click, Enter, or a style that activates on one click)
+    // opens it otherwise, and from the keyboard always. The activation that
+    // follows the click itself is not a second move.
     connect(m_dirBox, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
-        if (m_singleClick)
+        m_lastClick.start();
+        if (item && m_singleClick)
             onDirItem(item);
     });
     connect(m_dirBox, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
-        if (!m_singleClick || QApplication::mouseButtons() == Qt::NoButton)
+        const bool afterClick =
+            m_lastClick.isValid() && m_lastClick.elapsed() <= QApplication::doubleClickInterval();
+        if (item && !(m_singleClick && afterClick))
             onDirItem(item);
     });
     connect(m_dirBox, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
@@ -368,8 +375,12 @@ void FilePane::userMove(const std::string &dir, bool shift)
 
 void FilePane::onDirItem(QListWidgetItem *item)
 {
+    // The move refills the box, so it runs after the view's own handling of
+    // the click has finished with the item.
     const bool shift = QApplication::keyboardModifiers().testFlag(Qt::ShiftModifier);
-    userMove(item->data(kPathRole).toByteArray().toStdString(), shift);
+    const std::string dir = item->data(kPathRole).toByteArray().toStdString();
+    QMetaObject::invokeMethod(
+        this, [this, dir, shift] { userMove(dir, shift); }, Qt::QueuedConnection);
 }
 
 void FilePane::onDriveChosen(int row)

@@ -9,6 +9,7 @@
 #include "jobs/JobAssembly.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QMessageBox>
 
@@ -116,6 +117,7 @@ private:
     std::vector<ListedFile> m_files;
     std::vector<FileTypeRow> m_rows;
     bool m_singleClick = true;
+    QElapsedTimer m_lastClick;
 
     DriveCombo *m_drive = nullptr;
     QListWidget *m_dirBox = nullptr;

@@ -196,21 +196,22 @@ private Q_SLOTS:
         auto w = openWindow(path("o/x"), path("n/x"));
         QVERIFY(w);
         clickDirEntry(w->pane(0), QStringLiteral("sub"));
-        QCOMPARE(w->pane(0)->directory(), spath("o/x/sub"));
-        QCOMPARE(w->pane(1)->directory(), spath("n/x/sub"));
+        QTRY_COMPARE(w->pane(0)->directory(), spath("o/x/sub"));
+        QTRY_COMPARE(w->pane(1)->directory(), spath("n/x/sub"));
         clickDirEntry(w->pane(0), QStringLiteral("x"));
-        QCOMPARE(w->pane(1)->directory(), spath("n/x"));
+        QTRY_COMPARE(w->pane(1)->directory(), spath("n/x"));
 
         // The joined path is no directory: the other pane stays.
         clickDirEntry(w->pane(0), QStringLiteral("only_old"));
-        QCOMPARE(w->pane(0)->directory(), spath("o/x/only_old"));
-        QCOMPARE(w->pane(1)->directory(), spath("n/x"));
+        QTRY_COMPARE(w->pane(0)->directory(), spath("o/x/only_old"));
+        QTRY_COMPARE(w->pane(1)->directory(), spath("n/x"));
 
         // Shift turns the synchronisation off for one click.
         clickDirEntry(w->pane(0), QStringLiteral("x"));
+        QTRY_COMPARE(w->pane(0)->directory(), spath("o/x"));
         clickDirEntry(w->pane(0), QStringLiteral("sub"), Qt::ShiftModifier);
-        QCOMPARE(w->pane(0)->directory(), spath("o/x/sub"));
-        QCOMPARE(w->pane(1)->directory(), spath("n/x"));
+        QTRY_COMPARE(w->pane(0)->directory(), spath("o/x/sub"));
+        QTRY_COMPARE(w->pane(1)->directory(), spath("n/x"));
     }
 
     void anUnreadableDirectoryIsReportedAndThePaneStaysUsable()
@@ -223,12 +224,13 @@ private Q_SLOTS:
         auto w = openWindow(path("o"), path("o"));
         QVERIFY(w);
         clickDirEntry(w->pane(0), QStringLiteral("locked"));
+        QTRY_COMPARE(m_messages.size(), 1);
         std::filesystem::permissions(spath("o/locked"), std::filesystem::perms::owner_all);
         QCOMPARE(m_messages.size(), 1);
         QVERIFY(m_messages[0].contains(path("o/locked")));
-        QCOMPARE(w->pane(0)->directory(), spath("o"));
+        QTRY_COMPARE(w->pane(0)->directory(), spath("o"));
         clickDirEntry(w->pane(0), QStringLiteral("open"));
-        QCOMPARE(w->pane(0)->directory(), spath("o/open"));
+        QTRY_COMPARE(w->pane(0)->directory(), spath("o/open"));
     }
 
     void buttonsBetweenThePanesMoveAndSelect()
