@@ -248,6 +248,11 @@ TEST_F(CharsetReaderTest, StopRequestLeavesThePathAndNoCopy)
 
 TEST_F(CharsetReaderTest, DirectModeLineSplitting)
 {
+    std::string licence, licenceCopy;
+    for (int i = 0; i < 800; ++i) {
+        licence += "// Licensed.\n";
+        licenceCopy += "// Licensed.\r\n";
+    }
     const struct
     {
         const char *name;
@@ -272,6 +277,11 @@ TEST_F(CharsetReaderTest, DirectModeLineSplitting)
         {"undecodable bytes keep the line", "UTF-8", "aA\xFF\nb\xE3\x81\nc"s,
          "aA?\r\nb??\r\nc\r\n"s},
         {"last line of one character", "UTF-8", "aBc\nx"s, "aBc\r\nx\r\n"s},
+        // Plain ASCII is no UTF-16: split in byte mode.
+        {"euc-jp on plain ascii", "EUC-JP", "hello world\nsecond line\n"s,
+         "hello world\r\nsecond line\r\n"s},
+        {"_autodetect judges past a plain ascii head", "_autodetect", licence + "日本\n",
+         licenceCopy + "\x93\xFA\x96\x7B\r\n"s},
     };
     for (const auto &c : cases) {
         const std::string file = path("d.txt");
@@ -282,6 +292,20 @@ TEST_F(CharsetReaderTest, DirectModeLineSplitting)
         EXPECT_SJIS_EQ(readFile(r.path), c.copy) << c.name;
         deleteTempCopies(r.copies);
     }
+}
+
+TEST_F(CharsetReaderTest, UtfEightAfterAPlainAsciiHeadIsConverted)
+{
+    std::string licence;
+    for (int i = 0; i < 800; ++i)
+        licence += "# Licensed.\r\n";
+    const std::string file = path("late.c");
+    writeFile(file, licence + "# 日本\r\n");
+    Read r = read(file, kAuto);
+    ASSERT_TRUE(r.result.ok) << r.result.error;
+    EXPECT_EQ(r.path, file + "_UTF-8");
+    EXPECT_SJIS_EQ(readFile(r.path), licence + "# \x93\xFA\x96\x7B\r\n"s);
+    deleteTempCopies(r.copies);
 }
 
 TEST_F(CharsetReaderTest, EmptyInputIsShiftJisWithoutLines)
