@@ -1,0 +1,427 @@
+// DorvanF1 and the job commands of the window: confirmation, decline, the
+// run, the stop protocol and its responsiveness, and the files of every job
+// kind against the command line's files for the same job.
+
+#include "ui/ConfirmDialog.h"
+#include "UiTestEnv.h"
+#include "jobs/JobAssembly.h"
+#include "ui/JobCommands.h"
+#include "ui/MainWindow.h"
+#include "ui/MainWindowMessages.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QListWidget>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <regex>
+
+using namespace dorvan;
+
+namespace {
+
+void writeFile(const std::string &path, const std::string &bytes)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string readFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool exists(const std::string &path)
+{
+    return std::filesystem::exists(path);
+}
+
+// The time stamps a job writes ("yyyy/mm/dd hh:mm:ss", "yyyy/mm/dd hh:mm")
+// differ between two runs; everything else must be byte-equal.
+std::string masked(const std::string &bytes)
+{
+    static const std::regex stamp(R"(\d{4}/\d\d/\d\d \d\d:\d\d(:\d\d)?)");
+    return std::regex_replace(bytes, stamp, "DATE");
+}
+
+// Runs the program with an argument vector; returns its exit status.
+int runProgram(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral(DORVAN_BINARY), args);
+    if (!p.waitForFinished(60000))
+        return -1;
+    return p.exitCode();
+}
+
+QString q(const std::string &s)
+{
+    return QString::fromStdString(s);
+}
+
+// Collects the result rows a job adds.
+class RowSink : public ui::ResultSink
+{
+public:
+    void addResultRow(const QString &text, const QString &path) override
+    {
+        rows << text;
+        paths << path;
+    }
+    void clearResults() override
+    {
+        rows.clear();
+        paths.clear();
+        resetEntryNumber();
+    }
+    QStringList rows;
+    QStringList paths;
+};
+
+jobs::PaneState pane(const std::string &dir, std::vector<std::string> names,
+                     std::vector<size_t> selected)
+{
+    jobs::PaneState p;
+    p.directory = dir;
+    p.highlightedDirectory = dir;
+    p.names = std::move(names);
+    p.selectedRows = std::move(selected);
+    p.fileTypePattern = "*.*";
+    return p;
+}
+
+// n lines "line i"; every 1000th line of the New side differs, so the
+// matcher works through the whole pair.
+void writeLongPair(const std::string &oldPath, const std::string &newPath, int n)
+{
+    std::string o, m;
+    o.reserve(static_cast<size_t>(n) * 14);
+    m.reserve(static_cast<size_t>(n) * 14);
+    for (int i = 0; i < n; ++i) {
+        const std::string line = "line " + std::to_string(i) + "\r\n";
+        o += line;
+        m += i % 1000 == 999 ? "changed " + std::to_string(i) + "\r\n" : line;
+    }
+    writeFile(oldPath, o);
+    writeFile(newPath, m);
+}
+
+// Measures how late the event loop runs while a job works: the longest gap
+// between two turns of a 5 ms timer.
+class Heartbeat : public QObject
+{
+public:
+    Heartbeat()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (m_clock.isValid())
+                m_maxGap = std::max(m_maxGap, m_clock.restart());
+            else
+                m_clock.start();
+        });
+    }
+    void start() { m_timer.start(); }
+    void stop() { m_timer.stop(); }
+    qint64 maxGap() const { return m_maxGap; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_maxGap = 0;
+};
+
+} // namespace
+
+class ConfirmDialogTest : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<test::UiTestEnv> m_env;
+    QList<ui::MessageRequest> m_boxes;
+    std::function<QMessageBox::StandardButton(const ui::MessageRequest &)> m_answer;
+    settings::CompareOptions m_options;
+    core::StartupFlags m_flags;
+    RowSink m_sink;
+    std::unique_ptr<QObject> m_scope; // owns the pollers of one test
+
+    std::string path(const char *name) const
+    {
+        return m_env->path(QString::fromUtf8(name)).toStdString();
+    }
+
+    // Calls act once DorvanF1 is up as the active modal window.
+    void onDialog(std::function<void(ui::DorvanF1 &)> act)
+    {
+        auto *timer = new QTimer(m_scope.get());
+        timer->setInterval(5);
+        connect(timer, &QTimer::timeout, this, [timer, act] {
+            auto *d = qobject_cast<ui::DorvanF1 *>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            act(*d);
+        });
+        timer->start();
+    }
+
+    static QPushButton *button(ui::DorvanF1 &d, const char *name)
+    {
+        return d.findChild<QPushButton *>(QString::fromLatin1(name));
+    }
+
+    jobs::JobRequest compRequest(const std::vector<std::string> &names,
+                                 const jobs::OutputState &output = {})
+    {
+        std::vector<size_t> all;
+        for (size_t i = 0; i < names.size(); ++i)
+            all.push_back(i);
+        jobs::Assembly a = jobs::assembleComp(pane(path("old"), names, all),
+                                              pane(path("new"), names, all), output);
+        if (!a.request)
+            qFatal("no job assembled");
+        return *a.request;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_env = std::make_unique<test::UiTestEnv>();
+        m_scope = std::make_unique<QObject>();
+        m_boxes.clear();
+        m_answer = [](const ui::MessageRequest &) { return QMessageBox::Ok; };
+        ui::setMessageHandler([this](const ui::MessageRequest &r) {
+            m_boxes << r;
+            return m_answer(r);
+        });
+        m_options = settings::CompareOptions();
+        m_flags = core::StartupFlags();
+        m_sink.clearResults();
+    }
+    void cleanup()
+    {
+        ui::setMessageHandler({});
+        ui::setOutputFileChooser({});
+        m_scope.reset();
+        m_env.reset();
+    }
+
+    void decliningRunsNothingAndAddsNothing()
+    {
+        writeFile(path("old/a.txt"), "a\r\n");
+        writeFile(path("new/a.txt"), "b\r\n");
+        m_options.StartMsg = 1;
+        bool seen = false;
+        onDialog([&](ui::DorvanF1 &d) {
+            seen = true;
+            QCOMPARE(d.windowTitle(), QStringLiteral("Lumeridge  < Compare >"));
+            QCOMPARE(d.findChild<QLabel *>(QStringLiteral("LblMSG"))->text(),
+                     QStringLiteral("a.txt と a.txt を判定し\na_txt_COMP.TXT に出力します"));
+            QVERIFY(button(d, "BtnYES")->isVisible());
+            QVERIFY(button(d, "BtnNO")->isVisible());
+            QVERIFY(!button(d, "BtnStop")->isVisible());
+            QTest::mouseClick(button(d, "BtnNO"), Qt::LeftButton);
+        });
+        ui::runJobDialog(nullptr, compRequest({"a.txt"}), m_options, m_flags, m_sink);
+        QVERIFY(seen);
+        QVERIFY(m_sink.rows.isEmpty());
+        QVERIFY(!exists(path("old/a_txt_COMP.TXT")));
+        QVERIFY(!exists(path("home/Dorvanr.Log")));
+    }
+
+    // StartMsg off: no click; the report equals the command line's, the
+    // result list gets the numbered rows, the history and the debug log a line.
+    void startMsgOffRunsAtOnceLikeTheCommandLine()
+    {
+        writeFile(path("old/a.txt"), "one\r\ntwo\r\nthree\r\n");
+        writeFile(path("new/a.txt"), "one\r\n2\r\nthree\r\nfour\r\n");
+        m_options.StartMsg = 0;
+        m_flags.DebugLog = true;
+        ui::DorvanF1 dialog(compRequest({"a.txt"}), m_options, m_flags, m_sink);
+        bool onlyStop = false;
+        connect(&dialog, &ui::DorvanF1::jobStarted, this, [&] {
+            onlyStop = button(dialog, "BtnStop")->isVisible() &&
+                       !button(dialog, "BtnYES")->isVisible() &&
+                       !button(dialog, "BtnNO")->isVisible();
+        });
+        dialog.exec();
+        QVERIFY(onlyStop);
+        const std::string report = path("old/a_txt_COMP.TXT");
+        QCOMPARE(m_sink.rows.size(), 2);
+        QCOMPARE(m_sink.rows[0], QStringLiteral("( 1 Compare ) ") + q(report));
+        QVERIFY(m_sink.rows[1].startsWith(QStringLiteral("    UnMatch=")));
+        QCOMPARE(m_sink.paths[1], q(report));
+
+        std::filesystem::create_directories(path("cli"));
+        QCOMPARE(runProgram({QStringLiteral("--old"), q(path("old/a.txt")), QStringLiteral("--new"),
+                             q(path("new/a.txt")), QStringLiteral("--out"),
+                             q(path("cli/a_txt_COMP.TXT"))}),
+                 0);
+        const std::string window = masked(readFile(report));
+        const std::string cli = masked(readFile(path("cli/a_txt_COMP.TXT")));
+        QVERIFY2(window == cli, (window + "\n----\n" + cli).c_str());
+
+        const std::string history = readFile(path("home/Dorvanr.Log"));
+        QVERIFY2(history.find(path("old") + "/,") != std::string::npos, history.c_str());
+        QVERIFY2(history.find(path("new") + "/,") != std::string::npos, history.c_str());
+        const std::regex timing(
+            R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d >> a >> [\d.]+ <- [\d,]+\.\d\d -> [\d.]+ ///// \d+\r\n)");
+        const std::string debug = readFile(path("home/drvdebug.log"));
+        QVERIFY2(std::regex_match(debug, timing), debug.c_str());
+    }
+
+    void multiFileRunLeavesOutExcludedTypes()
+    {
+        const std::vector<std::string> names = {"a.exe", "b.txt", "c.txt", "d.txt", "e.txt"};
+        for (const std::string &n : names) {
+            writeFile(path("old/") + n, "x\r\n" + n + "\r\n");
+            writeFile(path("new/") + n, "y\r\n" + n + "\r\n");
+        }
+        m_options.StartMsg = 0;
+        m_options.NoPattern = "*.exe";
+        m_options.CsvStatus = 1;
+        jobs::OutputState output;
+        output.OptCsvList = true;
+        ui::runJobDialog(nullptr, compRequest(names, output), m_options, m_flags, m_sink);
+        QVERIFY(m_sink.rows.contains(QStringLiteral("    対象外ﾌｧｲﾙﾀｲﾌﾟ  a.exe")));
+        QVERIFY(!exists(path("old/a_exe_COMP.TXT")));
+        QVERIFY(exists(path("old/e_txt_COMP.TXT")));
+        // Five pairs and the CSV list: six entries, numbered on.
+        QCOMPARE(m_sink.rows.size(), 12);
+        QVERIFY(m_sink.rows[10].startsWith(QStringLiteral("( 6 Compare ) ")));
+        const std::string csv = readFile(path("old/Dorvan.CSV"));
+        // "対象外ﾌｧｲﾙﾀｲﾌﾟ" in code page 932.
+        const std::string excluded = "\x91\xce\x8f\xdb\x8a\x4f\xcc\xa7\xb2\xd9\xc0\xb2\xcc\xdf";
+        QVERIFY(csv.find(",-," + path("new/a.exe") + "," + excluded + "\r\n") != std::string::npos);
+    }
+
+    // The stop button answers at once during a 1,000,000-line compare: the
+    // event loop never waits more than 100 ms, the bar moves, "いいえ" lets
+    // the job go on, "はい" ends it within 100 ms.
+    void stopAnswersPromptlyDuringAMillionLineCompare()
+    {
+        writeLongPair(path("old/big.txt"), path("new/big.txt"), 1000000);
+        m_options.StartMsg = 0;
+        Heartbeat beat;
+        int questions = 0;
+        QElapsedTimer sinceYes;
+        int valueAtFirstStop = -1, valueAtSecondStop = -1;
+        bool defaultNo = false;
+        m_answer = [&](const ui::MessageRequest &r) {
+            ++questions;
+            defaultNo = r.defaultButton == QMessageBox::No;
+            if (questions == 1)
+                return QMessageBox::No;
+            sinceYes.start();
+            return QMessageBox::Yes;
+        };
+        ui::DorvanF1 dialog(compRequest({"big.txt"}), m_options, m_flags, m_sink);
+        auto *bar = dialog.findChild<QProgressBar *>(QStringLiteral("PicStsValue"));
+        connect(&dialog, &ui::DorvanF1::jobStarted, this, [&] {
+            beat.start();
+            QTimer::singleShot(40, &dialog, [&] {
+                valueAtFirstStop = bar->value();
+                QTest::mouseClick(button(dialog, "BtnStop"), Qt::LeftButton);
+                QTimer::singleShot(40, &dialog, [&] {
+                    valueAtSecondStop = bar->value();
+                    QTest::mouseClick(button(dialog, "BtnStop"), Qt::LeftButton);
+                });
+            });
+        });
+        qint64 afterYes = -1;
+        connect(&dialog, &ui::DorvanF1::jobFinished, this, [&] {
+            afterYes = sinceYes.isValid() ? sinceYes.elapsed() : -1;
+            beat.stop();
+        });
+        dialog.exec();
+        QCOMPARE(questions, 2);
+        QVERIFY(defaultNo);
+        QCOMPARE(dialog.outcome().end, core::JobEnd::Stopped);
+        QVERIFY2(afterYes >= 0 && afterYes < 100, qPrintable(QString::number(afterYes)));
+        QVERIFY2(beat.maxGap() < 100, qPrintable(QString::number(beat.maxGap())));
+        QVERIFY(valueAtFirstStop >= 0);
+        QVERIFY2(
+            valueAtSecondStop > valueAtFirstStop,
+            qPrintable(QStringLiteral("%1 -> %2").arg(valueAtFirstStop).arg(valueAtSecondStop)));
+    }
+
+    // The close box during a job asks (はい the default) and the dialog stays
+    // until the engine has returned.
+    void closingWhileRunningWaitsForTheEngine()
+    {
+        writeLongPair(path("old/big.txt"), path("new/big.txt"), 300000);
+        m_options.StartMsg = 0;
+        bool defaultYes = false;
+        m_answer = [&](const ui::MessageRequest &r) {
+            defaultYes = r.defaultButton == QMessageBox::Yes;
+            return QMessageBox::Yes;
+        };
+        ui::DorvanF1 dialog(compRequest({"big.txt"}), m_options, m_flags, m_sink);
+        bool stillOpen = false, stillRunning = false;
+        connect(&dialog, &ui::DorvanF1::jobStarted, this, [&] {
+            QTimer::singleShot(50, &dialog, [&] {
+                dialog.close();
+                stillOpen = dialog.isVisible();
+                stillRunning = dialog.running();
+            });
+        });
+        dialog.exec();
+        QVERIFY(defaultYes);
+        QVERIFY(stillOpen);
+        QVERIFY(stillRunning);
+        QVERIFY(dialog.finished());
+        QCOMPARE(dialog.outcome().end, core::JobEnd::Stopped);
+        QVERIFY(m_sink.rows.isEmpty() || m_sink.rows.size() == 2);
+    }
+
+    // The same responsiveness through a directory compare of 100,000 files.
+    void stopAnswersPromptlyDuringALargeDirectoryCompare()
+    {
+        const std::string dir = path("tree");
+        for (int d = 0; d < 100; ++d) {
+            const std::string sub = dir + "/d" + std::to_string(d) + "/";
+            std::filesystem::create_directories(sub);
+            for (int f = 0; f < 1000; ++f)
+                std::ofstream(sub + "f" + std::to_string(f) + ".txt");
+        }
+        m_options.StartMsg = 0;
+        jobs::Assembly a =
+            jobs::assembleDirComp(pane(dir, {}, {}), pane(dir, {}, {}), core::PathRange::Current,
+                                  path("DIR_COMP.lst"), m_options);
+        QVERIFY(a.request);
+        Heartbeat beat;
+        QElapsedTimer sinceYes;
+        m_answer = [&](const ui::MessageRequest &) {
+            sinceYes.start();
+            return QMessageBox::Yes;
+        };
+        ui::DorvanF1 dialog(*a.request, m_options, m_flags, m_sink);
+        qint64 afterYes = -1;
+        connect(&dialog, &ui::DorvanF1::jobStarted, this, [&] {
+            beat.start();
+            QTimer::singleShot(
+                60, &dialog, [&] { QTest::mouseClick(button(dialog, "BtnStop"), Qt::LeftButton); });
+        });
+        connect(&dialog, &ui::DorvanF1::jobFinished, this, [&] {
+            afterYes = sinceYes.isValid() ? sinceYes.elapsed() : -1;
+            beat.stop();
+        });
+        dialog.exec();
+        QCOMPARE(dialog.outcome().end, core::JobEnd::Stopped);
+        QVERIFY2(afterYes >= 0 && afterYes < 100, qPrintable(QString::number(afterYes)));
+        QVERIFY2(beat.maxGap() < 100, qPrintable(QString::number(beat.maxGap())));
+    }
+};
+
+QTEST_MAIN(ConfirmDialogTest)
+#include "ConfirmDialogTest.moc"
