@@ -43,15 +43,26 @@ std::string foldedName(const std::string &name)
 
 } // namespace
 
-std::vector<std::string> fileTypeEntries(const settings::CompareOptions &o)
+std::vector<FileTypeRow> fileTypeRows(const settings::CompareOptions &o)
 {
-    std::vector<std::string> list = {"旧ﾌｧｲﾙ (*.OLD;*.BAK)", "新ﾌｧｲﾙ (*.NEW)",
-                                     "ﾃﾞｨﾚｸﾄﾘ情報ﾌｧｲﾙ (" + o.ComboDLst + ")"};
+    std::vector<FileTypeRow> rows = {
+        {"旧ﾌｧｲﾙ (*.OLD;*.BAK)", "*.OLD;*.BAK"},
+        {"新ﾌｧｲﾙ (*.NEW)", "*.NEW"},
+        {"ﾃﾞｨﾚｸﾄﾘ情報ﾌｧｲﾙ (" + o.ComboDLst + ")", o.ComboDLst},
+    };
     for (size_t i = 0; i < o.FPatternTtl.size() && i < o.FPattern.size(); ++i)
         if (!core::isBlank(o.FPatternTtl[i]) && !core::isBlank(o.FPattern[i]))
-            list.push_back(o.FPatternTtl[i] + " (" + o.FPattern[i] + ")");
-    list.push_back("全て (*.*)");
-    return list;
+            rows.push_back({o.FPatternTtl[i] + " (" + o.FPattern[i] + ")", o.FPattern[i]});
+    rows.push_back({"全て (*.*)", "*.*"});
+    return rows;
+}
+
+std::vector<std::string> fileTypeEntries(const settings::CompareOptions &o)
+{
+    std::vector<std::string> captions;
+    for (FileTypeRow &row : fileTypeRows(o))
+        captions.push_back(std::move(row.caption));
+    return captions;
 }
 
 std::string fileTypeEntry(const settings::CompareOptions &options, long index)
@@ -81,12 +92,12 @@ std::string entryFilter(const std::string &entry)
 
 bool filterPasses(const std::string &filter, const std::string &name)
 {
-    if (filter == "*.*")
-        return true;
     std::string_view rest = filter;
     for (;;) {
         const size_t semi = rest.find(';');
-        if (dircompare::WildcardMatch(name, rest.substr(0, semi), true))
+        const std::string pattern = core::trimSpaces(rest.substr(0, semi));
+        if (pattern == "*.*" ||
+            (!pattern.empty() && dircompare::WildcardMatch(name, pattern, true)))
             return true;
         if (semi == std::string_view::npos)
             return false;

@@ -16,12 +16,23 @@
 
 namespace dorvan::jobs {
 
-// The entries of a pane's file-type list, as the window fills it:
+// One entry of a pane's file-type list. The pattern is kept with the row
+// and never read back out of the caption, so a title holding "(" filters
+// by its own pattern.
+struct FileTypeRow
+{
+    std::string caption;
+    std::string pattern; // wildcard patterns separated by ";"; "*.*" lists every file
+};
+
+// The rows of a pane's file-type list, as the window fills it:
 //   "旧ﾌｧｲﾙ (*.OLD;*.BAK)", "新ﾌｧｲﾙ (*.NEW)", "ﾃﾞｨﾚｸﾄﾘ情報ﾌｧｲﾙ (" ComboDLst ")",
 //   each user type whose title and pattern are both filled, "全て (*.*)".
+std::vector<FileTypeRow> fileTypeRows(const settings::CompareOptions &options);
+// Their captions.
 std::vector<std::string> fileTypeEntries(const settings::CompareOptions &options);
 
-// The entry at a stored position; a position outside the list picks the first.
+// The caption at a stored position; a position outside the list picks the first.
 std::string fileTypeEntry(const settings::CompareOptions &options, long index);
 
 // The entry of the pane (0 Old, 1 New) that the window last left selected
@@ -31,9 +42,9 @@ std::string storedFileTypeEntry(const settings::CompareOptions &options, int pan
 // The filter of an entry: its text between the first "(" and the next ")".
 std::string entryFilter(const std::string &entry);
 
-// True when the filter passes the name: "*.*" passes every name, any other
-// filter when one of its ";"-separated patterns matches (wildcards, without
-// regard to case).
+// True when the filter passes the name: when one of its ";"-separated
+// patterns, spaces around it dropped, matches (wildcards, without regard to
+// case); the pattern "*.*" passes every name, an empty one none.
 bool filterPasses(const std::string &filter, const std::string &name);
 
 // True when a comes before b in a pane.

@@ -12,11 +12,6 @@ namespace dorvan::ui {
 
 namespace {
 
-bool blank(std::string_view s)
-{
-    return s.find_first_not_of(" \t") == std::string_view::npos;
-}
-
 bool equalsNoCase(std::string_view a, std::string_view b)
 {
     // Case-insensitive for ASCII and, through the wildcard matcher, for
@@ -49,40 +44,12 @@ std::string joinComponents(const std::vector<std::string> &c)
 
 std::vector<FileTypeRow> fileTypeRows(const settings::CompareOptions &options)
 {
-    std::vector<FileTypeRow> rows = {
-        {"旧ﾌｧｲﾙ (*.OLD;*.BAK)", "*.OLD;*.BAK"},
-        {"新ﾌｧｲﾙ (*.NEW)", "*.NEW"},
-        {"ﾃﾞｨﾚｸﾄﾘ情報ﾌｧｲﾙ (" + options.ComboDLst + ")", options.ComboDLst},
-    };
-    for (size_t i = 0; i < options.FPattern.size(); ++i) {
-        if (blank(options.FPatternTtl[i]) || blank(options.FPattern[i]))
-            continue;
-        rows.push_back(
-            {options.FPatternTtl[i] + " (" + options.FPattern[i] + ")", options.FPattern[i]});
-    }
-    rows.push_back({"全て (*.*)", "*.*"});
-    return rows;
+    return jobs::fileTypeRows(options);
 }
 
 bool nameMatchesFilter(std::string_view name, std::string_view pattern)
 {
-    if (pattern == "*.*")
-        return true;
-    size_t start = 0;
-    while (start <= pattern.size()) {
-        size_t end = pattern.find(';', start);
-        if (end == std::string_view::npos)
-            end = pattern.size();
-        std::string_view one = pattern.substr(start, end - start);
-        while (!one.empty() && one.front() == ' ')
-            one.remove_prefix(1);
-        while (!one.empty() && one.back() == ' ')
-            one.remove_suffix(1);
-        if (one == "*.*" || (!one.empty() && dircompare::WildcardMatch(name, one, true)))
-            return true;
-        start = end + 1;
-    }
-    return false;
+    return jobs::filterPasses(std::string(pattern), std::string(name));
 }
 
 int clampComboIdx(long stored, int count)

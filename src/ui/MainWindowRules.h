@@ -5,6 +5,7 @@
 // character-code menus. Texts and paths are UTF-8; directories are written
 // without a final "/" except the root "/".
 
+#include "jobs/PaneList.h"
 #include "settings/Options.h"
 
 #include <string>
@@ -13,14 +14,8 @@
 
 namespace dorvan::ui {
 
-// One entry of a pane's file-type list. The pattern is kept with the row
-// and never read back out of the caption, so a title holding "(" filters
-// by its own pattern.
-struct FileTypeRow
-{
-    std::string caption;
-    std::string pattern; // wildcard patterns separated by ";"; "*.*" lists every file
-};
+// One entry of a pane's file-type list (the pane rules of jobs/PaneList.h).
+using FileTypeRow = jobs::FileTypeRow;
 
 // The rows in list order: old files, new files, directory information
 // files, the user file types whose title and pattern are both set, and all.

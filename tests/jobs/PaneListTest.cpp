@@ -35,6 +35,10 @@ TEST(PaneList, FileTypeEntriesAndTheirFilters)
               (std::vector<std::string>{"旧ﾌｧｲﾙ (*.OLD;*.BAK)", "新ﾌｧｲﾙ (*.NEW)",
                                         "ﾃﾞｨﾚｸﾄﾘ情報ﾌｧｲﾙ (*.ddf)", "ｿｰｽ (*.c;*.h)", "全て (*.*)"}));
     EXPECT_EQ(fileTypeEntry(o, 3), "ｿｰｽ (*.c;*.h)");
+    // A row keeps its own pattern: a title holding "(" does not change it.
+    o.FPatternTtl[0] = "C (old)";
+    EXPECT_EQ(fileTypeRows(o)[3].pattern, "*.c;*.h");
+    EXPECT_EQ(fileTypeRows(o)[2].pattern, "*.ddf");
     EXPECT_EQ(fileTypeEntry(o, 5), "旧ﾌｧｲﾙ (*.OLD;*.BAK)");
     EXPECT_EQ(fileTypeEntry(o, -1), "旧ﾌｧｲﾙ (*.OLD;*.BAK)");
 
@@ -49,6 +53,9 @@ TEST(PaneList, FileTypeEntriesAndTheirFilters)
         {"ｿｰｽ (*.c;*.h)", "main.H", true},
         {"ｿｰｽ (*.c;*.h)", "main.cpp", false},
         {"no filter", "a", false},
+        {"spaced (*.c; *.h)", "x.h", true},
+        {"empty ()", "x.c", false},
+        {"a piece of all (*.c;*.*)", "Makefile", true},
     };
     for (const Case &c : cases)
         EXPECT_EQ(filterPasses(entryFilter(c.entry), c.name), c.passes) << c.entry << " " << c.name;
