@@ -153,11 +153,13 @@ int jobError(const std::string &message)
 
 int runCommandLine(int argc, char **argv)
 {
+    // Arguments are taken as given: a file name may begin or end with a
+    // space. Only an argument that is empty or all spaces is no token.
     std::vector<std::string> tokens;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (!core::isBlank(arg))
-            tokens.push_back(core::trimSpaces(arg));
+            tokens.push_back(std::move(arg));
     }
     for (const std::string &t : tokens) {
         if (t == "--help" || t == "-h") {

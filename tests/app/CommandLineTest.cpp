@@ -3,6 +3,7 @@
 
 #include "TestEnv.h"
 
+#include <filesystem>
 #include <regex>
 
 namespace dorvan::app {
@@ -197,7 +198,36 @@ TEST_F(BatchRunTest, StoredOptionsApplyAndSetOverridesThemForOneRun)
     EXPECT_TRUE(fileExists(path("R_a_txt.LST")));
     run({"/old", path("a.txt"), "/new", path("b.txt"), "--set", "ComboLstLst=S_*.LST"});
     EXPECT_TRUE(fileExists(path("S_a_txt.LST")));
+    run({"/old", path("a.txt"), "/new", path("b.txt"), "--set=ComboLstLst=T_*.LST"});
+    EXPECT_TRUE(fileExists(path("T_a_txt.LST")));
     EXPECT_EQ(readFile(dir() + "/config/Tenmarsh/Dorvan.conf"), "[Option]\nComboLstLst=R_*.LST\n");
+}
+
+// Regression: arguments were trimmed, so "x.txt " compared x.txt.
+TEST_F(BatchRunTest, ArgumentsAreTakenAsGiven)
+{
+    writeFile(path("x.txt"), "x\r\n");
+    writeFile(path(" y.txt"), "y\r\n");
+    struct Case
+    {
+        std::vector<std::string> args;
+        int status;
+        const char *report; // written, or "" when the pair is not compared
+    } cases[] = {
+        {{"--old", "x.txt ", "--new", " y.txt", "--exit-status"}, 2, ""},
+        {{"--old", "x.txt", "--new", " y.txt", "--exit-status"}, 1, "x_txt_COMP.TXT"},
+        {{"--old", " y.txt", "", "--new", "x.txt", "  ", "--exit-status"}, 1, " y_txt_COMP.TXT"},
+    };
+    for (const Case &c : cases) {
+        std::filesystem::remove(path("x_txt_COMP.TXT"));
+        std::filesystem::remove(path(" y_txt_COMP.TXT"));
+        auto r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args[1] << " " << r.err;
+        if (*c.report)
+            EXPECT_TRUE(fileExists(path(c.report))) << c.report;
+        else
+            EXPECT_NE(r.err.find("OLD NOTHING: x.txt : "), std::string::npos) << r.err;
+    }
 }
 
 TEST_F(BatchRunTest, DebugSwitchWritesNothingInTheBatchRun)

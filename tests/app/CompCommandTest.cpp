@@ -84,6 +84,15 @@ TEST_F(CompCommandTest, MultiFileRunOverEveryOldFileInNameOrder)
     EXPECT_EQ(readFile(o + "a.txt"), "a\r\nX\r\nB\r\nD\r\nE\r\n");
 }
 
+TEST_F(CompCommandTest, MergeOriginSwitchInAnyCase)
+{
+    for (const char *sw : {"/Dm", "/dm", "/DM", "/dM"}) {
+        comp({oldDir, newDir, "B.txt", "--mrg", sw});
+        expectSjisFile(oldDir + "/B_MRG.txt", {"=n:same", "=n:lines"});
+        std::filesystem::remove(oldDir + "/B_MRG.txt");
+    }
+}
+
 TEST_F(CompCommandTest, ExitStatusTellsTheOutcome)
 {
     struct Case
