@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <sys/stat.h>
 #include <thread>
+#include <unordered_map>
 #include <unistd.h>
 
 namespace dorvan::dircompare {
@@ -224,21 +225,31 @@ private:
         }
     }
 
-    void added(DirCompReport &report, Cursor &newSide)
+    void addedEntry(DirCompReport &report, const DirEntry &e)
     {
         ++m_result.counts.Added;
         if (m_options.DCompOut[0] != 0)
-            report.reportAdded(*newSide.current);
+            report.reportAdded(e);
         progress(1);
+    }
+
+    void deletedEntry(DirCompReport &report, const DirEntry &e)
+    {
+        ++m_result.counts.Deleted;
+        if (m_options.DCompOut[1] != 0)
+            report.reportDeleted(e);
+        progress(1);
+    }
+
+    void added(DirCompReport &report, Cursor &newSide)
+    {
+        addedEntry(report, *newSide.current);
         newSide.Advance();
     }
 
     void deleted(DirCompReport &report, Cursor &oldSide)
     {
-        ++m_result.counts.Deleted;
-        if (m_options.DCompOut[1] != 0)
-            report.reportDeleted(*oldSide.current);
-        progress(1);
+        deletedEntry(report, *oldSide.current);
         oldSide.Advance();
     }
 
@@ -265,8 +276,11 @@ private:
             while (!newSide.ended && CompareKey(oldSide.current->Key, newSide.current->Key) > 0);
             return;
         }
-        const DirEntry &o = *oldSide.current;
-        const DirEntry &n = *newSide.current;
+        mergeEqualKeys(report, oldSide, newSide);
+    }
+
+    void judge(DirCompReport &report, const DirEntry &o, const DirEntry &n)
+    {
         if (samePair(o.Time, o.Size, n.Time, n.Size, m_options)) {
             ++m_result.counts.Same;
         } else {
@@ -275,8 +289,97 @@ private:
                 report.reportUpdated(o, n);
         }
         progress(2);
+    }
+
+    // The end of the run of entries that share the key of entries[first].
+    static size_t runEnd(const std::vector<DirEntry> &entries, size_t first)
+    {
+        size_t end = first + 1;
+        while (end < entries.size() && entries[end].Key == entries[first].Key)
+            ++end;
+        return end;
+    }
+
+    // The part of an entry's path that its raw key is made of, before any
+    // folding of case or width.
+    std::string_view exactName(const DirEntry &e, const Side &side) const
+    {
+        std::string_view p = e.Path;
+        if (m_job.DirCompRange == core::PathRange::None)
+            return p.substr(p.rfind('/') + 1);
+        return p.substr(side.infoFile ? 0 : side.rootDisplay.size() - 1);
+    }
+
+    bool keysFold() const { return m_options.DCompBinary == 0 || m_options.DCompKana == 0; }
+
+    // Both cursors stand on one key. Where a side holds several entries of
+    // it, entries whose names are equal before the folding of case and
+    // width pair first (xt_RATEEST.h with xt_RATEEST.h, not with
+    // xt_rateest.h), the rest pair in listing order; what is left is deleted
+    // or added. Pairs are reported first, in Old order, then the deleted,
+    // then the added entries.
+    void mergeEqualKeys(DirCompReport &report, Cursor &oldSide, Cursor &newSide)
+    {
+        const std::vector<DirEntry> &olds = m_old.entries;
+        const std::vector<DirEntry> &news = m_new.entries;
+        const size_t o0 = oldSide.next - 1;
+        const size_t n0 = newSide.next - 1;
+        const size_t oldCount = runEnd(olds, o0) - o0;
+        const size_t newCount = runEnd(news, n0) - n0;
+        if (oldCount == 1 && newCount == 1) {
+            judge(report, olds[o0], news[n0]);
+        } else {
+            constexpr size_t kNone = static_cast<size_t>(-1);
+            std::vector<size_t> partner(oldCount, kNone);
+            std::vector<char> taken(newCount, 0);
+            if (keysFold())
+                pairExactNames(o0, oldCount, n0, newCount, partner, taken);
+            size_t j = 0;
+            for (size_t i = 0; i < oldCount; ++i) {
+                if (partner[i] != kNone)
+                    continue;
+                while (j < newCount && taken[j])
+                    ++j;
+                if (j == newCount)
+                    break;
+                partner[i] = j;
+                taken[j] = 1;
+            }
+            for (size_t i = 0; i < oldCount; ++i)
+                if (partner[i] != kNone)
+                    judge(report, olds[o0 + i], news[n0 + partner[i]]);
+            for (size_t i = 0; i < oldCount; ++i)
+                if (partner[i] == kNone)
+                    deletedEntry(report, olds[o0 + i]);
+            for (size_t k = 0; k < newCount; ++k)
+                if (!taken[k])
+                    addedEntry(report, news[n0 + k]);
+        }
+        oldSide.next = o0 + oldCount;
         oldSide.Advance();
+        newSide.next = n0 + newCount;
         newSide.Advance();
+    }
+
+    void pairExactNames(size_t o0, size_t oldCount, size_t n0, size_t newCount,
+                        std::vector<size_t> &partner, std::vector<char> &taken) const
+    {
+        struct Waiting
+        {
+            std::vector<size_t> indexes; // New entries of one name, in order
+            size_t used = 0;
+        };
+        std::unordered_map<std::string_view, Waiting> byName;
+        for (size_t k = 0; k < newCount; ++k)
+            byName[exactName(m_new.entries[n0 + k], m_new)].indexes.push_back(k);
+        for (size_t i = 0; i < oldCount; ++i) {
+            auto it = byName.find(exactName(m_old.entries[o0 + i], m_old));
+            if (it == byName.end() || it->second.used == it->second.indexes.size())
+                continue;
+            size_t k = it->second.indexes[it->second.used++];
+            partner[i] = k;
+            taken[k] = 1;
+        }
     }
 
     DirCompResult failed()

@@ -260,6 +260,41 @@ TEST_F(DirCompTest, RangesDuplicatesFiltersAndDetailSwitches)
     EXPECT_EQ(r.counts.OldCount + r.counts.NewCount, 0);
 }
 
+TEST_F(DirCompTest, NamesEqualBeforeCaseFoldingPairFirst)
+{
+    // Information files fix the listing order; the two sides list the case
+    // twins the other way round.
+    struct Case
+    {
+        const char *name;
+        std::string oldRecords;
+        std::string newRecords;
+        int same, updated, added, deleted;
+    };
+    const std::string d = ",2024/01/02 03:04:05,";
+    const Case cases[] = {
+        {"twins in both", "/,xt_RATEEST.h" + d + "10\r\n/,xt_rateest.h" + d + "20\r\n",
+         "/,xt_rateest.h" + d + "20\r\n/,xt_RATEEST.h" + d + "10\r\n", 2, 0, 0, 0},
+        {"folding pairs what is left", "/,A.txt" + d + "1\r\n/,a.txt" + d + "2\r\n",
+         "/,a.TXT" + d + "1\r\n", 1, 0, 0, 1},
+        {"one exact, one folded", "/,b.txt" + d + "1\r\n/,B.TXT" + d + "2\r\n",
+         "/,B.TXT" + d + "2\r\n/,B.txt" + d + "1\r\n", 2, 0, 0, 0},
+        {"exact pair, the other added", "/,c" + d + "1\r\n",
+         "/,C" + d + "1\r\n/,c" + d + "5\r\n", 0, 1, 1, 0},
+    };
+    for (const Case &c : cases) {
+        writeFile(path("o.ddf"), "/r\r\n" + c.oldRecords);
+        writeFile(path("n.ddf"), "/r\r\n" + c.newRecords);
+        DirCompResult r = run(path("o.ddf"), path("n.ddf"));
+        EXPECT_EQ(r.counts.Same, c.same) << c.name;
+        EXPECT_EQ(r.counts.Updated, c.updated) << c.name;
+        EXPECT_EQ(r.counts.Added, c.added) << c.name;
+        EXPECT_EQ(r.counts.Deleted, c.deleted) << c.name;
+    }
+    // The last case: c pairs with c (though C has c's size), and C is added.
+    EXPECT_NE(report().find(charset::toSjis("追加　 -> /C ")), std::string::npos) << report();
+}
+
 TEST_F(DirCompTest, JobsThatCannotRunSayWhyAndKeepThePreviousReport)
 {
     put(path("tree/a.txt"), "1", kT1);
