@@ -102,7 +102,23 @@ bool expect(std::string_view text, size_t &i, char c)
     return true;
 }
 
-int daysInMonth(int year, int month)
+// The year as the writer writes it: an optional "-", then at least four
+// digits (zero-padded); up to eleven, past any year a file time reaches.
+bool yearAt(std::string_view text, size_t &i, std::int64_t &year)
+{
+    bool negative = i < text.size() && text[i] == '-';
+    if (negative)
+        ++i;
+    size_t start = i;
+    year = 0;
+    while (i < text.size() && i - start < 11 && text[i] >= '0' && text[i] <= '9')
+        year = year * 10 + (text[i++] - '0');
+    if (negative)
+        year = -year;
+    return i - start >= 4;
+}
+
+int daysInMonth(std::int64_t year, int month)
 {
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
@@ -159,9 +175,10 @@ std::string timeText(CivilTime t)
 bool parseDateText(std::string_view text, CivilTime &t)
 {
     size_t i = 0;
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    if (!number(text, i, 4, year) || i != 4 || !expect(text, i, '/') ||
-        !number(text, i, 2, month) || !expect(text, i, '/') || !number(text, i, 2, day))
+    int month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    std::int64_t year = 0;
+    if (!yearAt(text, i, year) || !expect(text, i, '/') || !number(text, i, 2, month) ||
+        !expect(text, i, '/') || !number(text, i, 2, day))
         return false;
     if (i < text.size()) {
         if (!expect(text, i, ' ') || !number(text, i, 2, hour) || !expect(text, i, ':') ||
@@ -169,10 +186,11 @@ bool parseDateText(std::string_view text, CivilTime &t)
             i != text.size())
             return false;
     }
-    if (year < 1 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) ||
-        hour > 23 || minute > 59 || second > 59)
+    if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 ||
+        minute > 59 || second > 59)
         return false;
-    t = civilFromFields(year, month, day, hour, minute, second);
+    t = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * kDay +
+        hour * 3600 + minute * 60 + second;
     return true;
 }
 

@@ -29,7 +29,8 @@ std::string shortDateText(CivilTime t);
 std::string timeText(CivilTime t);
 
 // Reads "y/m/d" or "y/m/d h:m:s" (one or two digits for all but the year,
-// which has four); false when the text is not such a date-time.
+// which has four or more and may be negative, as the writer writes years
+// outside 1-9999); false when the text is not such a date-time.
 bool parseDateText(std::string_view text, CivilTime &t);
 
 } // namespace dorvan::dircompare

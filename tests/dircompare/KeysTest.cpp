@@ -93,6 +93,12 @@ TEST(DateText, FormatsAndParses)
         {"2024/1/2 3:04:05", true, civilFromFields(2024, 1, 2, 3, 4, 5)},
         {"2024/02/29", true, civilFromFields(2024, 2, 29, 0, 0, 0)},
         {"2023/02/29", false, 0},
+        {"2100/02/29", false, 0}, // a century that is no leap year
+        {"2000/02/29", true, civilFromFields(2000, 2, 29, 0, 0, 0)},
+        {"10000/01/01", true, civilFromFields(10000, 1, 1, 0, 0, 0)},
+        {"-0044/03/15 12:00:00", true, civilFromFields(-44, 3, 15, 12, 0, 0)},
+        {"024/01/02", false, 0},
+        {"-/01/02", false, 0},
         {"2024/13/01", false, 0},
         {"2024/01/02 24:00:00", false, 0},
         {"2024/01/02 ", false, 0},
@@ -100,6 +106,14 @@ TEST(DateText, FormatsAndParses)
         {"24/01/02", false, 0},
         {"", false, 0},
     };
+    // The reader takes every date the writer writes.
+    for (CivilTime t : {civilFromFields(1, 1, 1, 0, 0, 0), civilFromFields(9999, 12, 31, 23, 59, 59),
+                        civilFromFields(10000, 1, 1, 0, 0, 1), civilFromFields(123456, 7, 8, 9, 10, 11),
+                        civilFromFields(0, 2, 29, 0, 0, 0), civilFromFields(-1, 12, 31, 23, 59, 59)}) {
+        CivilTime back = 0;
+        EXPECT_TRUE(parseDateText(DateText(t), back)) << DateText(t);
+        EXPECT_EQ(back, t) << DateText(t);
+    }
     for (const Case &c : cases) {
         CivilTime t = 0;
         EXPECT_EQ(parseDateText(c.text, t), c.ok) << c.text;

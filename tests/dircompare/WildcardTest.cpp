@@ -41,6 +41,8 @@ TEST(WildcardMatch, Table)
         {"\xE3\x81\x82\xE3\x81\x84", "?", false, false}, // あい
         {"\xEF\xBD\xB1", "?", false, true},              // half-width ｱ
         {"f7", "f#", false, true},
+        {"f0", "f#", false, true},
+        {"f9", "f#", false, true},
         {"fx", "f#", false, false},
         {"f\xEF\xBC\x97", "f#", false, false}, // full-width ７ is no digit
         // Bracket lists, ranges, negation, literal "-" and unclosed "[".
