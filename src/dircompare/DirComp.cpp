@@ -6,13 +6,14 @@
 #include "charset/Sjis.h"
 #include "charset/TextIO.h"
 #include "core/Paths.h"
+#include "core/Text.h"
 
 #include <atomic>
 #include <cerrno>
 #include <sys/stat.h>
 #include <thread>
-#include <unordered_map>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace dorvan::dircompare {
 
@@ -87,6 +88,11 @@ public:
         m_new.path = m_job.NewPath;
         m_old.infoFile = isInfoFileSide(m_old.path, m_options);
         m_new.infoFile = isInfoFileSide(m_new.path, m_options);
+        if (const char *which = inputThatIsTheOutput()) {
+            m_services.messageBox("List Open Error",
+                                  core::outputIsInputMessage(which, m_job.OutputPath));
+            return failed();
+        }
         if (!openInfoFile(m_old, m_oldReader, "Old File Open Error") ||
             !openInfoFile(m_new, m_newReader, "New File Open Error"))
             return failed();
@@ -112,6 +118,17 @@ public:
     }
 
 private:
+    // "OLD" or "NEW" when the report would replace that side's information
+    // file (also through a link or another spelling of its path).
+    const char *inputThatIsTheOutput() const
+    {
+        if (m_old.infoFile && core::sameFile(m_job.OutputPath, m_old.path))
+            return "OLD";
+        if (m_new.infoFile && core::sameFile(m_job.OutputPath, m_new.path))
+            return "NEW";
+        return nullptr;
+    }
+
     bool openInfoFile(const Side &side, charset::LineReader &reader, const char *title)
     {
         if (!side.infoFile || reader.open(side.path))

@@ -279,8 +279,8 @@ TEST_F(DirCompTest, NamesEqualBeforeCaseFoldingPairFirst)
          "/,a.TXT" + d + "1\r\n", 1, 0, 0, 1},
         {"one exact, one folded", "/,b.txt" + d + "1\r\n/,B.TXT" + d + "2\r\n",
          "/,B.TXT" + d + "2\r\n/,B.txt" + d + "1\r\n", 2, 0, 0, 0},
-        {"exact pair, the other added", "/,c" + d + "1\r\n",
-         "/,C" + d + "1\r\n/,c" + d + "5\r\n", 0, 1, 1, 0},
+        {"exact pair, the other added", "/,c" + d + "1\r\n", "/,C" + d + "1\r\n/,c" + d + "5\r\n",
+         0, 1, 1, 0},
     };
     for (const Case &c : cases) {
         writeFile(path("o.ddf"), "/r\r\n" + c.oldRecords);
@@ -340,6 +340,41 @@ TEST_F(DirCompTest, JobsThatCannotRunSayWhyAndKeepThePreviousReport)
     EXPECT_EQ(DirComp(job, options, services).status, JobStatus::Failed);
     ASSERT_EQ(services.boxes.size(), 1u);
     EXPECT_EQ(services.boxes[0].title, "List Open Error");
+}
+
+TEST_F(DirCompTest, ReportThatWouldReplaceAnInformationFileSideIsRefused)
+{
+    put(path("tree/a.txt"), "1", kT1);
+    const std::string ddf = "/r\r\n/,a.txt,2024/01/02 03:04:05,1\r\n";
+    writeFile(path("side.ddf"), ddf);
+    ASSERT_EQ(::symlink(path("side.ddf").c_str(), path("link.ddf").c_str()), 0);
+    struct Case
+    {
+        const char *name;
+        std::string oldPath, newPath, output;
+        const char *which;
+    };
+    const Case cases[] = {
+        {"Old side", path("side.ddf"), path("tree/"), path("side.ddf"), "OLD"},
+        {"New side", path("tree/"), path("side.ddf"), path("side.ddf"), "NEW"},
+        {"through a link", path("link.ddf"), path("tree/"), path("side.ddf"), "OLD"},
+        {"another spelling", path("side.ddf"), path("tree/"), dir() + "/tree/../side.ddf", "OLD"},
+    };
+    for (const Case &c : cases) {
+        services.boxes.clear();
+        services.results.clear();
+        core::CompareJob job;
+        job.OldPath = c.oldPath;
+        job.NewPath = c.newPath;
+        job.OutputPath = c.output;
+        EXPECT_EQ(DirComp(job, options, services).status, JobStatus::Failed) << c.name;
+        ASSERT_EQ(services.boxes.size(), 1u) << c.name;
+        EXPECT_EQ(services.boxes[0].title, "List Open Error") << c.name;
+        EXPECT_NE(services.boxes[0].text.find(c.which), std::string::npos)
+            << c.name << ": " << services.boxes[0].text;
+        EXPECT_TRUE(services.results.empty()) << c.name;
+        EXPECT_EQ(readFile(path("side.ddf")), ddf) << c.name;
+    }
 }
 
 TEST_F(DirCompTest, StopDuringTheMergeLeavesTheReportWithoutSummary)

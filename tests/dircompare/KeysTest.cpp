@@ -107,9 +107,10 @@ TEST(DateText, FormatsAndParses)
         {"", false, 0},
     };
     // The reader takes every date the writer writes.
-    for (CivilTime t : {civilFromFields(1, 1, 1, 0, 0, 0), civilFromFields(9999, 12, 31, 23, 59, 59),
-                        civilFromFields(10000, 1, 1, 0, 0, 1), civilFromFields(123456, 7, 8, 9, 10, 11),
-                        civilFromFields(0, 2, 29, 0, 0, 0), civilFromFields(-1, 12, 31, 23, 59, 59)}) {
+    for (CivilTime t :
+         {civilFromFields(1, 1, 1, 0, 0, 0), civilFromFields(9999, 12, 31, 23, 59, 59),
+          civilFromFields(10000, 1, 1, 0, 0, 1), civilFromFields(123456, 7, 8, 9, 10, 11),
+          civilFromFields(0, 2, 29, 0, 0, 0), civilFromFields(-1, 12, 31, 23, 59, 59)}) {
         CivilTime back = 0;
         EXPECT_TRUE(parseDateText(DateText(t), back)) << DateText(t);
         EXPECT_EQ(back, t) << DateText(t);
