@@ -15,7 +15,7 @@ void LineWindow::reset(int slotCount, LineSource *from)
     AtEnd = false;
     sourceDone = false;
     lines = 0;
-    indexedTo = 0;
+    indexedAhead = 0;
     source = from;
     // At least two buckets per slot keep the chains short.
     size_t buckets = 16;
@@ -25,11 +25,13 @@ void LineWindow::reset(int slotCount, LineSource *from)
     m_head.assign(buckets, 0);
     m_tail.assign(buckets, 0);
     m_next.assign(static_cast<size_t>(slotCount) + 1, 0);
+    m_runHash.assign(static_cast<size_t>(slotCount) + 1, 0);
 }
 
-void LineWindow::indexSlot(int slot)
+void LineWindow::indexSlot(int slot, std::uint64_t runHash)
 {
-    const auto bucket = static_cast<size_t>(bucketOf(at(slot).hash));
+    const auto bucket = static_cast<size_t>(bucketOf(runHash));
+    m_runHash[static_cast<size_t>(slot)] = runHash;
     m_next[static_cast<size_t>(slot)] = 0;
     if (m_tail[bucket] != 0)
         m_next[static_cast<size_t>(m_tail[bucket])] = slot;
@@ -42,7 +44,7 @@ void LineWindow::indexSlot(int slot)
 // so it is the first of its chain.
 void LineWindow::unindexCurrent()
 {
-    const auto bucket = static_cast<size_t>(bucketOf(at(ReadIndex).hash));
+    const auto bucket = static_cast<size_t>(bucketOf(runHashAt(ReadIndex)));
     assert(m_head[bucket] == ReadIndex && "the current line heads its index chain");
     m_head[bucket] = m_next[static_cast<size_t>(ReadIndex)];
     if (m_head[bucket] == 0)
@@ -103,8 +105,10 @@ void Matcher::AdvanceSide(LineWindow &side)
     }
     if (side.at(side.ReadIndex).end)
         side.AtEnd = true;
-    else if (side.lineNumber() <= side.indexedTo)
+    else if (side.indexedAhead > 0) {
+        --side.indexedAhead;
         side.unindexCurrent();
+    }
 }
 
 // One slot on from position, reading ahead when position is the last
@@ -236,22 +240,51 @@ void Matcher::plainSearch()
     emitChanged();
 }
 
-// Reads ahead until the window is full or holds the end of its file, so
-// that every distance a search can reach is read and indexed.
-void Matcher::fillWindow(LineWindow &side)
+// The hash of the keys of the OptMatch lines from the one at distance
+// (which must all be read).
+std::uint64_t Matcher::runHash(const LineWindow &side, int distance) const
 {
-    while (side.following(side.WriteIndex) != side.ReadIndex && !side.at(side.WriteIndex).end)
+    std::uint64_t h = 0x243F6A8885A308D3ull;
+    for (int k = 0; k < m_match; ++k) {
+        h ^= side.at(side.ahead(distance + k)).hash;
+        h *= 0x9E3779B97F4A7C15ull;
+        h ^= h >> 31;
+    }
+    return h;
+}
+
+// Makes every run of OptMatch lines that starts within reach of the
+// current line known to the index: reads ahead as far as those runs go
+// (or until the window is full or holds the end of its file) and indexes
+// the lines whose runs are read.
+void Matcher::prepareWindow(LineWindow &side, int reach)
+{
+    const std::int64_t current = side.lineNumber();
+    const std::int64_t wanted = current + reach + m_match - 1;
+    while (side.lines < wanted && side.following(side.WriteIndex) != side.ReadIndex &&
+           !side.at(side.WriteIndex).end)
         ReadAhead(side);
+    const std::int64_t last = std::min(current + reach, side.lines - m_match + 1);
+    for (std::int64_t p = current + side.indexedAhead + 1; p <= last; ++p) {
+        const int slot = static_cast<int>((p - 1) % side.size) + 1;
+        side.indexSlot(slot, runHash(side, static_cast<int>(p - current)));
+    }
+    side.indexedAhead = static_cast<int>(std::max<std::int64_t>(side.indexedAhead, last - current));
 }
 
-void Matcher::indexWindow(LineWindow &side)
+// The distances up to which the index knows every run that could hold: all
+// of them when the window is read to its bound or its file's end and every
+// read run is indexed.
+int Matcher::indexedReach(const LineWindow &side) const
 {
-    for (std::int64_t p = std::max(side.indexedTo, side.lineNumber()) + 1; p <= side.lines; ++p)
-        side.indexSlot(static_cast<int>((p - 1) % side.size) + 1);
-    side.indexedTo = side.lines;
+    const bool read =
+        side.following(side.WriteIndex) == side.ReadIndex || side.at(side.WriteIndex).end;
+    if (read && side.lineNumber() + side.indexedAhead >= side.lines - m_match + 1)
+        return side.size;
+    return side.indexedAhead;
 }
 
-// MatchHolds over filled windows: the OptMatch - 1 lines after the Old line
+// MatchHolds over read windows: the OptMatch - 1 lines after the Old line
 // at oldDistance and the New line at newDistance agree pairwise, all of
 // them real lines inside both windows (a side has available lines at the
 // distances 0 to available - 1).
@@ -267,76 +300,106 @@ bool Matcher::runHolds(int oldDistance, int newDistance, int oldAvailable, int n
     return true;
 }
 
-// True when the run counter reaches OptMatch at a distance below the given
-// one: the lines at equal distances agree for OptMatch distances in a row.
-bool Matcher::parallelRunBefore(int distance, int oldAvailable, int newAvailable) const
+constexpr int kNoDistance = 1 << 30;
+
+// The nearest distance up to reach at which the New run equals the Old run
+// from the current line, or kNoDistance.
+int Matcher::firstInsertion(int reach, int oldAvailable, int newAvailable) const
 {
-    const int reach = std::min({distance, oldAvailable, newAvailable});
-    int run = 0;
-    for (int d = 1; d < reach; ++d) {
-        run = keysEqual(m_old.at(m_old.ahead(d)), m_new.at(m_new.ahead(d))) ? run + 1 : 0;
-        if (run >= m_match)
-            return true;
+    if (oldAvailable < m_match)
+        return kNoDistance;
+    const LineEntry &o = m_old.at(m_old.ReadIndex);
+    const std::uint64_t h = runHash(m_old, 0);
+    for (int slot = m_new.firstInBucket(m_new.bucketOf(h)); slot != 0;
+         slot = m_new.nextInBucket(slot)) {
+        const int d = m_new.distance(slot);
+        if (d > reach)
+            break;
+        if (m_new.runHashAt(slot) == h && keysEqual(m_new.at(slot), o) &&
+            runHolds(0, d, oldAvailable, newAvailable))
+            return d;
     }
-    return false;
+    return kNoDistance;
 }
 
-// The plain search's decision from the key index. The candidates are the
-// New lines equal to O (insertions) and the Old lines equal to N
-// (deletions), both in increasing distance; at one distance the insertion
-// comes first and, when its first line matched, the deletion there is not
-// tried. The first candidate whose match run holds wins unless the run
-// counter has reached OptMatch before its distance; without one the search
-// ends, at the window's bound or the files' ends, with a changed pair.
-void Matcher::indexedSearch()
+// The nearest distance below `below` at which the Old run equals the New
+// run from the current line and the New line there differs from the
+// current Old line (else the insertion was tried there), or kNoDistance.
+int Matcher::firstDeletion(int below, int oldAvailable, int newAvailable) const
 {
-    fillWindow(m_old);
-    fillWindow(m_new);
-    // Reading ahead marks a full window or the end; the current lines are
-    // neither.
-    m_old.AtEnd = false;
-    m_new.AtEnd = false;
-    indexWindow(m_old);
-    indexWindow(m_new);
-
+    if (newAvailable < m_match)
+        return kNoDistance;
     const LineEntry &o = m_old.at(m_old.ReadIndex);
     const LineEntry &n = m_new.at(m_new.ReadIndex);
-    const int oldAvailable = static_cast<int>(m_old.lines - m_old.lineNumber() + 1);
-    const int newAvailable = static_cast<int>(m_new.lines - m_new.lineNumber() + 1);
+    const std::uint64_t h = runHash(m_new, 0);
+    for (int slot = m_old.firstInBucket(m_old.bucketOf(h)); slot != 0;
+         slot = m_old.nextInBucket(slot)) {
+        const int d = m_old.distance(slot);
+        if (d >= below)
+            break;
+        const bool insertionTried = d < newAvailable && keysEqual(m_new.at(m_new.ahead(d)), o);
+        if (m_old.runHashAt(slot) == h && !insertionTried && keysEqual(m_old.at(slot), n) &&
+            runHolds(d, 0, oldAvailable, newAvailable))
+            return d;
+    }
+    return kNoDistance;
+}
 
-    // The next slot at or after slot (in the chain) whose key equals key.
-    auto nextEqual = [](const LineWindow &side, int slot, const LineEntry &key) {
-        while (slot != 0 && !keysEqual(side.at(slot), key))
-            slot = side.nextInBucket(slot);
-        return slot;
-    };
-    constexpr int kNone = 1 << 30;
-    int ins = nextEqual(m_new, m_new.firstInBucket(m_new.bucketOf(o.hash)), o);
-    int del = nextEqual(m_old, m_old.firstInBucket(m_old.bucketOf(n.hash)), n);
-    while (ins != 0 || del != 0) {
-        const int insDistance = ins != 0 ? m_new.distance(ins) : kNone;
-        const int delDistance = del != 0 ? m_old.distance(del) : kNone;
-        if (insDistance <= delDistance) {
-            if (runHolds(0, insDistance, oldAvailable, newAvailable)) {
-                if (parallelRunBefore(insDistance, oldAvailable, newAvailable))
-                    break;
-                emitAddedUntil(ins);
+// The plain search's decision from the run index. An insertion at distance
+// d needs the OptMatch New lines from d to equal the OptMatch Old lines
+// from the current one, a deletion the other way round; the index yields
+// the distances whose run hash matches, nearest first, and the keys confirm
+// them. The nearer of the first insertion and the first deletion wins, the
+// insertion at equal distances, unless the run counter has reached OptMatch
+// below it. The index is grown from the current lines outwards only as far
+// as the decision needs: to the first candidate, to the point where the run
+// counter decides a changed pair, or to the window's bound and the files'
+// ends, where the search ends with a changed pair.
+void Matcher::indexedSearch()
+{
+    int run = 0;
+    int runChecked = 0; // the run counter is known for distances 1 to runChecked
+    for (;;) {
+        // Every run within reach is indexed on both sides; a side read to
+        // its bound or its end with every run indexed has no bound.
+        const int reach = std::min(indexedReach(m_old), indexedReach(m_new));
+        const int oldAvailable = static_cast<int>(m_old.lines - m_old.lineNumber() + 1);
+        const int newAvailable = static_cast<int>(m_new.lines - m_new.lineNumber() + 1);
+        int insertion = kNoDistance, deletion = kNoDistance;
+        if (reach >= 1) {
+            insertion = firstInsertion(reach, oldAvailable, newAvailable);
+            deletion = firstDeletion(std::min(insertion, reach + 1), oldAvailable, newAvailable);
+        }
+        const int found = std::min(insertion, deletion);
+        const int checkTo = std::min({found - 1, reach, oldAvailable - 1, newAvailable - 1});
+        for (int d = runChecked + 1; d <= checkTo; ++d) {
+            run = keysEqual(m_old.at(m_old.ahead(d)), m_new.at(m_new.ahead(d))) ? run + 1 : 0;
+            if (run >= m_match) {
+                emitChanged();
                 return;
             }
-            if (delDistance == insDistance)
-                del = nextEqual(m_old, m_old.nextInBucket(del), n);
-            ins = nextEqual(m_new, m_new.nextInBucket(ins), o);
-            continue;
         }
-        if (runHolds(delDistance, 0, oldAvailable, newAvailable)) {
-            if (parallelRunBefore(delDistance, oldAvailable, newAvailable))
-                break;
-            emitDeletedUntil(del);
+        runChecked = std::max(runChecked, checkTo);
+        if (insertion != kNoDistance && insertion <= deletion) {
+            emitAddedUntil(m_new.ahead(insertion));
             return;
         }
-        del = nextEqual(m_old, m_old.nextInBucket(del), n);
+        if (deletion != kNoDistance) {
+            emitDeletedUntil(m_old.ahead(deletion));
+            return;
+        }
+        if (indexedReach(m_old) >= m_old.size && indexedReach(m_new) >= m_new.size) {
+            emitChanged();
+            return;
+        }
+        const int wanted = std::min(std::max(2 * reach, 16), m_old.size - 1);
+        prepareWindow(m_old, wanted);
+        prepareWindow(m_new, wanted);
+        // Reading ahead marks a full window or the end; the current lines
+        // are neither.
+        m_old.AtEnd = false;
+        m_new.AtEnd = false;
     }
-    emitChanged();
 }
 
 } // namespace dorvan::compare

@@ -16,16 +16,20 @@
 //    or both windows are full, and emits a changed pair.
 // Decisions are pushed to a MatchSink as they are made.
 //
-// The search is indexed: only a distance at which the New line equals the
-// current Old line (an insertion) or the Old line equals the current New
-// line (a deletion) can end it with more than a changed pair, so each
-// window keeps its lines ahead of the current one in a hash index by key,
-// in file order, and the search visits just those distances, nearest
-// first. The run counter matters only below the nearest distance whose
-// match run holds, and is checked there alone. A long stretch without
-// agreement thus costs a few index look-ups per changed pair instead of a
-// walk over the whole window. The plain search, which walks every distance
-// as the rules read, is kept as the reference the indexed one must equal.
+// The search is indexed: only a distance at which the OptMatch New lines
+// from there equal the OptMatch Old lines from the current one (an
+// insertion), or the other way round (a deletion), can end it with more
+// than a changed pair. So each window keeps its lines ahead of the current
+// one in a hash index by the keys of the run of OptMatch lines that starts
+// there, in file order, and the search looks up just those distances,
+// nearest first, confirming each by its keys. The index is grown outwards
+// from the current lines only as far as a decision needs, and the run
+// counter matters only below the nearest distance found. A long
+// stretch without agreement thus costs two index look-ups per changed pair
+// instead of a walk over the whole window, even where common lines (empty
+// lines, braces) agree at many distances. The plain search, which walks
+// every distance as the rules read, is kept as the reference the indexed
+// one must equal.
 
 #include "LineKeys.h"
 #include "MatchSink.h"
@@ -59,17 +63,20 @@ public:
 // file (1-based) lives in slot (p - 1) mod size + 1: the end of the file
 // comes only after the last line.
 //
-// The key index holds the lines after the current one that have been
-// indexed (numbers up to indexedTo), chained per hash bucket in file order:
-// a line enters when a search first sees it and leaves when it becomes the
-// current line, which is then the oldest of its bucket. Slot 0 ends a chain.
+// The run index holds the lines after the current one that have been
+// indexed (the indexedAhead lines after it), each under the hash of the keys of the
+// OptMatch lines from it (its run hash), chained per hash bucket in file
+// order: a line enters when a search first sees its whole run and leaves
+// when it becomes the current line, which is then the oldest of its
+// bucket. Slot 0 ends a chain.
 class LineWindow
 {
 public:
     void reset(int size, LineSource *source);
 
-    void indexSlot(int slot);
+    void indexSlot(int slot, std::uint64_t runHash);
     void unindexCurrent();
+    std::uint64_t runHashAt(int slot) const { return m_runHash[static_cast<size_t>(slot)]; }
     // Distance of an indexed slot ahead of the current line (1 to size - 1).
     int distance(int slot) const
     {
@@ -91,9 +98,9 @@ public:
     int WriteIndex = 0;
     std::int64_t Wraps = 0;
     bool AtEnd = false;
-    bool sourceDone = false;    // the file has delivered its last line
-    std::int64_t lines = 0;     // lines read from the file so far
-    std::int64_t indexedTo = 0; // the last line number put in the key index
+    bool sourceDone = false; // the file has delivered its last line
+    std::int64_t lines = 0;  // lines read from the file so far
+    int indexedAhead = 0;    // the lines after the current one in the run index
     LineSource *source = nullptr;
 
     int following(int slot) const { return slot == size ? 1 : slot + 1; }
@@ -102,9 +109,10 @@ public:
     std::int64_t lineNumber() const { return Wraps * size + ReadIndex; }
 
 private:
-    std::vector<int> m_head; // per bucket: first slot of its chain, or 0
-    std::vector<int> m_tail; // per bucket: last slot of its chain, or 0
-    std::vector<int> m_next; // per slot (1 to size): next slot of its chain
+    std::vector<int> m_head;              // per bucket: first slot of its chain, or 0
+    std::vector<int> m_tail;              // per bucket: last slot of its chain, or 0
+    std::vector<int> m_next;              // per slot (1 to size): next slot of its chain
+    std::vector<std::uint64_t> m_runHash; // per slot: the run hash it is indexed by
     std::uint64_t m_mask = 0;
 };
 
@@ -140,10 +148,13 @@ private:
     void search();
     void plainSearch();
     void indexedSearch();
-    void fillWindow(LineWindow &side);
-    void indexWindow(LineWindow &side);
+    void prepareWindow(LineWindow &side, int reach);
+    int indexedReach(const LineWindow &side) const;
+    int firstInsertion(int reach, int oldAvailable, int newAvailable) const;
+    int firstDeletion(int below, int oldAvailable, int newAvailable) const;
+    std::uint64_t runHash(const LineWindow &side, int distance) const;
     bool runHolds(int oldDistance, int newDistance, int oldAvailable, int newAvailable) const;
-    bool parallelRunBefore(int distance, int oldAvailable, int newAvailable) const;
+
     void emitAddedUntil(int slot);
     void emitDeletedUntil(int slot);
     void emitChanged();

@@ -358,9 +358,6 @@ TEST_F(DriverTest, StopDuringMatchingKeepsThePreviousReport)
 {
     writeFile(job.OldPath, numberedLines("line", 100, 7));
     writeFile(job.NewPath, numberedLines("line", 100));
-    // A search reads its windows ahead in full: windows smaller than the
-    // files leave lines unread at the stop.
-    options.OptBuff = 10;
     writeFile(job.OutputPath, "previous report\r\n");
     job.OptSbnList = true;
     job.DiffPath = path("d.txt");
