@@ -1,15 +1,40 @@
 #!/usr/bin/env bash
-# Text compare speed and memory: Dorvan's batch compare of a generated pair
-# against `diff A B` on the same pair, at 1,000,000 and 100,000 lines
-# (about 60 bytes a line, a changed line every ~1,000 lines, inserted and
-# deleted blocks of 10 to 200 lines). Medians of 5 runs each (hyperfine),
-# the ratio Dorvan / diff, and Dorvan's peak resident memory at both sizes
+# Text compare speed and memory: Dorvan's batch compare of a pair against
+# `diff A B` on the same pair in the same run. Medians of 5 runs each
+# (hyperfine), the ratio Dorvan / diff, and Dorvan's peak resident memory
 # (/usr/bin/time -v). Run by hand from the source tree:
-#   bench/compare_bench.sh [release-build-dir]
-# The build directory is configured as a release (-O2) build when needed.
+#
+#   bench/compare_bench.sh [BUILD]
+#       generated pairs of 1,000,000 and 100,000 lines (about 60 bytes a
+#       line, a changed line every ~1,000 lines, inserted and deleted blocks
+#       of 10 to 200 lines), and the ratio of their peak memory;
+#   bench/compare_bench.sh --trees OLDTREE NEWTREE [BUILD]
+#       a real pair: every regular file of each tree concatenated in path
+#       order (byte order of the paths relative to the tree);
+#   bench/compare_bench.sh --kernel [BUILD]
+#       the real pair of one folder (DORVAN_BENCH_SUBDIR, default fs) of two
+#       Linux source packages: the oldest and the newest version of the
+#       newest linux-source-* package that apt knows, fetched with
+#       `apt-get download` and unpacked into
+#       ${DORVAN_BENCH_CACHE:-~/.cache/dorvan-bench} (kept for later runs).
+#
+# BUILD is a build directory (default build-release), configured as a
+# release build when it holds no dorvan yet.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+mode=generated
+case "${1:-}" in
+--trees)
+    [ $# -ge 3 ] || { echo "usage: $0 --trees OLDTREE NEWTREE [BUILD]" >&2; exit 2; }
+    mode=trees old_tree=$(realpath "$2") new_tree=$(realpath "$3")
+    shift 3
+    ;;
+--kernel)
+    mode=kernel subdir=${DORVAN_BENCH_SUBDIR:-fs}
+    shift
+    ;;
+esac
 build=${1:-$root/build-release}
 if [ ! -x "$build/dorvan" ]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDORVAN_BUILD_TESTS=OFF >/dev/null
@@ -56,32 +81,84 @@ open(new_path, "wb").write(b"".join(new))
 PY
 }
 
+concatenate() { # tree out: the tree's regular files in path order, one after another
+    (cd "$1" && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 cat) >"$2"
+}
+
+# The oldest and the newest version of the newest linux-source-* package,
+# unpacked into the cache; sets old_tree and new_tree.
+fetch_kernels() {
+    local cache=${DORVAN_BENCH_CACHE:-$HOME/.cache/dorvan-bench}
+    local package versions
+    package=$(apt-cache search --names-only '^linux-source-[0-9.]+$' | awk '{print $1}' |
+        sort -V | tail -1)
+    [ -n "$package" ] || { echo "no linux-source package known to apt" >&2; exit 2; }
+    versions=$(apt-cache madison "$package" | awk '{print $3}' | sort -uV)
+    [ "$(wc -l <<<"$versions")" -ge 2 ] || { echo "$package: only one version known" >&2; exit 2; }
+    local trees=()
+    for version in "$(head -1 <<<"$versions")" "$(tail -1 <<<"$versions")"; do
+        local dir=$cache/$package-$version
+        if [ ! -d "$dir/tree" ]; then
+            mkdir -p "$dir/deb"
+            (cd "$dir/deb" && apt-get download "$package=$version" >/dev/null)
+            dpkg-deb -x "$dir"/deb/*.deb "$dir/deb/x"
+            mkdir -p "$dir/tree.part"
+            tar -xJf "$dir"/deb/x/usr/src/"$package".tar.xz -C "$dir/tree.part"
+            rm -rf "$dir/deb"
+            mv "$dir/tree.part" "$dir/tree"
+        fi
+        trees+=("$dir/tree/$package/$subdir")
+        echo "$package $version: $dir/tree/$package/$subdir"
+    done
+    old_tree=${trees[0]} new_tree=${trees[1]}
+}
+
 declare -A dorvan_median diff_median rss
-for lines in 1000000 100000; do
-    a=$work/old_$lines.txt b=$work/new_$lines.txt r=$work/report_$lines.txt
-    generate "$lines" "$a" "$b"
-    echo "== $lines lines: $(wc -l <"$a") / $(wc -l <"$b") lines, $(stat -c %s "$a") / $(stat -c %s "$b") bytes"
-    hyperfine --warmup 1 --runs 5 --ignore-failure --export-json "$work/h_$lines.json" \
+measure() { # label old new
+    local label=$1 a=$2 b=$3 r=$work/report_$1.txt
+    echo "== $label: $(wc -l <"$a") / $(wc -l <"$b") lines, $(stat -c %s "$a") / $(stat -c %s "$b") bytes"
+    hyperfine --warmup 1 --runs 5 --ignore-failure --export-json "$work/h_$label.json" \
         --command-name dorvan "$dorvan /old $a /new $b /out $r" \
         --command-name diff "diff $a $b" >&2
-    read -r dm fm < <(python3 - "$work/h_$lines.json" <<'PY'
+    read -r dm fm < <(python3 - "$work/h_$label.json" <<'PY'
 import json, sys
 res = {r["command"]: r["median"] for r in json.load(open(sys.argv[1]))["results"]}
 print(res["dorvan"], res["diff"])
 PY
 )
-    dorvan_median[$lines]=$dm
-    diff_median[$lines]=$fm
-    rss[$lines]=$(/usr/bin/time -v "$dorvan" /old "$a" /new "$b" /out "$r" 2>&1 >/dev/null |
+    dorvan_median[$label]=$dm
+    diff_median[$label]=$fm
+    rss[$label]=$(/usr/bin/time -v "$dorvan" /old "$a" /new "$b" /out "$r" 2>&1 >/dev/null |
         awk -F: '/Maximum resident/ {gsub(/ /, "", $2); print $2}')
     echo "report: $(stat -c %s "$r") bytes, $(wc -l <"$r") lines; $(tail -c 400 "$r" | iconv -f CP932 -t UTF-8 | tail -2 | head -1)"
-done
+    rm -f "$r"
+}
+
+labels=()
+case $mode in
+generated)
+    for lines in 1000000 100000; do
+        generate "$lines" "$work/old_$lines.txt" "$work/new_$lines.txt"
+        measure "$lines" "$work/old_$lines.txt" "$work/new_$lines.txt"
+        labels+=("$lines")
+    done
+    ;;
+trees | kernel)
+    [ "$mode" = trees ] || fetch_kernels
+    concatenate "$old_tree" "$work/old_tree.txt"
+    concatenate "$new_tree" "$work/new_tree.txt"
+    measure real "$work/old_tree.txt" "$work/new_tree.txt"
+    labels+=(real)
+    ;;
+esac
 
 echo
-printf '%-10s %12s %12s %8s %14s\n' lines 'dorvan (s)' 'diff (s)' ratio 'peak RSS (KB)'
-for lines in 1000000 100000; do
-    ratio=$(python3 -c "print(f'{${dorvan_median[$lines]} / ${diff_median[$lines]}:.2f}')")
-    printf '%-10s %12.3f %12.3f %8s %14s\n' "$lines" "${dorvan_median[$lines]}" \
-        "${diff_median[$lines]}" "$ratio" "${rss[$lines]}"
+printf '%-10s %12s %12s %8s %14s\n' pair 'dorvan (s)' 'diff (s)' ratio 'peak RSS (KB)'
+for label in "${labels[@]}"; do
+    ratio=$(python3 -c "print(f'{${dorvan_median[$label]} / ${diff_median[$label]}:.2f}')")
+    printf '%-10s %12.3f %12.3f %8s %14s\n' "$label" "${dorvan_median[$label]}" \
+        "${diff_median[$label]}" "$ratio" "${rss[$label]}"
 done
-python3 -c "print(f'RSS 1M / 100k: {${rss[1000000]} / ${rss[100000]}:.3f}')"
+if [ "$mode" = generated ]; then
+    python3 -c "print(f'RSS 1M / 100k: {${rss[1000000]} / ${rss[100000]}:.3f}')"
+fi
