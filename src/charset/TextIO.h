@@ -96,6 +96,9 @@ public:
     // The same as commit().
     bool close() { return commit(); }
     const std::string &error() const { return m_error; }
+    // The open file being written, or -1: lets a directory walk leave out
+    // the temporary file of its own output.
+    int descriptor() const { return m_fd; }
     // The errno of the last failed create.
     int errorNumber() const { return m_errno; }
 

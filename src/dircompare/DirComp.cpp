@@ -144,6 +144,8 @@ private:
         settings.key.binary = m_options.DCompBinary != 0;
         settings.key.kana = m_options.DCompKana != 0;
         settings.filter = &m_filter;
+        // A report inside a walked tree is not an entry of the compare.
+        skipOpenFile(settings.walk, m_file.descriptor());
         return settings;
     }
 

@@ -85,7 +85,10 @@ DirEditResult DirEdit(const core::CompareJob &job, core::RunServices &services)
     }
     file.writeLine(rootLine(job.OldPath));
     InfoWriter writer(file, services);
-    WalkError failed = walkTree(job.OldPath, writer);
+    // The file being written is not listed; an earlier one of its name is.
+    WalkOptions walk;
+    skipOpenFile(walk, file.descriptor());
+    WalkError failed = walkTree(job.OldPath, writer, walk);
     result.fileCount = writer.count();
     result.stopped = writer.stopped();
     if (failed)

@@ -93,7 +93,8 @@ class Walker
 {
 public:
     Walker(const std::string &root, WalkVisitor &visitor, const WalkOptions &options)
-        : m_root(root), m_visitor(visitor), m_maxAhead(std::max<size_t>(options.maxAhead, 1))
+        : m_root(root), m_visitor(visitor), m_maxAhead(std::max<size_t>(options.maxAhead, 1)),
+          m_skip(options.skipFile), m_skipKey{options.skipDevice, options.skipInode}
     {
         int threads = options.threads;
         if (threads <= 0)
@@ -304,6 +305,9 @@ private:
                 n.error = {pathOf(n) + name, errno};
                 return false;
             }
+            if (m_skip && st.st_dev == m_skipKey.dev && st.st_ino == m_skipKey.ino &&
+                S_ISREG(st.st_mode))
+                continue;
             Listed &e = n.entries.emplace_back();
             e.name = name;
             e.size = static_cast<std::int64_t>(st.st_size);
@@ -552,6 +556,8 @@ private:
     const std::string &m_root;
     WalkVisitor &m_visitor;
     const size_t m_maxAhead;
+    const bool m_skip;
+    const DirKey m_skipKey;
     int m_workerCount = 0;
     int m_fdBudget = 0;
     DirKey m_rootKey;
@@ -573,6 +579,16 @@ private:
 };
 
 } // namespace
+
+void skipOpenFile(WalkOptions &options, int fd)
+{
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0)
+        return;
+    options.skipFile = true;
+    options.skipDevice = st.st_dev;
+    options.skipInode = st.st_ino;
+}
 
 WalkError walkTree(const std::string &root, WalkVisitor &visitor, const WalkOptions &options)
 {

@@ -34,6 +34,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace dorvan::dircompare {
 
@@ -70,7 +71,14 @@ struct WalkOptions
     int threads = 0;
     // Listed entries the threads may hold before the walk has handed them on.
     std::size_t maxAhead = 1 << 18;
+    // A file left out wherever it is met (the job's own output being written).
+    bool skipFile = false;
+    dev_t skipDevice = 0;
+    ino_t skipInode = 0;
 };
+
+// Fills the skip fields with the file open as fd; nothing when fd < 0.
+void skipOpenFile(WalkOptions &options, int fd);
 
 // Walks root (a directory path ending in "/").
 WalkError walkTree(const std::string &root, WalkVisitor &visitor, const WalkOptions &options = {});

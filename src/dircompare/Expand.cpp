@@ -147,7 +147,7 @@ bool expandDirectory(Side &side, const ExpandSettings &settings, std::string &er
     side.root = rootOf(side.path);
     side.rootDisplay = encodeName(side.root) + "/";
     ExpandVisitor visitor(side, settings);
-    WalkError failed = walkTree(side.path, visitor);
+    WalkError failed = walkTree(side.path, visitor, settings.walk);
     if (!failed)
         return true;
     error = failed.path + ": " + charset::describeError(failed.error);

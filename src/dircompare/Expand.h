@@ -13,6 +13,7 @@
 // listing order) so that the compare can walk them side by side.
 
 #include "DateText.h"
+#include "DirWalk.h"
 #include "NameCodec.h"
 #include "core/Job.h"
 
@@ -65,6 +66,7 @@ struct ExpandSettings
     // Set by another thread to end a directory walk early (its result is
     // then thrown away).
     const std::atomic<bool> *abandon = nullptr;
+    WalkOptions walk; // for a directory side
 };
 
 struct Side

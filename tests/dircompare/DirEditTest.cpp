@@ -70,6 +70,25 @@ TEST_F(DirEditTest, WritesRootLineAndOneRecordPerFileInPreOrder)
     EXPECT_EQ(services.statusLine(), "FileCount:5");
 }
 
+TEST_F(DirEditTest, OutputInsideTheTreeListsTheEarlierFileNotTheOneBeingWritten)
+{
+    put(path("t/a.txt"), "1", tokyo(2024, 1, 2, 3, 4, 5));
+    core::CompareJob job;
+    job.Kind = core::JobKind::DirEdit;
+    job.OldPath = path("t/");
+    job.OutputPath = path("t/snap.ddf");
+    ASSERT_TRUE(DirEdit(job, services).ok);
+    const std::string first = readFile(path("t/snap.ddf"));
+    EXPECT_EQ(first, path("t") + "\r\n/,a.txt,2024/01/02 03:04:05,1\r\n");
+    ASSERT_TRUE(DirEdit(job, services).ok);
+    std::vector<std::string> lines = splitCrLf(readFile(path("t/snap.ddf")));
+    ASSERT_EQ(lines.size(), 3u);
+    std::sort(lines.begin() + 1, lines.end());
+    EXPECT_EQ(lines[1], "/,a.txt,2024/01/02 03:04:05,1");
+    EXPECT_EQ(lines[2].rfind("/,snap.ddf,", 0), 0u) << lines[2];
+    EXPECT_EQ(lines[2].substr(lines[2].rfind(',') + 1), std::to_string(first.size()));
+}
+
 TEST_F(DirEditTest, EmptyTreeAndStopGiveValidShortFiles)
 {
     std::filesystem::create_directories(path("e/sub"));
