@@ -161,7 +161,7 @@ core::JobOutcome RunBatchCompare(const BatchSwitches &sw, const settings::Compar
     core::OutcomeServices services(quiet, outcome);
     services.clearStop();
     const bool skipped = CheckBatchInputs(job, services);
-    services.Yield();
+    services.yield();
     if (skipped) {
         outcome.counts.failed = 1;
         outcome.raise(core::JobEnd::Failed);

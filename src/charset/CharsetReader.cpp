@@ -183,12 +183,12 @@ bool detect(InputFile &input, const std::string &remembered, core::RunServices &
         result = failure(error);
         return false;
     }
-    services.Yield();
+    services.yield();
     if (services.StopRequested())
         return false;
     detection.code = JudgeCode(judged);
     services.setStatusLine(remembered);
-    services.Yield();
+    services.yield();
     return true;
 }
 
@@ -199,7 +199,7 @@ ReadResult convert(InputFile &input, const std::string &path, Plan plan, const D
 {
     auto fail = [&services](const std::string &text) {
         services.setStatusLine("");
-        services.Yield();
+        services.yield();
         return failure(text);
     };
     LineConverter converter;
@@ -235,7 +235,7 @@ ReadResult convert(InputFile &input, const std::string &path, Plan plan, const D
         if (++count % kLinesPerProgress != 0)
             continue;
         services.setStatusLine(progressText(plan.name, lines.lineEnd(), lastIndex));
-        services.Yield();
+        services.yield();
         if (services.StopRequested()) {
             copy.discard();
             stopped = true;
@@ -247,7 +247,7 @@ ReadResult convert(InputFile &input, const std::string &path, Plan plan, const D
         return fail(describeError(lines.errorNumber()));
     }
     services.setStatusLine(plan.name + " 変換中 ･･･ 100%");
-    services.Yield();
+    services.yield();
 
     if (!copy.out.commit()) {
         std::string writeError = copy.out.error();
@@ -255,7 +255,7 @@ ReadResult convert(InputFile &input, const std::string &path, Plan plan, const D
         return fail(writeError);
     }
     services.setStatusLine("");
-    services.Yield();
+    services.yield();
     return {};
 }
 
@@ -285,7 +285,7 @@ ReadResult ReadInCharset(std::string &path, const settings::CompareOptions &opti
     if (plan.name == "Shift_JIS")
         return {};
     services.setStatusLine(plan.name + " 変換中");
-    services.Yield();
+    services.yield();
     if (services.StopRequested())
         return {};
 

@@ -217,7 +217,7 @@ bool PairRun::readInputs(PairResult &result)
             result = fail(in.title, "Chrcode ERR:" + read.error + "\r\n" + kRetryHint);
             return false;
         }
-        m_services.Yield();
+        m_services.yield();
         if (m_services.StopRequested()) {
             result = PairResult::Stopped;
             return false;
@@ -273,7 +273,7 @@ PairResult PairRun::run()
         m_services.ShowProgress(0, 0);
         m_services.setStatusLine("");
     }
-    m_services.Yield();
+    m_services.yield();
     PairResult result = PairResult::Failed;
     if (!readInputs(result))
         return result;
@@ -301,7 +301,7 @@ PairResult PairRun::compare()
         report::WriteHeaderSimple(m_report, diff, m_options, m_layout, header);
     else
         report::WriteHeader(m_report, diff, m_options, m_layout, header);
-    m_services.Yield();
+    m_services.yield();
     if (m_services.StopRequested())
         return PairResult::Stopped;
 
@@ -324,7 +324,7 @@ PairResult PairRun::compare()
     matcher.PrimeWindows();
     while (!matcher.bothAtEnd() && !m_services.StopRequested()) {
         matcher.MatchStep();
-        m_services.Yield();
+        m_services.yield();
     }
     m_body = body.state();
     counts.OldLines = matcher.oldLines();
@@ -341,7 +341,7 @@ PairResult PairRun::finish()
         m_services.ShowProgress(1, kProgressUnits);
         m_services.setStatusLine("");
     }
-    m_services.Yield();
+    m_services.yield();
     if (m_services.StopRequested())
         return PairResult::Stopped;
     if (!m_old.reader.error().empty())

@@ -30,7 +30,7 @@ public:
     virtual std::string statusLine() const = 0;
     virtual void AddResultEntry(std::string_view path, std::string_view info) = 0;
     // Lets pending window events run (throttled by the implementation).
-    virtual void Yield() = 0;
+    virtual void yield() = 0;
     // An exclamation message box with an OK button.
     virtual void messageBox(std::string_view title, std::string_view text) = 0;
 };
@@ -51,7 +51,7 @@ public:
     void setStatusLine(std::string_view text) override { m_status = std::string(text); }
     std::string statusLine() const override { return m_status; }
     void AddResultEntry(std::string_view path, std::string_view info) override;
-    void Yield() override {}
+    void yield() override {}
     void messageBox(std::string_view title, std::string_view text) override;
 
     int messageCount() const { return m_messages; }
@@ -78,7 +78,7 @@ public:
     void setStatusLine(std::string_view text) override { m_inner.setStatusLine(text); }
     std::string statusLine() const override { return m_inner.statusLine(); }
     void AddResultEntry(std::string_view path, std::string_view info) override;
-    void Yield() override { m_inner.Yield(); }
+    void yield() override { m_inner.yield(); }
     void messageBox(std::string_view title, std::string_view text) override;
 
 private:

@@ -240,7 +240,7 @@ private:
                 return;
             }
             mergeStep(report, oldSide, newSide);
-            m_services.Yield();
+            m_services.yield();
         }
     }
 

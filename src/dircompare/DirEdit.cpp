@@ -21,7 +21,7 @@ public:
 
     bool enterDirectory(const std::string &) override
     {
-        m_services.Yield();
+        m_services.yield();
         if (m_services.StopRequested()) {
             m_stopped = true;
             return false;

@@ -78,7 +78,7 @@ CompRunSummary runMultiFile(CompJobEnv &env, const std::vector<std::string> &nam
             static_cast<size_t>(k) < newNames.size() ? newNames[static_cast<size_t>(k)] : name;
         ++k;
         env.services.setJobMessage(runningMessage(job.SelectedCount, k, name));
-        env.services.Yield();
+        env.services.yield();
         const core::CompareJob pair =
             compare::pairJob(job, env.options, oldDir + name, newDir + newName);
         if (k == 1 && job.OptCsvList && !openCsvList(env, pair, csv, summary)) {

@@ -145,7 +145,7 @@ StepCount CountSteps(const std::string &path, core::RunServices &services, size_
     PageBuffer buffer(blockSize);
     LineCounter counter;
     for (;;) {
-        services.Yield();
+        services.yield();
         if (services.StopRequested()) {
             result.stopped = true;
             return result;

@@ -104,7 +104,7 @@ void WindowServices::AddResultEntry(std::string_view path, std::string_view info
     m_results.addResultRow(fromUtf8(jobs::resultInfoRow(info)), file);
 }
 
-void WindowServices::Yield()
+void WindowServices::yield()
 {
     if (m_sinceYield.isValid() && m_sinceYield.elapsed() < kYieldInterval)
         return;

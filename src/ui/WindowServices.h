@@ -2,7 +2,7 @@
 // The window's run services: what an engine reports while a job runs from
 // the window goes to the confirmation dialog DorvanF1 (progress bar, LblMSG,
 // LblBar, message boxes) and to the main window's result list; the stop flag
-// is the dialog's, and Yield lets the event loop run so that the stop button
+// is the dialog's, and yield lets the event loop run so that the stop button
 // and the close box answer while the job works.
 //
 // A result entry becomes two rows of the main window's result list: the
@@ -56,7 +56,7 @@ public:
     std::string statusLine() const override { return m_status; }
     void AddResultEntry(std::string_view path, std::string_view info) override;
     // Runs pending events at most once every kYieldInterval milliseconds.
-    void Yield() override;
+    void yield() override;
     void messageBox(std::string_view title, std::string_view text) override;
 
     // Runs pending events now, whatever the throttle.

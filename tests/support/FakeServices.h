@@ -52,7 +52,7 @@ public:
         if (stopAfterEntries > 0 && static_cast<int>(entries.size()) == stopAfterEntries)
             m_stop = true;
     }
-    void Yield() override
+    void yield() override
     {
         if (++yields == stopAtYield)
             m_stop = true;
