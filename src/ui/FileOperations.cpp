@@ -1,0 +1,172 @@
+#include "FileOperations.h"
+
+#include "MainWindowMessages.h"
+
+#include "core/Paths.h"
+#include "jobs/ListText.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QUrl>
+
+#include <sys/stat.h>
+
+namespace dorvan::ui {
+
+namespace {
+
+QString q(const std::string &s)
+{
+    return QString::fromStdString(s);
+}
+
+bool isFile(const std::string &path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void warn(QWidget *parent, const QString &text)
+{
+    showMessage(parent, {QMessageBox::Warning, QStringLiteral("Dorvan"), text});
+}
+
+bool ask(QWidget *parent, const QString &text)
+{
+    return showMessage(parent, {QMessageBox::Question, QStringLiteral("Dorvan"), text,
+                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No}) ==
+           QMessageBox::Yes;
+}
+
+// Shows the busy pointer for as long as it lives.
+class BusyPointer
+{
+public:
+    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
+    BusyPointer(const BusyPointer &) = delete;
+    BusyPointer &operator=(const BusyPointer &) = delete;
+};
+
+// Clipboard text ends its lines in LF, as Linux applications expect.
+void toClipboard(const std::string &text)
+{
+    QGuiApplication::clipboard()->setText(q(text));
+}
+
+} // namespace
+
+void openWithApplication(QWidget *parent, const std::string &file)
+{
+    if (!isFile(file))
+        return;
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(q(file))))
+        return;
+    const std::string ext = core::ExtPart(file);
+    warn(parent, q(core::FileNamePart(file)) + QStringLiteral("\r\n") +
+                     QStringLiteral("ｱﾌﾟﾘｹｰｼｮﾝが関連付けされていません") +
+                     QStringLiteral(" 拡張子( ") + q(ext.empty() ? ext : ext.substr(1)) +
+                     QStringLiteral(" )"));
+}
+
+std::string sendToFolder(bool sendToProgramDir, const std::string &programDir,
+                         const std::string &userSendTo)
+{
+    return sendToProgramDir ? core::DirWithSep(programDir) + "SendTo" : userSendTo;
+}
+
+void sendTo(QWidget *parent, const jobs::SendToItem &item, const std::string &file)
+{
+    if (!isFile(file))
+        return;
+    const auto args = jobs::execArguments(item, file);
+    if (!args) {
+        warn(parent, q(item.caption) + QStringLiteral(": 起動するｺﾏﾝﾄﾞを読み取れません"));
+        return;
+    }
+    QStringList rest;
+    for (size_t i = 1; i < args->size(); ++i)
+        rest << q((*args)[i]);
+    if (!QProcess::startDetached(q(args->front()), rest))
+        warn(parent, q(item.caption) + QStringLiteral(": ") + q(args->front()) +
+                         QStringLiteral(" を起動できません"));
+}
+
+bool copyToDirectory(QWidget *parent, const std::string &file, const std::string &targetDir)
+{
+    if (!isFile(file))
+        return false;
+    const std::string target = core::DirWithSep(targetDir) + core::FileNamePart(file);
+    if (core::sameFile(file, target)) {
+        warn(parent, q(target) + QStringLiteral("\r\nｺﾋﾟｰ元とｺﾋﾟｰ先が同じﾌｧｲﾙです"));
+        return false;
+    }
+    if (core::PathExists(target) &&
+        !ask(parent, q(target) + QStringLiteral("\r\nは既に存在します。上書きしますか？")))
+        return false;
+    const jobs::CopyOutcome out = jobs::copyIntoDirectory(file, targetDir);
+    switch (out.result) {
+    case jobs::CopyResult::Copied:
+        return true;
+    case jobs::CopyResult::SourceMissing:
+        return false;
+    case jobs::CopyResult::SameFile:
+        warn(parent, q(out.target) + QStringLiteral("\r\nｺﾋﾟｰ元とｺﾋﾟｰ先が同じﾌｧｲﾙです"));
+        return false;
+    case jobs::CopyResult::Failed:
+        warn(parent, q(out.target) + QStringLiteral("\r\nｺﾋﾟｰできません: ") + q(out.error));
+        return false;
+    }
+    return false;
+}
+
+bool deleteToTrash(QWidget *parent, const std::string &file)
+{
+    if (!isFile(file))
+        return false;
+    if (!ask(parent, q(file) + QStringLiteral("\r\nをごみ箱に移動しますか？")))
+        return false;
+    QFile f(q(file));
+    if (!f.moveToTrash()) {
+        warn(parent, q(file) + QStringLiteral("\r\nをごみ箱に移動できません: ") + f.errorString());
+        return false;
+    }
+    return !isFile(file);
+}
+
+void openFileManager(const std::string &directory)
+{
+    if (!core::IsDirectory(directory))
+        return;
+    QDesktopServices::openUrl(QUrl::fromLocalFile(q(directory)));
+}
+
+void copyListText(QWidget *parent, const std::string &directory)
+{
+    BusyPointer busy;
+    const auto names = jobs::ListFileNames(directory);
+    if (!names) {
+        warn(parent, q(directory) + QStringLiteral("\r\nﾃﾞｨﾚｸﾄﾘを読み込めません"));
+        return;
+    }
+    toClipboard(jobs::listText(*names));
+}
+
+void copyCompareText(QWidget *parent, const std::string &oldDir, const std::string &newDir)
+{
+    BusyPointer busy;
+    const auto oldNames = jobs::ListFileNames(oldDir);
+    const auto newNames = jobs::ListFileNames(newDir);
+    if (!oldNames || !newNames) {
+        warn(parent, q(oldNames ? newDir : oldDir) + QStringLiteral("\r\nﾃﾞｨﾚｸﾄﾘを読み込めません"));
+        return;
+    }
+    toClipboard(jobs::compareText(oldDir, newDir, jobs::compareNames(*oldNames, *newNames)));
+}
+
+} // namespace dorvan::ui
