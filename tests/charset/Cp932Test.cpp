@@ -12,6 +12,8 @@
 #include <iconv.h>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace dorvan::charset {
 namespace {
@@ -122,6 +124,37 @@ TEST(Cp932Table, LookAlikesAndDuplicates)
     const unsigned char cutLead[] = {0x82};
     EXPECT_TRUE(cp932::decode(cutLead, 1, length) == cp932::kNoChar);
     EXPECT_EQ(length, 1u);
+}
+
+// Threads that meet the empty table at once (the directory walk converts
+// names on several): each page is filled once and every thread reads the
+// same forms. Run in a fresh process, where no page is filled yet.
+TEST(Cp932Table, FirstFillFromManyThreads)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto run = [] {
+        std::string utf8, sjis;
+        for (char32_t cp = 0x80; cp < 0x10000; ++cp)
+            if (cp < 0xD800 || cp > 0xDFFF)
+                appendUtf8(utf8, cp);
+        for (unsigned lead = 0x80; lead < 256; ++lead)
+            for (unsigned trail = 0x40; trail < 256; ++trail)
+                sjis += {static_cast<char>(lead), static_cast<char>(trail)};
+        std::vector<std::string> encoded(8), decoded(8);
+        std::vector<std::thread> threads;
+        for (size_t t = 0; t < encoded.size(); ++t)
+            threads.emplace_back([&, t] {
+                encoded[t] = toSjis(utf8);
+                decoded[t] = fromSjis(sjis);
+            });
+        for (std::thread &t : threads)
+            t.join();
+        for (size_t t = 1; t < encoded.size(); ++t)
+            if (encoded[t] != encoded[0] || decoded[t] != decoded[0])
+                std::exit(1);
+        std::exit(encoded[0] == iconvToSjis(utf8) && decoded[0] == iconvFromSjis(sjis) ? 0 : 2);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
