@@ -3,6 +3,7 @@
 #include "JobCommands.h"
 #include "MainWindowMessages.h"
 #include "MainWindowVersion.h"
+#include "OptionsDialog.h"
 #include "charset/LineConverter.h"
 #include "core/Paths.h"
 #include "settings/Locations.h"
@@ -318,7 +319,7 @@ QWidget *DorvanF0::createBottom()
         group->addButton(r, i);
         grid->addWidget(r, i, 0);
         m_optListDir[static_cast<size_t>(i)] = r;
-        connect(r, &QRadioButton::toggled, this, [this] { updateStatus(); });
+        connect(r, &QRadioButton::clicked, this, [this, i] { chooseOutputLocation(i); });
     }
     m_optListDir[0]->setChecked(true);
     m_btnListElse = new QToolButton(frame);
@@ -428,7 +429,7 @@ void DorvanF0::createMenus()
     addAction(refresh);
     connect(refresh, &QAction::triggered, this, &DorvanF0::refreshPanes);
     connect(action(option, QStringLiteral("MenuOption"), QStringLiteral("ｵﾌﾟｼｮﾝ設定(&O)")),
-            &QAction::triggered, this, [this] { notYet(QStringLiteral("ｵﾌﾟｼｮﾝ設定")); });
+            &QAction::triggered, this, &DorvanF0::showOptions);
 
     QMenu *help = bar->addMenu(QStringLiteral("ﾍﾙﾌﾟ(&H)"));
     help->setObjectName(QStringLiteral("MenuMainHelp"));
@@ -1050,12 +1051,57 @@ void DorvanF0::showVersion()
 
 void DorvanF0::chooseElseDir()
 {
-    const QString start = qs(m_elseDir.empty() ? m_programDir : m_elseDir);
-    const QString dir =
-        QFileDialog::getExistingDirectory(this, QStringLiteral("結果ﾘｽﾄﾌｧｲﾙ出力先の選択"), start);
-    if (dir.isEmpty())
-        return;
-    m_elseDir = core::DirWithSep(ss(dir));
+    const jobs::PaneState oldPane = pane(0)->state(), newPane = pane(1)->state();
+    WindowJobState state;
+    state.output = outputState();
+    CommandEnv env{this, oldPane, newPane, m_options, m_flags, state, *this};
+    if (ui::chooseElseDir(env))
+        m_elseDir = state.output.ElseDir;
+    updateStatus();
+}
+
+// A click on OptListDir i; while the output directory is fixed the user is
+// asked to release it first, and keeping it leaves no button on.
+void DorvanF0::chooseOutputLocation(int i)
+{
+    const jobs::PaneState oldPane = pane(0)->state(), newPane = pane(1)->state();
+    WindowJobState state;
+    state.output = outputState();
+    CommandEnv env{this, oldPane, newPane, m_options, m_flags, state, *this};
+    if (ui::chooseOutputLocation(env, m_options, i)) {
+        m_elseDir = state.output.ElseDir;
+    } else {
+        for (QRadioButton *r : m_optListDir) {
+            r->setAutoExclusive(false);
+            r->setChecked(false);
+            r->setAutoExclusive(true);
+        }
+    }
+    updateStatus();
+}
+
+void DorvanF0::showOptions()
+{
+    DorvanFo dialog(m_options, m_patternSlots, this);
+    dialog.exec();
+    optionsChanged();
+}
+
+void DorvanF0::optionsChanged()
+{
+    for (int i = 0; i < 2; ++i) {
+        pane(i)->setSingleClick(m_options.DirBoxSClick != 0);
+        pane(i)->setFileTypeRows(fileTypeRows(m_options), pane(i)->fileTypeIndex());
+    }
+    if (m_options.ContOutDir != 0)
+        checkFixedOutputDir();
+    else if (!m_optListDir[0]->isChecked() && !m_optListDir[1]->isChecked() &&
+             !m_optListDir[2]->isChecked())
+        m_optListDir[0]->setChecked(true);
+    applyScreenFont();
+    refreshMatchMenu();
+    refreshPatternMenu();
+    buildCharsetMenu();
     updateStatus();
 }
 

@@ -98,6 +98,8 @@ public:
     // Re-reads the three condition patterns and refreshes their menu (at
     // load, and after the options dialog has changed them).
     void reloadPatterns();
+    // Brings the window in line with the options after the options dialog.
+    void optionsChanged();
     int risizeMode() const { return m_risizeMode; }
     void setStatusText(const QString &text);
 
@@ -139,6 +141,8 @@ private:
     void showReadme();
     void showVersion();
     void chooseElseDir();
+    void chooseOutputLocation(int i);
+    void showOptions();
     void notYet(const QString &what);
     void updateStatus();
     QMessageBox::StandardButton

@@ -305,8 +305,13 @@ bool FilePane::readInto(const std::string &dir)
 
 void FilePane::refresh()
 {
+    // The rows the user had selected stay selected when they are still there.
+    const std::vector<std::string> selected = selectedNames();
+    const std::string before = m_dir;
     if (!readInto(m_dir))
         moveTo(m_dir);
+    if (m_dir == before && !selected.empty())
+        selectNames(selected);
 }
 
 void FilePane::fillDirBox(const std::vector<std::string> &subdirs)

@@ -12,7 +12,9 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -88,6 +90,24 @@ private:
                           box->visualItemRect(item).center());
     }
 
+    // Clicks a button of the confirmation dialog once it is up.
+    void answerConfirmation(const char *button)
+    {
+        auto *poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, this, [poll, button] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || modal->objectName() != QStringLiteral("DorvanF1"))
+                return;
+            auto *b = modal->findChild<QPushButton *>(QString::fromLatin1(button));
+            if (!b || !b->isVisible())
+                return;
+            poll->deleteLater();
+            poll->stop();
+            QTest::mouseClick(b, Qt::LeftButton);
+        });
+        poll->start(20);
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -131,6 +151,44 @@ private Q_SLOTS:
         QVERIFY(w->isVisible());
         QVERIFY(!splash());
         QVERIFY(w->startupFlags().DebugLog);
+    }
+
+    void aTextCompareFromTheWindowWritesWhatTheCommandLineWrites()
+    {
+        std::filesystem::create_directories(spath("o"));
+        std::filesystem::create_directories(spath("n"));
+        QVERIFY(QFile::copy(QStringLiteral(DORVAN_SAMPLES "/old/hello.c"), path("o/hello.c")));
+        QVERIFY(QFile::copy(QStringLiteral(DORVAN_SAMPLES "/new/hello.c"), path("n/hello.c")));
+        auto w = openWindow(path("o"), path("n"));
+        QVERIFY(w);
+        listAll(*w);
+        w->pane(0)->selectFile("hello.c");
+        w->pane(1)->selectFile("hello.c");
+        auto *run = w->findChild<QPushButton *>(QStringLiteral("BtnRun"));
+        auto *results = w->findChild<QListWidget *>(QStringLiteral("OutList"));
+
+        // StartMsg asks first in DorvanF1; いいえ runs nothing.
+        answerConfirmation("BtnNO");
+        QTest::mouseClick(run, Qt::LeftButton);
+        QVERIFY(!QFile::exists(path("o/hello_c_COMP.TXT")));
+        QCOMPARE(results->count(), 0);
+
+        // The selection outlives the refresh after the declined job.
+        answerConfirmation("BtnYES");
+        QTest::mouseClick(run, Qt::LeftButton);
+        QTRY_VERIFY2_WITH_TIMEOUT(results->count() == 2,
+                                  qPrintable(m_messages.join(QStringLiteral(" / "))), 10000);
+        QCOMPARE(results->item(0)->text(),
+                 QStringLiteral("( 1 Compare ) ") + path("o/hello_c_COMP.TXT"));
+        QVERIFY(results->item(1)->text().startsWith(QStringLiteral("    ")));
+
+        QProcess cli;
+        cli.start(QStringLiteral(DORVAN_BINARY),
+                  {QStringLiteral("--old"), path("o/hello.c"), QStringLiteral("--new"),
+                   path("n/hello.c"), QStringLiteral("--out"), path("cli_COMP.TXT")});
+        QVERIFY(cli.waitForFinished(20000));
+        QCOMPARE(readText(spath("o/hello_c_COMP.TXT")), readText(spath("cli_COMP.TXT")));
+        QVERIFY(!readText(spath("cli_COMP.TXT")).empty());
     }
 
     void everyControlHasItsDesignNameAndAnAccessibleName()
