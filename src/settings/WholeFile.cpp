@@ -32,10 +32,18 @@ bool writeAll(int fd, std::string_view bytes)
 
 } // namespace
 
-std::string replaceWholeFile(const std::string &path, std::string_view bytes)
+std::string replaceWholeFile(const std::string &given, std::string_view bytes)
 {
-    std::filesystem::path target(path);
+    // A link (a settings file kept with the user's other dotfiles) keeps
+    // pointing at the file it names: that file is the one replaced.
     std::error_code ec;
+    std::string path = given;
+    if (std::filesystem::is_symlink(given, ec)) {
+        std::filesystem::path resolved = std::filesystem::weakly_canonical(given, ec);
+        if (!ec)
+            path = resolved.string();
+    }
+    std::filesystem::path target(path);
     if (target.has_parent_path())
         std::filesystem::create_directories(target.parent_path(), ec);
     std::string temp = path + ".XXXXXX";

@@ -4,6 +4,9 @@
 
 #include "TestEnv.h"
 
+#include <filesystem>
+#include <unistd.h>
+
 namespace dorvan::settings {
 namespace {
 
@@ -100,6 +103,18 @@ TEST_F(SettingsTest, SaveThenLoadRoundTripsAndKeepsForeignLines)
     EXPECT_EQ(back.Charset, "UTF-8 Shift_JIS");
     EXPECT_EQ(back.FPattern[2], "*.txt");
     EXPECT_EQ(ReadSetting("Option", "EndPathNew", "x"), "/new/dir/");
+}
+
+TEST_F(SettingsTest, SavingReplacesTheFileWholeAndKeepsALinkToIt)
+{
+    writeFile(path("dotfiles/Dorvan.conf"), "[Option]\nOptMatch=3\n");
+    std::filesystem::create_directories(dir() + "/config/Tenmarsh");
+    ::symlink(path("dotfiles/Dorvan.conf").c_str(), conf().c_str());
+    EXPECT_TRUE(WriteSetting("Option", "OptBuff", 20L));
+    EXPECT_TRUE(std::filesystem::is_symlink(conf()));
+    EXPECT_EQ(readFile(path("dotfiles/Dorvan.conf")), "[Option]\nOptMatch=3\nOptBuff=20\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path("dotfiles")), {}), 1)
+        << "no temporary file is left beside it";
 }
 
 TEST_F(SettingsTest, PrimitivesWriteReadAndDelete)
