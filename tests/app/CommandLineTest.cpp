@@ -208,6 +208,9 @@ TEST_F(BatchRunTest, ArgumentsAreTakenAsGiven)
 {
     writeFile(path("x.txt"), "x\r\n");
     writeFile(path(" y.txt"), "y\r\n");
+    // Apart in time, so that the pair of one size is not skipped as unchanged.
+    test::setMtime(path("x.txt"), 1700000000);
+    test::setMtime(path(" y.txt"), 1700000100);
     struct Case
     {
         std::vector<std::string> args;

@@ -265,6 +265,10 @@ TEST_F(DataSafetyTest, ASecondRunDoesNotReadTheFirstRunsOutputs)
 {
     writeFile(path("old/a.txt"), "one\r\n");
     writeFile(path("new/a.txt"), "two\r\n");
+    // One size and, written within one clock tick, one time stamp would
+    // skip the pair as unchanged.
+    test::setMtime(path("old/a.txt"), 1700000000);
+    test::setMtime(path("new/a.txt"), 1700000100);
     for (int round = 0; round < 2; ++round) {
         test::RunResult r = run({"--comp", "old", "new", "--csv", "--sbn"});
         EXPECT_EQ(r.status, 0) << r.err;
