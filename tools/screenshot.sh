@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Renders docs/screenshot.png: the main window on the bundled samples after
-# the text compare of samples/old/hello.c and samples/new/hello.c, drawn on
-# Qt's offscreen platform (no display needed). Builds first when needed.
+# Renders docs/screenshot.png: the main window on (a copy of) the bundled
+# samples after the text compare of old/hello.c and new/hello.c was run from
+# the window, drawn on Qt's offscreen platform (no display needed). Builds
+# first when needed.
 # Settings and outputs go to a temporary directory, never into the tree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,10 +17,11 @@ trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" DORVAN_HOME="$work/home"
 export QT_QPA_PLATFORM=offscreen TZ=Asia/Tokyo LC_ALL=C.UTF-8
 
-result="$work/hello_c_COMP.TXT"
-line=$(./build/dorvan --old samples/old/hello.c --new samples/new/hello.c --out "$result")
-info=${line#*$'\t'}
+# The samples are copied, so the compare's report is written beside the copy.
+cp -r samples "$work/samples"
+mkdir -p "$XDG_CONFIG_HOME/Tenmarsh"
+printf '[Option]\nStartMsg=0\n' >"$XDG_CONFIG_HOME/Tenmarsh/Dorvan.conf"
 mkdir -p docs
-./build/tests/ui/dorvan_screenshot "$PWD/samples/old" "$PWD/samples/new" hello.c \
-    docs/screenshot.png "$result" "$info" 2>/dev/null
+./build/tests/ui/dorvan_screenshot "$work/samples/old" "$work/samples/new" hello.c \
+    docs/screenshot.png 2>/dev/null
 echo "docs/screenshot.png"

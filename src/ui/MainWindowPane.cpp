@@ -141,6 +141,8 @@ void FilePane::createControls()
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->setSortingEnabled(true);
     m_list->sortByColumn(0, Qt::AscendingOrder);
+    // Room for a name and its result files; a stored width replaces it.
+    m_list->setColumnWidth(0, m_list->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 24);
     m_path = new QLineEdit(this);
     m_path->setObjectName(QStringLiteral("inTextFile_") + n);
     m_path->setAccessibleName(side + QStringLiteral(" パス"));

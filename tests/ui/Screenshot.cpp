@@ -1,16 +1,16 @@
-// Renders the main window on two directories to a PNG, with FILE selected
-// in both panes and the result list holding the entry of a text compare
-// (its result file and info line, as the command line printed them). Run by
-// tools/screenshot.sh on the offscreen platform.
-//   dorvan_screenshot OLDDIR NEWDIR FILE OUT.png [RESULT INFO]
+// Renders the main window to a PNG after a text compare run from the
+// window: FILE selected in both panes and BtnRun clicked, so the result list
+// holds the compare's entry. Run by tools/screenshot.sh on the offscreen
+// platform with StartMsg off in its temporary settings.
+//   dorvan_screenshot OLDDIR NEWDIR FILE OUT.png
 
-#include "jobs/JobAssembly.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowPane.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTimer>
 
 #include <cstdio>
@@ -18,7 +18,7 @@
 int main(int argc, char **argv)
 {
     if (argc < 5) {
-        std::fputs("usage: dorvan_screenshot OLDDIR NEWDIR FILE OUT.png [RESULT INFO]\n", stderr);
+        std::fputs("usage: dorvan_screenshot OLDDIR NEWDIR FILE OUT.png\n", stderr);
         return 2;
     }
     QApplication app(argc, argv);
@@ -33,14 +33,10 @@ int main(int argc, char **argv)
     const QString file = QFile::decodeName(argv[3]);
     window.pane(0)->selectFile(file.toStdString());
     window.pane(1)->selectFile(file.toStdString());
-    if (argc > 6) {
-        const QString result = QFile::decodeName(argv[5]);
-        window.addResultRow(QString::fromStdString(dorvan::jobs::resultTitleRow(
-                                1, dorvan::core::JobKind::Comp, argv[5])),
-                            result);
-        window.addResultRow(QString::fromStdString(dorvan::jobs::resultInfoRow(argv[6])), result);
-    }
-    QTimer::singleShot(200, &window, [&] {
+    QTimer::singleShot(100, &window, [&window] {
+        window.findChild<QPushButton *>(QStringLiteral("BtnRun"))->click();
+    });
+    QTimer::singleShot(1500, &window, [&] {
         const bool ok = window.grab().save(QFile::decodeName(argv[4]));
         QApplication::exit(ok ? 0 : 1);
     });
