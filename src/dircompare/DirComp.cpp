@@ -112,8 +112,9 @@ public:
         m_result.counts.OldCount = static_cast<std::int64_t>(m_old.entries.size());
         m_result.counts.NewCount = static_cast<std::int64_t>(m_new.entries.size());
         merge(report);
-        if (m_result.status != JobStatus::Stopped)
-            report.writeSummary(m_result.counts, m_job.DirCompRange);
+        if (m_result.status == JobStatus::Stopped)
+            return stopped();
+        report.writeSummary(m_result.counts, m_job.DirCompRange);
         return finish();
     }
 
@@ -408,6 +409,15 @@ private:
         if (m_reportOpen)
             m_file.discard();
         m_result.status = JobStatus::Failed;
+        m_result.summary = oneLineSummary(m_result.counts);
+        return m_result;
+    }
+
+    // A stopped compare leaves the previous report as it was.
+    DirCompResult stopped()
+    {
+        m_reportOpen = false;
+        m_file.discard();
         m_result.summary = oneLineSummary(m_result.counts);
         return m_result;
     }

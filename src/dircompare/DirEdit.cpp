@@ -91,6 +91,12 @@ DirEditResult DirEdit(const core::CompareJob &job, core::RunServices &services)
     WalkError failed = walkTree(job.OldPath, writer, walk);
     result.fileCount = writer.count();
     result.stopped = writer.stopped();
+    // A stopped walk would list only part of the tree: the previous file
+    // stays as it was.
+    if (result.stopped && !failed) {
+        file.discard();
+        return result;
+    }
     if (failed)
         file.discard();
     bool written = !failed && file.commit();

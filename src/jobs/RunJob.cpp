@@ -107,7 +107,7 @@ core::JobOutcome runStepCnt(const JobEnv &env, const core::CompareJob &job)
     outcome.counts.lines = result.count;
     if (services.StopRequested())
         outcome.raise(core::JobEnd::Stopped);
-    if (!result.written) {
+    if (!result.written && !result.error.empty()) {
         services.messageBox(kOwnMessageTitle, result.error);
         outcome.counts.failed = 1;
         outcome.raise(core::JobEnd::Failed);
@@ -124,11 +124,12 @@ core::JobOutcome runStepCsv(const JobEnv &env, const core::CompareJob &job,
     outcome.counts.units = static_cast<std::int64_t>(result.count);
     if (services.StopRequested())
         outcome.raise(core::JobEnd::Stopped);
-    if (!result.written) {
+    if (!result.written && !result.error.empty()) {
         services.messageBox(kOwnMessageTitle, result.error);
         outcome.raise(core::JobEnd::Failed);
-        return outcome;
     }
+    if (!result.written)
+        return outcome;
     // Each unreadable file keeps its row, counted as 0.
     for (const std::string &unreadable : result.unreadable)
         services.messageBox(kOwnMessageTitle, unreadable + " (counted as 0)");

@@ -181,6 +181,9 @@ StepJobResult RunStepCount(const core::CompareJob &job, core::RunServices &servi
         result.error = count.error;
         return result;
     }
+    // A stopped count is no count: the previous report stays.
+    if (count.stopped)
+        return result;
     result.count = count.lines;
 
     std::string report;
@@ -239,8 +242,12 @@ StepJobResult RunStepCountCsv(const core::CompareJob &job, const std::vector<std
             line.append(std::to_string(count.lines));
             out.writeLine(line);
         }
-        if (services.StopRequested())
-            break;
+        // A stopped job leaves the previous CSV file as it was.
+        if (services.StopRequested()) {
+            out.discard();
+            result.count = fileNo;
+            return result;
+        }
     }
     if (!out.commit()) {
         result.error = "cannot write " + job.OutputPath + ": " + out.error();

@@ -51,7 +51,7 @@ struct StepJobOptions
 struct StepJobResult
 {
     bool written = false;    // the output is complete and was added to the result list
-    std::string error;       // why it was not (UTF-8)
+    std::string error;       // why it was not (UTF-8); empty when a stop ended the job
     std::uint64_t count = 0; // StepCnt: the lines counted; StepCSV: the files counted
     // StepCSV: "path: reason" of each file that could not be read; its row counts 0.
     std::vector<std::string> unreadable;

@@ -141,6 +141,35 @@ TEST_F(DataSafetyTest, SignalDuringACompareKeepsThePreviousReport)
     }
 }
 
+// A signal during the conversion of an input leaves no converted copy
+// beside it (and the previous report as it was).
+TEST_F(DataSafetyTest, SignalDuringAConversionLeavesNoCopy)
+{
+    std::string utf8;
+    for (int i = 0; i < 400000; ++i)
+        utf8 += "行 " + std::to_string(i) + " 日本語のテキスト\r\n";
+    writeFile(path("old.txt"), utf8);
+    writeFile(path("new.txt"), charset::toSjis("行 0 日本語\r\n"));
+    writeFile(path("r.txt"), "previous report\r\n");
+    Child child({"--old", "old.txt", "--new", "new.txt", "--out", "r.txt", "--set",
+                 "CharsetCode=FULLAUTO(遅め)"},
+                dir(), dir());
+    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::error_code ec;
+    while (std::filesystem::file_size(path("old.txt_UTF-8"), ec) == 0 || ec) {
+        if (std::chrono::steady_clock::now() > limit)
+            break;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_TRUE(fileExists(path("old.txt_UTF-8"))) << "the conversion never began";
+    child.signal(SIGTERM);
+    test::RunResult r = child.wait();
+    EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
+    EXPECT_EQ(readFile(path("r.txt")), "previous report\r\n");
+    EXPECT_EQ(othersIn(dir(), {"old.txt", "new.txt", "r.txt", "config", "data", "home"}),
+              std::vector<std::string>{});
+}
+
 // Inputs that are no regular files are refused with a message at once:
 // opening a FIFO without a writer would wait forever, reading /dev/zero
 // would never end.

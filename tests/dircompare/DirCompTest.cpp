@@ -377,22 +377,19 @@ TEST_F(DirCompTest, ReportThatWouldReplaceAnInformationFileSideIsRefused)
     }
 }
 
-TEST_F(DirCompTest, StopDuringTheMergeLeavesTheReportWithoutSummary)
+TEST_F(DirCompTest, StopDuringTheMergeKeepsThePreviousReport)
 {
     put(path("old/a.txt"), "1", kT1);
     put(path("old/b.txt"), "1", kT1);
     put(path("old/c.txt"), "1", kT1);
     std::filesystem::create_directories(path("new"));
     services.stopAtYield = 1;
+    writeFile(path("DIR_COMP.lst"), "previous");
     DirCompResult r = run(path("old/"), path("new/"));
     EXPECT_EQ(r.status, JobStatus::Stopped);
     EXPECT_EQ(r.counts.Deleted, 1);
-    std::vector<std::string> lines = test::splitCrLf(report());
-    ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines.back().substr(0, 10), charset::toSjis("削除　 -> "));
-    ASSERT_EQ(services.results.size(), 1u);
-    EXPECT_EQ(services.results[0].info,
-              "UnMatch=    1 OLD=    3 NEW=    0 Rep=    0 Add=    0 Del=    1");
+    EXPECT_EQ(report(), "previous");
+    EXPECT_TRUE(services.results.empty());
 }
 
 TEST_F(DirCompTest, LinkCyclesEndAndLargeFilesKeepTheirSize)

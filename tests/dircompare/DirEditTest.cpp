@@ -89,7 +89,7 @@ TEST_F(DirEditTest, OutputInsideTheTreeListsTheEarlierFileNotTheOneBeingWritten)
     EXPECT_EQ(lines[2].substr(lines[2].rfind(',') + 1), std::to_string(first.size()));
 }
 
-TEST_F(DirEditTest, EmptyTreeAndStopGiveValidShortFiles)
+TEST_F(DirEditTest, EmptyTreeGivesAShortFileAndAStopKeepsThePreviousOne)
 {
     std::filesystem::create_directories(path("e/sub"));
     DirEditResult r = edit(path("e/"));
@@ -101,11 +101,13 @@ TEST_F(DirEditTest, EmptyTreeAndStopGiveValidShortFiles)
     put(path("s/sub/b.txt"), "1", tokyo(2024, 1, 2, 3, 4, 5));
     services.yields = 0;
     services.stopAtYield = 2; // the stop comes at the start of s/sub/
+    services.results.clear();
     r = edit(path("s/"));
     EXPECT_TRUE(r.ok);
     EXPECT_TRUE(r.stopped);
-    EXPECT_EQ(readFile(path("out.ddf")), path("s") + "\r\n/,a.txt,2024/01/02 03:04:05,1\r\n");
-    EXPECT_EQ(services.results.back().info, "FileCount:1");
+    // A file of part of the tree would read as files deleted later.
+    EXPECT_EQ(readFile(path("out.ddf")), path("e") + "\r\n");
+    EXPECT_TRUE(services.results.empty());
 }
 
 TEST_F(DirEditTest, UnreadableDirectoryFailsAndRemovesTheFile)

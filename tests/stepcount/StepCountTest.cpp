@@ -233,15 +233,18 @@ TEST_F(StepJobTest, ReportHoldsFourLinesInShiftJis)
     EXPECT_EQ(services.progress, (std::vector<std::pair<double, double>>{{5635, 1}}));
 }
 
-TEST_F(StepJobTest, StoppedCountStillWritesTheReport)
+// A stopped count is no count of the file: the previous report stays.
+TEST_F(StepJobTest, StoppedCountKeepsThePreviousReport)
 {
     writeFile(path("a.txt"), "1\r\n2\r\n");
+    writeFile(path("a_STP.TXT"), "previous");
     services.requestStop();
     StepJobResult r =
         RunStepCount(stepCntJob(path("a.txt"), path("a_STP.TXT")), services, options());
-    ASSERT_TRUE(r.written);
-    EXPECT_NE(readFile(path("a_STP.TXT")).find("STEP COUNT [ 0 ]\r\n"), std::string::npos);
-    EXPECT_EQ(services.entries.size(), 1u);
+    EXPECT_FALSE(r.written);
+    EXPECT_EQ(r.error, "");
+    EXPECT_EQ(readFile(path("a_STP.TXT")), "previous");
+    EXPECT_TRUE(services.entries.empty());
 }
 
 TEST_F(StepJobTest, FailuresAreNotReportedAsResults)
@@ -307,13 +310,14 @@ TEST_F(StepJobTest, StopDuringTheThirdOfFiveFiles)
         writeFile(path(std::string("src/") + name), "a\r\nb\r\n");
     services.stopOnJobMessage = "3 / 5";
     const std::string csv = path("STEP.CSV");
+    writeFile(csv, "previous");
     StepJobResult r = RunStepCountCsv(
         stepCsvJob(csv), {"1.txt", "2.txt", "3.txt", "4.txt", "5.txt"}, services, options());
-    ASSERT_TRUE(r.written);
-    const std::string got = readFile(csv);
-    EXPECT_SAME_BYTES(got.substr(got.find("No.")),
-                      "No.,File Name,STEP COUNT\r\n1,1.txt,2\r\n2,2.txt,2\r\n3,3.txt,0\r\n");
-    EXPECT_EQ(services.entries, std::vector<std::string>{csv + "\tFILE COUNT :  3"});
+    // A CSV of only some files never takes the previous one's place.
+    EXPECT_FALSE(r.written);
+    EXPECT_EQ(r.error, "");
+    EXPECT_EQ(readFile(csv), "previous");
+    EXPECT_TRUE(services.entries.empty());
 }
 
 TEST_F(StepJobTest, UnreadableFileCountsZeroAndIsNamed)
