@@ -13,8 +13,9 @@
 #       order (byte order of the paths relative to the tree);
 #   bench/compare_bench.sh --kernel [BUILD]
 #       the real pair of one folder (DORVAN_BENCH_SUBDIR, default fs) of two
-#       Linux source packages: the oldest and the newest version of the
-#       newest linux-source-* package that apt knows, fetched with
+#       Linux source packages: the oldest and the newest version of a
+#       linux-source-* package (DORVAN_BENCH_PACKAGE, default the newest
+#       that apt knows), fetched with
 #       `apt-get download` and unpacked into
 #       ${DORVAN_BENCH_CACHE:-~/.cache/dorvan-bench} (kept for later runs).
 #
@@ -90,8 +91,8 @@ concatenate() { # tree out: the tree's regular files in path order, one after an
 fetch_kernels() {
     local cache=${DORVAN_BENCH_CACHE:-$HOME/.cache/dorvan-bench}
     local package versions
-    package=$(apt-cache search --names-only '^linux-source-[0-9.]+$' | awk '{print $1}' |
-        sort -V | tail -1)
+    package=${DORVAN_BENCH_PACKAGE:-$(apt-cache search --names-only '^linux-source-[0-9.]+$' |
+        awk '{print $1}' | sort -V | tail -1)}
     [ -n "$package" ] || { echo "no linux-source package known to apt" >&2; exit 2; }
     versions=$(apt-cache madison "$package" | awk '{print $3}' | sort -uV)
     [ "$(wc -l <<<"$versions")" -ge 2 ] || { echo "$package: only one version known" >&2; exit 2; }

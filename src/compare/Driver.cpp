@@ -309,10 +309,13 @@ PairResult PairRun::compare()
     SideWriter side;
     side.begin(diff, merge, m_options.MergeOld == 1,
                SetMergePrefixes(m_env.flags.MergeOriginPrefixes, m_options.MergeOld == 1));
+    // Without side files the body is the matcher's only sink: no fan-out on
+    // the hot path.
     FanOutSink sinks;
     sinks.add(body);
     sinks.add(side);
-    Matcher matcher(m_options, sinks);
+    MatchSink &sink = diff || merge ? static_cast<MatchSink &>(sinks) : body;
+    Matcher matcher(m_options, sink);
 
     struct stat so, sn;
     double total = 0;

@@ -92,7 +92,7 @@ void Matcher::ReadAhead(LineWindow &side)
         m_progress->linesRead(m_consumed);
 }
 
-void Matcher::AdvanceSide(LineWindow &side)
+inline void Matcher::AdvanceSide(LineWindow &side)
 {
     side.AtEnd = false;
     if (side.ReadIndex == side.WriteIndex)
@@ -301,6 +301,9 @@ bool Matcher::runHolds(int oldDistance, int newDistance, int oldAvailable, int n
 }
 
 constexpr int kNoDistance = 1 << 30;
+// Distances from the window's bound within which a search indexes the rest
+// of both windows at once.
+constexpr int kNearBound = 64;
 
 // The nearest distance up to reach at which the New run equals the Old run
 // from the current line, or kNoDistance.
@@ -345,6 +348,32 @@ int Matcher::firstDeletion(int below, int oldAvailable, int newAvailable) const
     return kNoDistance;
 }
 
+// Indexes both windows to reach distances.
+void Matcher::grow(int reach)
+{
+    prepareWindow(m_old, reach);
+    prepareWindow(m_new, reach);
+    // Reading ahead marks a full window or the end; the current lines are
+    // neither.
+    m_old.AtEnd = false;
+    m_new.AtEnd = false;
+}
+
+// Carries the run counter from the distance after runChecked up to `to`
+// (only real lines of both windows agree): true when it reaches OptMatch.
+bool Matcher::runReachesMatch(int &run, int &runChecked, int to, int oldAvailable,
+                              int newAvailable) const
+{
+    to = std::min({to, oldAvailable - 1, newAvailable - 1});
+    for (int d = runChecked + 1; d <= to; ++d) {
+        run = keysEqual(m_old.at(m_old.ahead(d)), m_new.at(m_new.ahead(d))) ? run + 1 : 0;
+        if (run >= m_match)
+            return true;
+    }
+    runChecked = std::max(runChecked, to);
+    return false;
+}
+
 // The plain search's decision from the run index. An insertion at distance
 // d needs the OptMatch New lines from d to equal the OptMatch Old lines
 // from the current one, a deletion the other way round; the index yields
@@ -371,34 +400,31 @@ void Matcher::indexedSearch()
             deletion = firstDeletion(std::min(insertion, reach + 1), oldAvailable, newAvailable);
         }
         const int found = std::min(insertion, deletion);
-        const int checkTo = std::min({found - 1, reach, oldAvailable - 1, newAvailable - 1});
-        for (int d = runChecked + 1; d <= checkTo; ++d) {
-            run = keysEqual(m_old.at(m_old.ahead(d)), m_new.at(m_new.ahead(d))) ? run + 1 : 0;
-            if (run >= m_match) {
+        if (found != kNoDistance) {
+            if (runReachesMatch(run, runChecked, found - 1, oldAvailable, newAvailable))
                 emitChanged();
-                return;
-            }
-        }
-        runChecked = std::max(runChecked, checkTo);
-        if (insertion != kNoDistance && insertion <= deletion) {
-            emitAddedUntil(m_new.ahead(insertion));
-            return;
-        }
-        if (deletion != kNoDistance) {
-            emitDeletedUntil(m_old.ahead(deletion));
+            else if (insertion <= deletion)
+                emitAddedUntil(m_new.ahead(insertion));
+            else
+                emitDeletedUntil(m_old.ahead(deletion));
             return;
         }
         if (indexedReach(m_old) >= m_old.size && indexedReach(m_new) >= m_new.size) {
             emitChanged();
             return;
         }
-        const int wanted = std::min(std::max(2 * reach, 16), m_old.size - 1);
-        prepareWindow(m_old, wanted);
-        prepareWindow(m_new, wanted);
-        // Reading ahead marks a full window or the end; the current lines
-        // are neither.
-        m_old.AtEnd = false;
-        m_new.AtEnd = false;
+        // Near the window's bound the rest is indexed at once: the run
+        // counter is then checked only below a candidate, never over a
+        // window that a stretch without agreement has already covered.
+        if (reach + kNearBound >= m_old.size - 1) {
+            grow(m_old.size - 1);
+            continue;
+        }
+        if (runReachesMatch(run, runChecked, reach, oldAvailable, newAvailable)) {
+            emitChanged();
+            return;
+        }
+        grow(std::min(std::max(2 * reach, 16), m_old.size - 1));
     }
 }
 

@@ -149,6 +149,9 @@ private:
     void plainSearch();
     void indexedSearch();
     void prepareWindow(LineWindow &side, int reach);
+    void grow(int reach);
+    bool runReachesMatch(int &run, int &runChecked, int to, int oldAvailable,
+                         int newAvailable) const;
     int indexedReach(const LineWindow &side) const;
     int firstInsertion(int reach, int oldAvailable, int newAvailable) const;
     int firstDeletion(int below, int oldAvailable, int newAvailable) const;
