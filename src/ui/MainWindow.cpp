@@ -6,6 +6,7 @@
 #include "OptionsDialog.h"
 #include "charset/LineConverter.h"
 #include "core/Paths.h"
+#include "jobs/History.h"
 #include "settings/Locations.h"
 #include "settings/SettingsStore.h"
 
@@ -530,6 +531,7 @@ void DorvanF0::writeWindowSettings()
     }
     settings::WriteSetting("Settings", "VerDisp", m_options.VerDisp);
     settings::SaveOptions(m_options, pane(0)->directory(), pane(1)->directory());
+    jobs::TidyHistory();
 }
 
 void DorvanF0::startPanes()

@@ -1,5 +1,6 @@
 #include "ui/MainWindow.h"
 #include "UiTestEnv.h"
+#include "jobs/History.h"
 #include "jobs/Patterns.h"
 #include "settings/Locations.h"
 #include "settings/SettingsStore.h"
@@ -159,8 +160,10 @@ private Q_SLOTS:
         std::filesystem::create_directories(spath("n"));
         QVERIFY(QFile::copy(QStringLiteral(DORVAN_SAMPLES "/old/hello.c"), path("o/hello.c")));
         QVERIFY(QFile::copy(QStringLiteral(DORVAN_SAMPLES "/new/hello.c"), path("n/hello.c")));
-        auto w = openWindow(path("o"), path("n"));
-        QVERIFY(w);
+        ui::WindowStart start{spath("o"), spath("n"), false, true}; // "/Dg"
+        auto w = std::make_unique<ui::DorvanF0>(start);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         listAll(*w);
         w->pane(0)->selectFile("hello.c");
         w->pane(1)->selectFile("hello.c");
@@ -189,6 +192,8 @@ private Q_SLOTS:
         QVERIFY(cli.waitForFinished(20000));
         QCOMPARE(readText(spath("o/hello_c_COMP.TXT")), readText(spath("cli_COMP.TXT")));
         QVERIFY(!readText(spath("cli_COMP.TXT")).empty());
+        QVERIFY(readText(settings::programDirectory() + "/drvdebug.log").find("hello >> ") !=
+                std::string::npos);
     }
 
     void everyControlHasItsDesignNameAndAnAccessibleName()
@@ -434,6 +439,10 @@ private Q_SLOTS:
     {
         std::filesystem::create_directories(spath("o/sub"));
         std::filesystem::create_directories(spath("n"));
+        const std::string now = jobs::historyTimeText(std::time(nullptr));
+        std::ofstream(jobs::historyLogPath(), std::ios::binary)
+            << spath("n") << "/," << now << "\r\n"
+            << spath("n") << "/," << now << "\r\n";
         {
             auto w = openWindow(path("o"), path("n"));
             QVERIFY(w);
@@ -442,6 +451,7 @@ private Q_SLOTS:
             w->pane(1)->setFileTypeIndex(3);
             w->close();
         }
+        QCOMPARE(jobs::ReadHistory().size(), size_t(1)); // the history is tidied on close
         QCOMPARE(settings::ReadSetting("Option", "EndPathOld", ""), spath("o/sub"));
         QCOMPARE(settings::ReadSetting("Option", "EndPathNew", ""), spath("n"));
         QCOMPARE(settings::ReadSetting("Option", "ComboIdx1", ""), std::string("3"));
