@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -170,40 +171,67 @@ private:
         return old ? "Old Directory Read Error" : "New Directory Read Error";
     }
 
-    // The New side is expanded on a thread of its own while this thread
-    // expands the Old side; the messages come in the order of a one-side-
-    // after-the-other run, and an Old side that fails reports alone, as if
-    // New had not begun. Two information files are read one after the
-    // other: their decoding shares one converter.
+    // Both sides are expanded on threads of their own while this thread
+    // lets pending events run and watches the stop flag, so that the stop
+    // button answers during a long walk; a stop abandons both walks, and the
+    // merge then ends at once, stopped. The messages come in the order of a
+    // one-side-after-the-other run, and an Old side that fails reports
+    // alone, as if New had not begun. Two information files are read one
+    // after the other: their decoding shares one converter.
     bool expandSides()
     {
         std::string message = "旧ﾃﾞｨﾚｸﾄﾘ情報 展開中...";
         m_services.setJobMessage(message);
-        const ExpandSettings settings = expandSettings();
-        ExpandSettings newSettings = settings;
-        std::atomic<bool> abandonNew{false};
+        ExpandSettings oldSettings = expandSettings();
+        ExpandSettings newSettings = oldSettings;
+        std::atomic<bool> abandonOld{false}, abandonNew{false};
+        oldSettings.abandon = &abandonOld;
         newSettings.abandon = &abandonNew;
-        std::string newError;
-        bool newOk = false;
+        std::string oldError, newError;
+        bool oldOk = false, newOk = false;
+        std::atomic<bool> oldDone{false}, newDone{false};
+        const bool sequential = m_old.infoFile && m_new.infoFile;
+        std::thread oldThread([&] {
+            oldOk = expandSide(m_old, m_oldReader, oldSettings, oldError);
+            oldDone = true;
+            if (sequential) {
+                if (oldOk)
+                    newOk = expandSide(m_new, m_newReader, newSettings, newError);
+                newDone = true;
+            }
+        });
         std::thread newThread;
-        if (!(m_old.infoFile && m_new.infoFile))
-            newThread =
-                std::thread([&] { newOk = expandSide(m_new, m_newReader, newSettings, newError); });
-        std::string oldError;
-        bool oldOk = expandSide(m_old, m_oldReader, settings, oldError);
+        if (!sequential)
+            newThread = std::thread([&] {
+                newOk = expandSide(m_new, m_newReader, newSettings, newError);
+                newDone = true;
+            });
+        bool oldReported = false;
+        // A walk that ends within a few milliseconds lets no events run.
+        const auto start = std::chrono::steady_clock::now();
+        while (!(oldDone && newDone)) {
+            if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(10))
+                m_services.yield();
+            if (m_services.StopRequested())
+                abandonOld = abandonNew = true;
+            if (oldDone && !oldReported) {
+                oldReported = true;
+                if (!oldOk)
+                    abandonNew = true;
+                else
+                    m_services.setJobMessage(message + "\r\n新ﾃﾞｨﾚｸﾄﾘ情報 展開中...");
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        oldThread.join();
+        if (newThread.joinable())
+            newThread.join();
         if (!oldOk) {
-            abandonNew = true;
-            if (newThread.joinable())
-                newThread.join();
             m_services.messageBox(readErrorTitle(m_old, true), oldError);
             return false;
         }
-        message += "\r\n新ﾃﾞｨﾚｸﾄﾘ情報 展開中...";
-        m_services.setJobMessage(message);
-        if (newThread.joinable())
-            newThread.join();
-        else
-            newOk = expandSide(m_new, m_newReader, newSettings, newError);
+        if (!oldReported)
+            m_services.setJobMessage(message + "\r\n新ﾃﾞｨﾚｸﾄﾘ情報 展開中...");
         if (!newOk)
             m_services.messageBox(readErrorTitle(m_new, false), newError);
         return newOk;

@@ -30,14 +30,16 @@ FileChooser &testChooser()
 }
 
 // Shows the message of a refused command, or runs its job.
-void finish(CommandEnv &env, jobs::Assembly assembly)
+bool finish(CommandEnv &env, jobs::Assembly assembly)
 {
     if (assembly.message) {
         showJobMessage(env.parent, *assembly.message);
-        return;
+        return false;
     }
-    if (assembly.request)
-        runJobDialog(env.parent, std::move(*assembly.request), env.options, env.flags, env.results);
+    if (!assembly.request)
+        return false;
+    runJobDialog(env.parent, std::move(*assembly.request), env.options, env.flags, env.results);
+    return true;
 }
 
 // The output dialog of a job, opening in LastOutputDir (else the Old pane's
@@ -54,52 +56,52 @@ std::optional<std::string> chooseOutput(CommandEnv &env, jobs::DialogSpec spec)
     return chosen;
 }
 
-void runComp(CommandEnv &env)
+bool runComp(CommandEnv &env)
 {
-    finish(env, jobs::assembleComp(env.oldPane, env.newPane, env.state.output));
+    return finish(env, jobs::assembleComp(env.oldPane, env.newPane, env.state.output));
 }
 
-void runDirComp(CommandEnv &env, core::PathRange range)
+bool runDirComp(CommandEnv &env, core::PathRange range)
 {
     if (auto message = jobs::checkDirComp(env.oldPane, env.newPane)) {
         showJobMessage(env.parent, *message);
-        return;
+        return false;
     }
     std::optional<std::string> chosen = chooseOutput(env, jobs::dirCompDialog({}));
     if (!chosen)
-        return;
-    finish(env, jobs::assembleDirComp(env.oldPane, env.newPane, range, *chosen, env.options));
+        return false;
+    return finish(env,
+                  jobs::assembleDirComp(env.oldPane, env.newPane, range, *chosen, env.options));
 }
 
-void runDirEdit(CommandEnv &env, int pane, bool fromPopup)
+bool runDirEdit(CommandEnv &env, int pane, bool fromPopup)
 {
     const jobs::PaneState &state = pane == 0 ? env.oldPane : env.newPane;
     if (fromPopup && !jobs::dirEditAllowed(state))
-        return;
+        return false;
     for (;;) {
         std::optional<std::string> chosen = chooseOutput(env, jobs::dirEditDialog({}, env.options));
         if (!chosen)
-            return;
+            return false;
         if (auto message = jobs::checkDirEditName(*chosen, env.options)) {
             showJobMessage(env.parent, *message);
             continue;
         }
-        finish(env, jobs::assembleDirEdit(state, *chosen));
-        return;
+        return finish(env, jobs::assembleDirEdit(state, *chosen));
     }
 }
 
-void runStepCsv(CommandEnv &env, int pane)
+bool runStepCsv(CommandEnv &env, int pane)
 {
     const jobs::PaneState &state = pane == 0 ? env.oldPane : env.newPane;
     if (auto message = jobs::checkStepCsv(state)) {
         showJobMessage(env.parent, *message);
-        return;
+        return false;
     }
     std::optional<std::string> chosen = chooseOutput(env, jobs::stepCsvDialog({}));
     if (!chosen)
-        return;
-    finish(env, jobs::assembleStepCsv(state, pane, *chosen));
+        return false;
+    return finish(env, jobs::assembleStepCsv(state, pane, *chosen));
 }
 
 // A filter as Qt reads it: the caption's own "(...)" carries the pattern
@@ -115,38 +117,32 @@ QString filterText(const jobs::FileFilter &filter)
 
 } // namespace
 
-void runCommand(Command command, CommandEnv &env)
+bool runCommand(Command command, CommandEnv &env)
 {
     const int active = env.state.ActivePane == 1 ? 1 : 0;
     switch (command) {
     case Command::BtnRun:
-        runComp(env);
-        return;
+        return runComp(env);
     case Command::MenuDirCompFullPath:
-        runDirComp(env, core::PathRange::Full);
-        return;
+        return runDirComp(env, core::PathRange::Full);
     case Command::MenuDirCompCurentPath:
-        runDirComp(env, core::PathRange::Current);
-        return;
+        return runDirComp(env, core::PathRange::Current);
     case Command::MenuDirCompNoPath:
-        runDirComp(env, core::PathRange::None);
-        return;
+        return runDirComp(env, core::PathRange::None);
     case Command::MenuDirDatEdit:
-        runDirEdit(env, 0, false);
-        return;
+        return runDirEdit(env, 0, false);
     case Command::MenuPopDirDatEdit:
-        runDirEdit(env, active, true);
-        return;
+        return runDirEdit(env, active, true);
     case Command::MenuPopStepCntFile:
-        finish(env, jobs::assembleStepCnt(active == 0 ? env.oldPane : env.newPane, env.options));
-        return;
+        return finish(env,
+                      jobs::assembleStepCnt(active == 0 ? env.oldPane : env.newPane, env.options));
     case Command::MenuPopStepCntDir:
-        runStepCsv(env, active);
-        return;
+        return runStepCsv(env, active);
     }
+    return false;
 }
 
-void runJobCommand(DorvanF0 &window, Command command, int activePane, std::string &lastOutputDir)
+bool runJobCommand(DorvanF0 &window, Command command, int activePane, std::string &lastOutputDir)
 {
     const jobs::PaneState oldPane = window.pane(0)->state();
     const jobs::PaneState newPane = window.pane(1)->state();
@@ -156,8 +152,9 @@ void runJobCommand(DorvanF0 &window, Command command, int activePane, std::strin
     state.ActivePane = activePane;
     CommandEnv env{&window, oldPane, newPane, window.options(), window.startupFlags(),
                    state,   window};
-    runCommand(command, env);
+    const bool ran = runCommand(command, env);
     lastOutputDir = state.LastOutputDir;
+    return ran;
 }
 
 void setOutputFileChooser(FileChooser chooser)
@@ -199,14 +196,6 @@ bool chooseElseDir(CommandEnv &env)
         return false;
     env.state.output.ElseDir = core::DirWithSep(*folder);
     return true;
-}
-
-QString refreshPreview(CommandEnv &env)
-{
-    jobs::Preview preview =
-        jobs::statusPreview(env.state.output, env.oldPane, env.newPane, env.options);
-    env.state.output.ElseDir = preview.elseDir;
-    return fromUtf8(preview.text);
 }
 
 std::optional<std::string> fileDialog(QWidget *parent, const jobs::DialogSpec &spec)

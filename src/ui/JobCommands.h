@@ -2,7 +2,7 @@
 // The commands of the main window that start a job: each checks the panes
 // (jobs/JobAssembly.h), shows the check's message or asks for the output
 // file, and runs the accepted job in DorvanF1. Also the output location
-// commands (OptListDir, BtnListElse) and the status-bar preview text.
+// commands (OptListDir, BtnListElse).
 //
 // The main window describes its panes as jobs::PaneState and keeps the
 // window-level state (WindowJobState) for as long as it lives.
@@ -64,21 +64,23 @@ struct CommandEnv
     FolderChooser chooseFolder = {}; // empty: the folder dialog
 };
 
-void runCommand(Command command, CommandEnv &env);
+// True when a job ran (DorvanF1 was shown), false when a check refused it
+// or the user cancelled its output dialog.
+bool runCommand(Command command, CommandEnv &env);
 
 // OptListDir clicked on button i (0 Old Dir, 1 New Dir, 2 Else). While the
 // output directory is fixed (ContOutDir) it asks to release it first; false
 // when the user keeps it (the location stays ContOutDirPath). options is the
-// window's options record (ContOutDir is turned off on Yes).
+// window's options record (ContOutDir is turned off on Yes). "Else" opens
+// the folder dialog on every click, starting at ElseDir (the program
+// directory when none is set yet).
 bool chooseOutputLocation(CommandEnv &env, settings::CompareOptions &options, int i);
 // BtnListElse: the folder dialog for ElseDir; false when cancelled.
 bool chooseElseDir(CommandEnv &env);
-// The third panel of the status bar; moves ElseDir along with locations 0 and 1.
-QString refreshPreview(CommandEnv &env);
 
 // The main window's side: the panes as they stand, the window's output
 // choice and options, pane activePane as ActivePane.
-void runJobCommand(DorvanF0 &window, Command command, int activePane, std::string &lastOutputDir);
+bool runJobCommand(DorvanF0 &window, Command command, int activePane, std::string &lastOutputDir);
 
 // Replaces the output file dialog of runJobCommand (tests); empty brings
 // the dialog back.

@@ -1136,8 +1136,16 @@ void DorvanF0::runCommand(WindowCommand command, int index)
                                            Command::MenuPopStepCntFile,
                                            Command::MenuPopStepCntDir,
                                            Command::MenuPopDirDatEdit};
-    runJobCommand(*this, commands[static_cast<int>(command)], index, m_lastOutputDir);
-    refreshPanes();
+    if (!runJobCommand(*this, commands[static_cast<int>(command)], index, m_lastOutputDir))
+        return;
+    // The job may have written into a pane's directory: list it again,
+    // keeping what was selected.
+    for (int i = 0; i < 2; ++i) {
+        const std::vector<std::string> selected = pane(i)->selectedNames();
+        pane(i)->refresh();
+        pane(i)->selectNames(selected);
+    }
+    updateStatus();
 }
 
 void DorvanF0::notYet(const QString &what)

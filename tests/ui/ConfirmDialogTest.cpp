@@ -285,7 +285,7 @@ private Q_SLOTS:
         const std::vector<std::string> names = {"a.exe", "b.txt", "c.txt", "d.txt", "e.txt"};
         for (const std::string &n : names) {
             writeFile(path("old/") + n, "x\r\n" + n + "\r\n");
-            writeFile(path("new/") + n, "y\r\n" + n + "\r\n");
+            writeFile(path("new/") + n, "y2\r\n" + n + "\r\n"); // sizes differ: never skipped
         }
         m_options.StartMsg = 0;
         m_options.NoPattern = "*.exe";
