@@ -5,7 +5,6 @@
 #include "charset/Sjis.h"
 #include "settings/Locations.h"
 #include "settings/OptionTable.h"
-#include "settings/SettingsStore.h"
 #include "settings/WholeFile.h"
 
 #include <cerrno>
@@ -49,17 +48,16 @@ std::vector<std::string> LoadPattern(PatternSlot &slot, int n)
     if (slot.Name.empty())
         return {};
     const settings::CompareOptions defaults;
+    std::vector<std::string> notes;
     for (const settings::OptionSpec &spec : settings::patternFields()) {
         std::string text = ini.mGetString(kOption, spec.name, spec.valueText(defaults));
-        if (spec.kind == settings::OptionKind::Text) {
-            spec.text(slot.Values) = text;
-            continue;
-        }
-        long v = settings::leadingNumber(text);
-        bool fits = v >= -32768 && v <= 32767;
-        spec.number(slot.Values) = fits ? static_cast<int>(v) : spec.min - 1; // refused below
+        std::string note = settings::setFromStoredText(spec, slot.Values, text);
+        if (!note.empty())
+            notes.push_back(std::move(note));
     }
-    return settings::holdToRanges(slot.Values, settings::patternFields());
+    std::vector<std::string> more = settings::holdToRanges(slot.Values, settings::patternFields());
+    notes.insert(notes.end(), more.begin(), more.end());
+    return notes;
 }
 
 std::string SavePattern(PatternSlot &slot, int n)

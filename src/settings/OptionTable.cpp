@@ -1,6 +1,7 @@
 #include "OptionTable.h"
 
 #include "IniFile.h"
+#include "SettingsStore.h"
 
 #include <algorithm>
 
@@ -178,6 +179,26 @@ std::string crossFieldProblem(const CompareOptions &o)
     if (o.DCompOut[0] == 0 && o.DCompOut[1] == 0 && o.DCompOut[2] == 0)
         return "one of DCompOut0, DCompOut1 and DCompOut2 must be 1";
     return {};
+}
+
+std::string setFromStoredText(const OptionSpec &spec, CompareOptions &o, std::string_view stored)
+{
+    if (spec.kind == OptionKind::Text) {
+        spec.text(o) = std::string(stored);
+        return {};
+    }
+    const long v = leadingNumber(stored);
+    if (spec.kind == OptionKind::Flag) {
+        spec.number(o) = v != 0 ? 1 : 0;
+        return {};
+    }
+    if (numberAllowed(spec, v)) {
+        spec.number(o) = static_cast<int>(v);
+        return {};
+    }
+    spec.number(o) = spec.numberOf(defaults());
+    return std::string(spec.name) + "=" + std::string(stored) + " is outside " + rangeText(spec) +
+           "; the default " + spec.valueText(defaults()) + " is used";
 }
 
 std::vector<std::string> holdToRanges(CompareOptions &o, std::span<const OptionSpec> rows)

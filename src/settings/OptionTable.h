@@ -67,6 +67,14 @@ bool textAllowed(const OptionSpec &spec, std::string_view value);
 // type (the panes leave it out); the dialog refuses one, stored values keep it.
 std::string crossFieldProblem(const CompareOptions &options);
 
+// Sets the field from its stored text: a text as it stands, a number as the
+// leading decimal number of the text (a non-zero flag is on); a number
+// outside the field's range takes the default. Returns the note for a value
+// put back ("PrintCompLen=-1 is outside 70-300; the default 90 is used"),
+// else an empty text. Texts are checked by holdToRanges.
+std::string setFromStoredText(const OptionSpec &spec, CompareOptions &options,
+                              std::string_view stored);
+
 // Puts every field of the given rows that breaks its rule (and every group of
 // fields that breaks a cross-field rule, when all its fields are among the
 // rows) back to its default. Returns one line for each field or group put

@@ -17,11 +17,6 @@ namespace {
 
 constexpr std::string_view kOption = "Option";
 
-bool isInt16(long v)
-{
-    return v >= -32768 && v <= 32767;
-}
-
 } // namespace
 
 std::string ReadSetting(std::string_view section, std::string_view name, std::string_view def)
@@ -144,24 +139,14 @@ std::string CompareOptions::joinCharsets(const std::vector<std::string> &list)
 std::vector<std::string> LoadOptions(CompareOptions &options)
 {
     IniFile ini = IniFile::load(settingsFilePath());
-    const CompareOptions defaults;
     std::vector<std::string> notes;
     for (const OptionSpec &spec : optionTable()) {
         std::optional<std::string> stored = ini.value(spec.section(), spec.name);
         if (!stored)
             continue;
-        if (spec.kind == OptionKind::Text) {
-            spec.text(options) = *stored;
-            continue;
-        }
-        long v = leadingNumber(*stored);
-        if (spec.kind == OptionKind::Int && !numberAllowed(spec, v)) {
-            notes.push_back(std::string(spec.name) + "=" + *stored + " is outside " +
-                            rangeText(spec) + "; the default " + spec.valueText(defaults) +
-                            " is used");
-            v = spec.numberOf(defaults);
-        }
-        spec.number(options) = isInt16(v) ? static_cast<int>(v) : 1;
+        std::string note = setFromStoredText(spec, options, *stored);
+        if (!note.empty())
+            notes.push_back(std::move(note));
     }
     std::vector<std::string> more = holdToRanges(options, optionTable());
     notes.insert(notes.end(), more.begin(), more.end());

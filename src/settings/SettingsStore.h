@@ -6,9 +6,10 @@
 // Text forms: an int is stored as its decimal text; a text unchanged;
 // Charset as CharsetList joined with single spaces. An int is read as the
 // leading decimal number of its text ("12abc" reads 12, "abc" reads 0, a
-// fraction rounds half to even); a number outside 16 bits reads as the
-// field's default. A missing value reads as the default, an empty one as empty
-// (unless the field's rule refuses an empty text).
+// fraction rounds half to even); a number outside the field's range
+// (OptionTable.h) reads as the field's default, and a non-zero flag as 1. A
+// missing value reads as the default, an empty one as empty (unless the
+// field's rule refuses an empty text).
 
 #include "Options.h"
 
