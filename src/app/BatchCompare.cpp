@@ -121,6 +121,11 @@ static bool CheckBatchInputs(const core::CompareJob &job, core::RunServices &ser
         services.messageBox("List Open Error", core::outputIsInputMessage(input, job.OutputPath));
         return true;
     }
+    // A named pipe is left to the compare: opening it here and closing it
+    // again would end its reader, and the report would then wait forever.
+    struct stat st;
+    if (!skip && ::stat(job.OutputPath.c_str(), &st) == 0 && S_ISFIFO(st.st_mode))
+        return false;
     // A pair that will be compared keeps its previous report until the new
     // one is complete; one that is skipped leaves an empty result file.
     charset::OutFile out;

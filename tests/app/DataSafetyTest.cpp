@@ -317,3 +317,38 @@ TEST_F(DataSafetyTest, ASecondRunDoesNotReadTheFirstRunsOutputs)
 
 } // namespace
 } // namespace dorvan::app
+
+namespace dorvan::app {
+namespace {
+
+// A report written into a named pipe reaches its reader whole: the batch
+// checks used to open and close the pipe first, which ended the reader and
+// left the compare waiting for another one forever.
+TEST_F(DataSafetyTest, AReportIntoANamedPipeReachesItsReader)
+{
+    writeFile(path("a.txt"), "one\r\n");
+    writeFile(path("b.txt"), "two\r\n");
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+    std::string got;
+    std::thread reader([&] {
+        int fd = ::open(path("pipe").c_str(), O_RDONLY);
+        char buf[4096];
+        ssize_t n;
+        while ((n = ::read(fd, buf, sizeof buf)) > 0)
+            got.append(buf, static_cast<size_t>(n));
+        ::close(fd);
+    });
+    test::RunResult r = run({"--old", "a.txt", "--new", "b.txt", "--out", "pipe"});
+    if (r.status != 0) { // unblock the reader of a run that never opened the pipe
+        int fd = ::open(path("pipe").c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    reader.join();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(got.find("one"), std::string::npos) << got;
+    EXPECT_NE(got.find("two"), std::string::npos) << got;
+}
+
+} // namespace
+} // namespace dorvan::app
