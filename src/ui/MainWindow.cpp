@@ -1003,9 +1003,9 @@ void DorvanF0::clearSettingsAndQuit()
     const QString path = qs(settings::settingsFilePath());
     const auto answer =
         message(QMessageBox::Warning,
-                QStringLiteral("Dorvanの設定ファイル (") + path +
-                    QStringLiteral(") のみをクリアします。\r"
-                                   "処理終了後、ﾊﾟｯｹｰｼﾞ管理からDorvanを削除してください。\r"
+                QStringLiteral("DorvanToolの設定ファイル(") + path +
+                    QStringLiteral(")のみをクリアします。\n"
+                                   "処理終了後、ﾊﾟｯｹｰｼﾞ管理よりDorvanToolを削除してください。\n"
                                    "設定ファイルをクリアしてよろしいですか？"),
                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer != QMessageBox::Yes)
@@ -1014,7 +1014,7 @@ void DorvanF0::clearSettingsAndQuit()
     settings::DeleteSettingsKey("Settings");
     settings::DeleteSettingsKey("");
     message(QMessageBox::Information,
-            QStringLiteral("処理が終了しました\rﾊﾟｯｹｰｼﾞ管理からDorvanを削除してください。"));
+            QStringLiteral("処理が終了しました\nﾊﾟｯｹｰｼﾞ管理よりDorvanToolを削除してください。"));
     // The program ends without its closing sequence, so nothing is written back.
     m_cleared = true;
     close();

@@ -15,7 +15,9 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -473,6 +475,32 @@ private Q_SLOTS:
             w->close();
         }
         QCOMPARE(readText(settings::settingsFilePath()), prepared);
+    }
+
+    void splitterModeButtonCyclesAndModeOneResetsOnResize()
+    {
+        auto w = openWindow(path("o"), path("n"));
+        QVERIFY(w);
+        auto *mode = w->findChild<QToolButton *>(QStringLiteral("BtnWinMode"));
+        QCOMPARE(w->risizeMode(), 0);
+        QCOMPARE(mode->text(), QStringLiteral("▽"));
+        QCOMPARE(mode->toolTip(), QStringLiteral("区切バー位置比率固定"));
+        QTest::mouseClick(mode, Qt::LeftButton);
+        QCOMPARE(mode->text(), QStringLiteral("⊿"));
+        QCOMPARE(mode->toolTip(), QStringLiteral("フォームリサイズ時に区切バー位置リセット"));
+
+        // Mode 1: a resize puts a moved splitter back to its default place.
+        QSplitter *left = w->pane(0)->splitter();
+        const int total = left->sizes().value(0) + left->sizes().value(1);
+        left->setSizes({total - 60, 60});
+        w->resize(w->width() - 20, w->height());
+        QTRY_COMPARE(left->sizes().value(0), 2040 / 15);
+
+        QTest::mouseClick(mode, Qt::LeftButton);
+        QCOMPARE(mode->text(), QStringLiteral("◇"));
+        QCOMPARE(mode->toolTip(), QStringLiteral("区切バー位置は常に可変"));
+        w->close();
+        QCOMPARE(settings::ReadSetting("Settings", "RisizeMode", ""), std::string("2"));
     }
 
     void clearCommandRemovesTheSettingsAndWritesNothing()
