@@ -239,6 +239,29 @@ private Q_SLOTS:
         QVERIFY(!exists(path("home/Dorvanr.Log")));
     }
 
+    // The asking dialog shows its whole message; the picture goes to
+    // $DORVAN_SCREENSHOT_DIR/DorvanF1.png when that is set.
+    void asksWithItsWholeMessageInView()
+    {
+        writeFile(path("old/長い名前のファイル.txt"), "a\r\n");
+        writeFile(path("new/長い名前のファイル.txt"), "b\r\n");
+        m_options.StartMsg = 1;
+        ui::DorvanF1 dialog(compRequest({"長い名前のファイル.txt"}), m_options, m_flags, m_sink);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto *message = dialog.findChild<QLabel *>(QStringLiteral("LblMSG"));
+        const QFontMetrics metrics(message->font());
+        for (const QString &line : message->text().split(QLatin1Char('\n')))
+            QVERIFY2(metrics.horizontalAdvance(line) <= message->width(), qPrintable(line));
+        const QPixmap picture = dialog.grab();
+        QVERIFY(!picture.isNull());
+        const QByteArray dir = qgetenv("DORVAN_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            QVERIFY(picture.save(QFile::decodeName(dir) + QStringLiteral("/DorvanF1.png")));
+        QTest::mouseClick(button(dialog, "BtnNO"), Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+    }
+
     // StartMsg off: no click; the report equals the command line's, the
     // result list gets the numbered rows, the history and the debug log a line.
     void startMsgOffRunsAtOnceLikeTheCommandLine()
@@ -331,6 +354,10 @@ private Q_SLOTS:
             beat.start();
             QTimer::singleShot(40, &dialog, [&] {
                 valueAtFirstStop = bar->value();
+                const QByteArray dir = qgetenv("DORVAN_SCREENSHOT_DIR");
+                if (!dir.isEmpty())
+                    dialog.grab().save(QFile::decodeName(dir) +
+                                       QStringLiteral("/DorvanF1-running.png"));
                 QTest::mouseClick(button(dialog, "BtnStop"), Qt::LeftButton);
                 QTimer::singleShot(40, &dialog, [&] {
                     valueAtSecondStop = bar->value();
