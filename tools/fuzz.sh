@@ -23,7 +23,8 @@ cmake -S tests/fuzz -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 >/dev
 cmake --build build-fuzz
 
 status=0
-for fuzzer in fuzz_judge_code fuzz_line_converter fuzz_info_file fuzz_settings fuzz_wildcard; do
+for fuzzer in fuzz_judge_code fuzz_line_converter fuzz_info_file fuzz_settings fuzz_wildcard \
+    fuzz_history; do
     mkdir -p "build-fuzz/corpus/$fuzzer"
     log=build-fuzz/$fuzzer.log
     echo "fuzz: $fuzzer for ${seconds}s"

@@ -66,6 +66,9 @@ std::string SavePattern(PatternSlot &slot, int n)
     const std::string path = patternFilePath(n);
     if (slot.Name.empty())
         return removeFile(path);
+    // A line break would end the Name line and start lines of its own.
+    if (slot.Name.find_first_of("\r\n") != std::string::npos)
+        return "a pattern name is one line";
     std::string text = "[Pattern]\r\nName=" + slot.Name + "\r\n[Option]\r\n";
     for (const settings::OptionSpec &spec : settings::patternFields())
         text += std::string(spec.name) + "=" + spec.valueText(slot.Values) + "\r\n";

@@ -42,7 +42,7 @@ std::vector<std::string> LoadPattern(PatternSlot &slot, int n);
 // Trims the slot's name; writes the slot to its file, or removes the file
 // when the trimmed name is empty (a missing file is no error). Returns an
 // empty text on success, else the reason the file could not be written or
-// removed.
+// removed (a name holding a line break is refused, nothing written).
 std::string SavePattern(PatternSlot &slot, int n);
 // Removes slot n's file and frees the slot (the delete button after Yes).
 std::string DeletePattern(PatternSlot &slot, int n);

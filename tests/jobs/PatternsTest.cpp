@@ -67,6 +67,10 @@ TEST_F(PatternsTest, BlankNameOrDeleteRemovesTheFileAndAMissingFileIsAFreeSlot)
     EXPECT_FALSE(fileExists(file));
     EXPECT_EQ(slot.Name, "");
 
+    slot.Name = "two\n[Option]\nOptMatch=0";
+    EXPECT_NE(SavePattern(slot, 2), "") << "a name is one line";
+    EXPECT_FALSE(fileExists(file));
+
     PatternSlot loaded;
     loaded.Name = "stale";
     loaded.Values.OptMatch = 42;
