@@ -245,8 +245,8 @@ void Matcher::plainSearch()
 std::uint64_t Matcher::runHash(const LineWindow &side, int distance) const
 {
     std::uint64_t h = 0x243F6A8885A308D3ull;
-    for (int k = 0; k < m_match; ++k) {
-        h ^= side.at(side.ahead(distance + k)).hash;
+    for (int k = 0, slot = side.ahead(distance); k < m_match; ++k, slot = side.following(slot)) {
+        h ^= side.at(slot).hash;
         h *= 0x9E3779B97F4A7C15ull;
         h ^= h >> 31;
     }
@@ -290,11 +290,13 @@ int Matcher::indexedReach(const LineWindow &side) const
 // distances 0 to available - 1).
 bool Matcher::runHolds(int oldDistance, int newDistance, int oldAvailable, int newAvailable) const
 {
+    if (oldDistance + m_match - 1 >= oldAvailable || newDistance + m_match - 1 >= newAvailable)
+        return false;
+    int o = m_old.ahead(oldDistance), n = m_new.ahead(newDistance);
     for (int k = 1; k < m_match; ++k) {
-        const int od = oldDistance + k, nd = newDistance + k;
-        if (od >= oldAvailable || nd >= newAvailable)
-            return false;
-        if (!keysEqual(m_old.at(m_old.ahead(od)), m_new.at(m_new.ahead(nd))))
+        o = m_old.following(o);
+        n = m_new.following(n);
+        if (!keysEqual(m_old.at(o), m_new.at(n)))
             return false;
     }
     return true;
@@ -365,8 +367,11 @@ bool Matcher::runReachesMatch(int &run, int &runChecked, int to, int oldAvailabl
                               int newAvailable) const
 {
     to = std::min({to, oldAvailable - 1, newAvailable - 1});
+    int o = m_old.ahead(runChecked), n = m_new.ahead(runChecked);
     for (int d = runChecked + 1; d <= to; ++d) {
-        run = keysEqual(m_old.at(m_old.ahead(d)), m_new.at(m_new.ahead(d))) ? run + 1 : 0;
+        o = m_old.following(o);
+        n = m_new.following(n);
+        run = keysEqual(m_old.at(o), m_new.at(n)) ? run + 1 : 0;
         if (run >= m_match)
             return true;
     }
