@@ -10,6 +10,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -25,11 +26,13 @@ using test::writeFile;
 constexpr unsigned kTimeLimitSeconds = 20;
 
 // build/dorvan started in cwd with standard output and error going to files
-// in scratch; killed by SIGALRM when it outlives the time limit.
+// in scratch; killed by SIGALRM when it outlives the time limit. With a file
+// size limit every write past it fails (EFBIG), as on a full disk.
 class Child
 {
 public:
-    Child(const std::vector<std::string> &args, const std::string &cwd, const std::string &scratch)
+    Child(const std::vector<std::string> &args, const std::string &cwd, const std::string &scratch,
+          rlim_t fileSizeLimit = 0)
         : m_out(scratch + "/.stdout"), m_err(scratch + "/.stderr")
     {
         m_pid = ::fork();
@@ -40,6 +43,11 @@ public:
         if (!std::freopen(m_out.c_str(), "w", stdout) || !std::freopen(m_err.c_str(), "w", stderr))
             ::_exit(127);
         ::alarm(kTimeLimitSeconds); // kept across exec
+        if (fileSizeLimit > 0) {
+            std::signal(SIGXFSZ, SIG_IGN); // an ignored signal stays ignored across exec
+            struct rlimit limit = {fileSizeLimit, fileSizeLimit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
         std::vector<std::string> copy = args;
         std::string bin = DORVAN_BINARY;
         std::vector<char *> argv{bin.data()};
@@ -348,6 +356,70 @@ TEST_F(DataSafetyTest, AReportIntoANamedPipeReachesItsReader)
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(got.find("one"), std::string::npos) << got;
     EXPECT_NE(got.find("two"), std::string::npos) << got;
+}
+
+} // namespace
+} // namespace dorvan::app
+
+namespace dorvan::app {
+namespace {
+
+// On a full disk every output of a job fails: each says so, the job exits 2,
+// and every previous file (reports, difference files, CSV list) stays whole.
+TEST_F(DataSafetyTest, AFullDiskKeepsEveryPreviousOutput)
+{
+    // Long names make the CSV list longer than the size limit while the
+    // messages on standard error stay below it.
+    const std::string header = "No.,OldFileName,OldStep,NewFileName,NewStep,Rep,Add,Del,Total\r\n";
+    std::vector<std::string> kept = {"Dorvan.CSV"};
+    for (char c : std::string("abcde")) {
+        const std::string name = std::string(90, c) + ".txt";
+        writeFile(path("old/" + name), "one\r\n");
+        writeFile(path("new/" + name), "two\r\n");
+        kept.push_back(name);
+        kept.push_back(std::string(90, c) + "_txt_COMP.TXT");
+    }
+    for (const std::string &name : kept)
+        if (name.find("COMP") != std::string::npos || name == "Dorvan.CSV")
+            writeFile(path("old/" + name), header + "previous " + name);
+    test::RunResult r = Child({"--comp", "old", "new", "--csv"}, dir(), dir(), 1000).wait();
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("List Write Error: OUTPUT:File too large"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("CSV File Write Error: File too large"), std::string::npos) << r.err;
+    for (const std::string &name : kept) {
+        if (name.find("COMP") == std::string::npos && name != "Dorvan.CSV")
+            continue;
+        EXPECT_EQ(readFile(path("old/" + name)), header + "previous " + name) << name;
+    }
+    EXPECT_EQ(othersIn(path("old"), kept), std::vector<std::string>{});
+}
+
+// Two runs on one output never mix: the report is whole, one run's or the
+// other's.
+TEST_F(DataSafetyTest, TwoRunsOnOneOutputLeaveOneWholeReport)
+{
+    writeFile(path("a.txt"), numbered("line", 60000, 3));
+    writeFile(path("b.txt"), numbered("line", 60000, 2));
+    writeFile(path("c.txt"), numbered("line", 50000, 5));
+    std::filesystem::create_directories(path("s1"));
+    std::filesystem::create_directories(path("s2"));
+    const std::vector<std::string> one = {"--old", "a.txt", "--new", "b.txt", "--out", "r.txt"};
+    const std::vector<std::string> two = {"--old", "a.txt", "--new", "c.txt", "--out", "r.txt"};
+    Child first(one, dir(), path("s1"));
+    Child second(two, dir(), path("s2"));
+    EXPECT_EQ(first.wait().status, 0);
+    EXPECT_EQ(second.wait().status, 0);
+    const std::string report = readFile(path("r.txt"));
+    Child(one, dir(), path("s1")).wait();
+    const std::string whole1 = readFile(path("r.txt"));
+    Child(two, dir(), path("s2")).wait();
+    const std::string whole2 = readFile(path("r.txt"));
+    // The reports differ only in their time stamps: compare their lengths
+    // and their last lines (the summary).
+    const bool isOne = report.size() == whole1.size(), isTwo = report.size() == whole2.size();
+    EXPECT_TRUE(isOne || isTwo) << report.size() << " " << whole1.size() << " " << whole2.size();
+    EXPECT_EQ(report.substr(report.size() - 200),
+              (isOne ? whole1 : whole2).substr((isOne ? whole1 : whole2).size() - 200));
 }
 
 } // namespace
