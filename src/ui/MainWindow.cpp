@@ -314,6 +314,7 @@ QWidget *DorvanF0::createBottom()
     const QString dirCaptions[3] = {QStringLiteral("Old Dir"), QStringLiteral("New Dir"),
                                     QStringLiteral("Else")};
     auto *group = new QButtonGroup(frame);
+    m_listDirGroup = group;
     for (int i = 0; i < 3; ++i) {
         auto *r = new QRadioButton(dirCaptions[i], frame);
         r->setObjectName(QStringLiteral("OptListDir_%1").arg(i));
@@ -572,8 +573,7 @@ void DorvanF0::checkFixedOutputDir()
         return;
     }
     // The fixed directory comes before any choice: none of the three is on.
-    for (QRadioButton *r : m_optListDir)
-        r->setAutoExclusive(false), r->setChecked(false), r->setAutoExclusive(true);
+    clearOutputLocationButtons();
     m_btnListElse->setEnabled(false);
 }
 
@@ -1073,13 +1073,18 @@ void DorvanF0::chooseOutputLocation(int i)
     if (ui::chooseOutputLocation(env, m_options, i)) {
         m_elseDir = state.output.ElseDir;
     } else {
-        for (QRadioButton *r : m_optListDir) {
-            r->setAutoExclusive(false);
-            r->setChecked(false);
-            r->setAutoExclusive(true);
-        }
+        clearOutputLocationButtons();
     }
     updateStatus();
+}
+
+// No location button on: the fixed output directory is in force.
+void DorvanF0::clearOutputLocationButtons()
+{
+    m_listDirGroup->setExclusive(false);
+    for (QRadioButton *r : m_optListDir)
+        r->setChecked(false);
+    m_listDirGroup->setExclusive(true);
 }
 
 void DorvanF0::showOptions()

@@ -20,6 +20,7 @@
 
 class QAction;
 class QActionGroup;
+class QButtonGroup;
 class QCheckBox;
 class QLabel;
 class QMenu;
@@ -142,6 +143,7 @@ private:
     void showVersion();
     void chooseElseDir();
     void chooseOutputLocation(int i);
+    void clearOutputLocationButtons();
     void showOptions();
     void notYet(const QString &what);
     void updateStatus();
@@ -176,6 +178,7 @@ private:
     QToolButton *m_btnWinMode = nullptr;
     ResultList *m_outList = nullptr;
     std::array<QRadioButton *, 3> m_optListDir{};
+    QButtonGroup *m_listDirGroup = nullptr;
     QToolButton *m_btnListElse = nullptr;
     QCheckBox *m_optSbnList = nullptr;
     QCheckBox *m_optCsvList = nullptr;

@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
@@ -475,6 +476,44 @@ private Q_SLOTS:
             w->close();
         }
         QCOMPARE(readText(settings::settingsFilePath()), prepared);
+    }
+
+    void aFixedOutputDirectoryComesFirstUntilReleased()
+    {
+        settings::WriteSetting("Option", "ContOutDir", 1);
+        settings::WriteSetting("Option", "ContOutDirPath", spath("gone"));
+        {
+            auto w = openWindow(path("o"), path("n"));
+            QVERIFY(w);
+            QCOMPARE(
+                m_messages,
+                QStringList({QStringLiteral("出力結果ﾌｧｲﾙを出力するﾃﾞｨﾚｸﾄﾘが見つかりません")}));
+            QCOMPARE(w->options().ContOutDir, 0);
+            QVERIFY(w->findChild<QRadioButton *>(QStringLiteral("OptListDir_0"))->isChecked());
+        }
+        m_messages.clear();
+        std::filesystem::create_directories(spath("fixed"));
+        settings::WriteSetting("Option", "ContOutDirPath", spath("fixed"));
+        auto w = openWindow(path("o"), path("n"));
+        QVERIFY(w);
+        QVERIFY(m_messages.isEmpty());
+        QCOMPARE(w->outputState().OutputLocation, core::ResultLocation::ContOutDirPath);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(
+                !w->findChild<QRadioButton *>(QStringLiteral("OptListDir_%1").arg(i))->isChecked());
+        auto *newDir = w->findChild<QRadioButton *>(QStringLiteral("OptListDir_1"));
+
+        m_answer = QMessageBox::No; // keep the fixed directory
+        QTest::mouseClick(newDir, Qt::LeftButton);
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY(!newDir->isChecked());
+        QCOMPARE(w->outputState().OutputLocation, core::ResultLocation::ContOutDirPath);
+
+        m_answer = QMessageBox::Yes;
+        QTest::mouseClick(newDir, Qt::LeftButton);
+        QVERIFY(newDir->isChecked());
+        QCOMPARE(w->options().ContOutDir, 0);
+        QCOMPARE(w->outputState().OutputLocation, core::ResultLocation::NewDir);
     }
 
     void splitterModeButtonCyclesAndModeOneResetsOnResize()
