@@ -146,27 +146,21 @@ void openFileManager(const std::string &directory)
     QDesktopServices::openUrl(QUrl::fromLocalFile(q(directory)));
 }
 
-void copyListText(QWidget *parent, const std::string &directory)
+void copyListText(QWidget *, const std::string &directory)
 {
     BusyPointer busy;
-    const auto names = jobs::ListFileNames(directory);
-    if (!names) {
-        warn(parent, q(directory) + QStringLiteral("\r\nﾃﾞｨﾚｸﾄﾘを読み込めません"));
-        return;
-    }
-    toClipboard(jobs::listText(*names));
+    // A directory that cannot be read lists no names; the text still goes out.
+    toClipboard(
+        jobs::listText(jobs::ListFileNames(directory).value_or(std::vector<std::string>{})));
 }
 
-void copyCompareText(QWidget *parent, const std::string &oldDir, const std::string &newDir)
+void copyCompareText(QWidget *, const std::string &oldDir, const std::string &newDir)
 {
     BusyPointer busy;
-    const auto oldNames = jobs::ListFileNames(oldDir);
-    const auto newNames = jobs::ListFileNames(newDir);
-    if (!oldNames || !newNames) {
-        warn(parent, q(oldNames ? newDir : oldDir) + QStringLiteral("\r\nﾃﾞｨﾚｸﾄﾘを読み込めません"));
-        return;
-    }
-    toClipboard(jobs::compareText(oldDir, newDir, jobs::compareNames(*oldNames, *newNames)));
+    const std::vector<std::string> none;
+    const auto oldNames = jobs::ListFileNames(oldDir).value_or(none);
+    const auto newNames = jobs::ListFileNames(newDir).value_or(none);
+    toClipboard(jobs::compareText(oldDir, newDir, jobs::compareNames(oldNames, newNames)));
 }
 
 } // namespace dorvan::ui

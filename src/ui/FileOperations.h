@@ -44,7 +44,7 @@ void openFileManager(const std::string &directory);
 
 // Puts the list text of one directory, or the compare text of two, on the
 // clipboard with the busy pointer shown meanwhile. A directory that cannot
-// be read is reported.
+// be read lists no names.
 void copyListText(QWidget *parent, const std::string &directory);
 void copyCompareText(QWidget *parent, const std::string &oldDir, const std::string &newDir);
 

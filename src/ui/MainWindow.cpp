@@ -1,5 +1,7 @@
 #include "MainWindow.h"
 
+#include "FileOperations.h"
+#include "HistoryDialog.h"
 #include "JobCommands.h"
 #include "MainWindowMessages.h"
 #include "MainWindowVersion.h"
@@ -197,7 +199,7 @@ void DorvanF0::createControls()
             if (!m_timer1->isActive())
                 return; // the popup has opened already
             m_timer1->stop();
-            notYet(QStringLiteral("ﾃﾞｨﾚｸﾄﾘ履歴"));
+            openHistory(m_dirOpenPane);
         });
         connect(p, &FilePane::filesDropped, this, [this] {
             raise();
@@ -896,39 +898,40 @@ void DorvanF0::showPanePopup(int index, bool onFiles, const QPoint &globalPos)
         connect(a, &QAction::triggered, this, run);
         return a;
     };
-    auto later = [this](const QString &what) { return [this, what] { notYet(what); }; };
     const bool files = onFiles;
+    const std::string target = files ? selectedFile(index) : std::string();
     QAction *open = item("MenuPopAPStart", QStringLiteral("関連付けAPで開く(&O)"), files,
                          [this, index] { fileActivatedOpen(index); });
     QAction *match =
         item("MenuPopMatchSelect", QStringLiteral("対Dir同名ﾌｧｲﾙ選択(&S)"), files,
              [this, index] { pane(1 - index)->selectNames(pane(index)->selectedNames()); });
-    if (files) {
-        QMenu *sendTo = m_popMenu->addMenu(QStringLiteral("送る(&T)"));
-        sendTo->setObjectName(QStringLiteral("MenuPopSendTo"));
-        QAction *none = sendTo->addAction(QStringLiteral("(なし)"));
-        none->setObjectName(QStringLiteral("MenuPopSendAP_0"));
-        connect(none, &QAction::triggered, this, later(QStringLiteral("送る")));
-    }
-    m_popMenu->addSeparator()->setObjectName(QStringLiteral("POPMenuLine1"));
+    // Without a send-to entry the item and the separator after it are hidden.
+    if (files && addSendToMenu(m_popMenu, target))
+        m_popMenu->addSeparator()->setObjectName(QStringLiteral("POPMenuLine1"));
     item("MenuPopStepCnt",
          files ? QStringLiteral("ｽﾃｯﾌﾟｶｳﾝﾄ(&S)") : QStringLiteral("ｽﾃｯﾌﾟｶｳﾝﾄ(CSV)(&S)"), true,
          [this, index, files] {
              runCommand(files ? WindowCommand::StepCnt : WindowCommand::StepCSV, index);
          });
     item("MenuPopDirClip", QStringLiteral("一覧ﾃｷｽﾄ作成"), true,
-         later(QStringLiteral("一覧ﾃｷｽﾄ作成")));
-    item("MenuPopCompClip", QStringLiteral("比較ﾃｷｽﾄ作成"), true,
-         later(QStringLiteral("比較ﾃｷｽﾄ作成")));
+         [this, index] { copyListText(this, pane(index)->highlightedDirectory()); });
+    item("MenuPopCompClip", QStringLiteral("比較ﾃｷｽﾄ作成"), true, [this] {
+        copyCompareText(this, pane(0)->highlightedDirectory(), pane(1)->highlightedDirectory());
+    });
     m_popMenu->addSeparator()->setObjectName(QStringLiteral("POPMenuLine2"));
     item("MenuPopDirDatEdit", QStringLiteral("ﾃﾞｨﾚｸﾄﾘ情報作成(&M)"), !files,
          [this, index] { runCommand(WindowCommand::DirEditPane, index); });
     item("MenuPopCurentADD", QStringLiteral("ｶﾚﾝﾄﾃﾞｨﾚｸﾄﾘﾃﾞｰﾀ追加(&A)"), !files,
-         later(QStringLiteral("ｶﾚﾝﾄﾃﾞｨﾚｸﾄﾘﾃﾞｰﾀ追加")));
-    item("MenuPOPFileCopy", QStringLiteral("逆ﾌｫﾙﾀﾞへﾌｧｲﾙｺﾋﾟｰ"), files,
-         later(QStringLiteral("逆ﾌｫﾙﾀﾞへﾌｧｲﾙｺﾋﾟｰ")));
+         [this, index] { jobs::AddHistoryEntry(pane(index)->highlightedDirectory()); });
+    item("MenuPOPFileCopy", QStringLiteral("逆ﾌｫﾙﾀﾞへﾌｧｲﾙｺﾋﾟｰ"), files, [this, index, target] {
+        if (copyToDirectory(this, target, pane(1 - index)->directory()))
+            pane(1 - index)->refresh();
+    });
     item("MenuPOPDeleteFile", QStringLiteral("ﾌｧｲﾙ削除"), files && m_options.DELMenuVisible == 0,
-         later(QStringLiteral("ﾌｧｲﾙ削除")));
+         [this, index, target] {
+             if (deleteToTrash(this, target))
+                 pane(index)->refresh();
+         });
     item("MenuPopDirExp", QStringLiteral("ｴｸｽﾌﾟﾛｰﾗを開く(&O)"), !files, [this, index] {
         QDesktopServices::openUrl(QUrl::fromLocalFile(qs(pane(index)->highlightedDirectory())));
     });
@@ -947,9 +950,7 @@ void DorvanF0::fileActivatedOpen(int index)
     const std::vector<std::string> names = pane(index)->selectedNames();
     if (names.empty())
         return;
-    const std::string dir = pane(index)->directory();
-    QDesktopServices::openUrl(
-        QUrl::fromLocalFile(qs(dir == "/" ? "/" + names.front() : dir + "/" + names.front())));
+    openWithApplication(this, selectedFile(index));
 }
 
 void DorvanF0::showResultPopup(const QPoint &pos)
@@ -962,10 +963,12 @@ void DorvanF0::showResultPopup(const QPoint &pos)
         action(menu, QStringLiteral("MenuPopAPStart"), QStringLiteral("関連付けAPで開く(&O)"));
     open->setEnabled(row >= 0 && !m_outList->pathAt(row).isEmpty());
     connect(open, &QAction::triggered, this, [this, row] { openResult(row); });
-    QAction *send = action(menu, QStringLiteral("MenuPopSendTo"), QStringLiteral("送る(&T)"));
-    connect(send, &QAction::triggered, this, [this] { notYet(QStringLiteral("送る")); });
+    const std::string file = row >= 0 ? m_outList->pathAt(row).toStdString() : std::string();
+    addSendToMenu(menu, file);
     QAction *del = action(menu, QStringLiteral("MenuPOPDeleteFile"), QStringLiteral("ﾌｧｲﾙ削除"));
-    connect(del, &QAction::triggered, this, [this] { notYet(QStringLiteral("ﾌｧｲﾙ削除")); });
+    del->setEnabled(!file.empty());
+    del->setVisible(m_options.DELMenuVisible == 0);
+    connect(del, &QAction::triggered, this, [this, file] { deleteToTrash(this, file); });
     menu->addSeparator();
     connect(action(menu, QStringLiteral("MenuPopListClear"), QStringLiteral("結果一覧ｸﾘｱ(&C)")),
             &QAction::triggered, this, &DorvanF0::clearResults);
@@ -981,7 +984,7 @@ void DorvanF0::openResult(int row)
         message(QMessageBox::Warning, path + QStringLiteral("が見つかりません"));
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    openWithApplication(this, path.toStdString());
 }
 
 void DorvanF0::addResultRow(const QString &text, const QString &path)
@@ -1153,9 +1156,40 @@ void DorvanF0::runCommand(WindowCommand command, int index)
     updateStatus();
 }
 
-void DorvanF0::notYet(const QString &what)
+std::string DorvanF0::selectedFile(int index) const
 {
-    message(QMessageBox::Information, what + QStringLiteral(" はまだ使えません"));
+    const std::vector<std::string> names = pane(index)->selectedNames();
+    if (names.empty())
+        return {};
+    return core::DirWithSep(pane(index)->directory()) + names.front();
+}
+
+bool DorvanF0::addSendToMenu(QMenu *menu, const std::string &file)
+{
+    const std::vector<jobs::SendToItem> items =
+        jobs::listSendToItems(sendToFolder(m_options.SendToDRV != 0, m_programDir, m_sendTo));
+    if (items.empty())
+        return false;
+    QMenu *sendToMenu = menu->addMenu(QStringLiteral("送る(&T)"));
+    sendToMenu->setObjectName(QStringLiteral("MenuPopSendTo"));
+    for (size_t i = 0; i < items.size(); ++i) {
+        QAction *a = sendToMenu->addAction(QString::fromStdString(items[i].caption));
+        a->setObjectName(QStringLiteral("MenuPopSendAP_%1").arg(i));
+        a->setEnabled(!file.empty());
+        connect(a, &QAction::triggered, this,
+                [this, item = items[i], file] { sendTo(this, item, file); });
+    }
+    return true;
+}
+
+void DorvanF0::openHistory(int index)
+{
+    // Window-modal, without a nested event loop: the dialog deletes itself
+    // when it closes.
+    auto *dlg = new DorvanFr(
+        index, [this](int p, const std::string &dir) { movePane(p, dir); }, this);
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    dlg->open();
 }
 
 void DorvanF0::setStatusText(const QString &text)

@@ -145,7 +145,11 @@ private:
     void chooseOutputLocation(int i);
     void clearOutputLocationButtons();
     void showOptions();
-    void notYet(const QString &what);
+    // The first selected file of a pane, with its directory; empty when none.
+    std::string selectedFile(int index) const;
+    // Adds the send-to submenu for file; false (nothing added) without entries.
+    bool addSendToMenu(QMenu *menu, const std::string &file);
+    void openHistory(int index);
     void updateStatus();
     QMessageBox::StandardButton
     message(QMessageBox::Icon icon, const QString &text,

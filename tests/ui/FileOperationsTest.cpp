@@ -146,8 +146,13 @@ private Q_SLOTS:
                      QStringLiteral("\n\n追加されたファイル\né.txt\n\n削除されたファイル\na.txt\n\n"
                                     "一致するファイル\nb.txt\n"));
         QVERIFY(!QGuiApplication::overrideCursor());
-        ui::copyListText(nullptr, spath("missing"));
-        QCOMPARE(m_questions.size(), 1);
+        ui::copyCompareText(nullptr, spath("missing"), spath("n"));
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("OLD : ") + path(QStringLiteral("missing")) +
+                     QStringLiteral("\nNEW : ") + path(QStringLiteral("n")) +
+                     QStringLiteral("\n\n追加されたファイル\nb.txt\né.txt\n\n削除されたファイル\n\n"
+                                    "一致するファイル\n"));
+        QVERIFY(m_questions.isEmpty());
     }
 };
 

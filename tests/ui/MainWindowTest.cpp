@@ -572,9 +572,13 @@ private Q_SLOTS:
         QTest::mouseRelease(button, Qt::LeftButton);
         QVERIFY(m_messages.isEmpty()); // the release after the popup does nothing more
 
-        // A quick click opens the history instead.
+        // A quick click opens the history dialog instead (closed here as the
+        // close box would).
         QTest::mouseClick(button, Qt::LeftButton);
-        QCOMPARE(m_messages.size(), 1);
+        auto *history = w->findChild<QDialog *>(QStringLiteral("DorvanFr"));
+        QVERIFY(history && history->isVisible());
+        history->reject();
+        QVERIFY(m_messages.isEmpty());
     }
 };
 
