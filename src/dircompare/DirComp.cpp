@@ -1,5 +1,6 @@
 #include "DirComp.h"
 
+#include "DirWalk.h"
 #include "Expand.h"
 #include "Wildcard.h"
 
@@ -105,7 +106,7 @@ public:
         }
         m_reportOpen = true;
         if (!expandSides())
-            return failed();
+            return m_stoppedEarly ? stopped() : failed();
         DirCompReport report(m_file, m_options.PrintDCompLen);
         report.writeHeader(createdTime(), header(m_old), header(m_new));
         // Each side was sorted as soon as it was expanded.
@@ -128,7 +129,24 @@ private:
             return "OLD";
         if (m_new.infoFile && core::sameFile(m_job.OutputPath, m_new.path))
             return "NEW";
+        if (!m_old.infoFile && replacesAListedFile(m_old.path))
+            return "OLD";
+        if (!m_new.infoFile && replacesAListedFile(m_new.path))
+            return "NEW";
         return nullptr;
+    }
+
+    // A file of a walked tree would be listed and then replaced by the
+    // report; an earlier report (its first line is the header's creation
+    // line) may be replaced there.
+    bool replacesAListedFile(const std::string &dir) const
+    {
+        if (!fileInsideTree(m_job.OutputPath, dir))
+            return false;
+        static const std::string created = charset::toSjis("作成  ");
+        std::string first = firstLine(m_job.OutputPath);
+        size_t text = first.find_first_not_of(' ');
+        return text == std::string::npos || first.compare(text, created.size(), created) != 0;
     }
 
     bool openInfoFile(const Side &side, charset::LineReader &reader, const char *title)
@@ -171,67 +189,63 @@ private:
         return old ? "Old Directory Read Error" : "New Directory Read Error";
     }
 
-    // Both sides are expanded on threads of their own while this thread
-    // lets pending events run and watches the stop flag, so that the stop
-    // button answers during a long walk; a stop abandons both walks, and the
-    // merge then ends at once, stopped. The messages come in the order of a
-    // one-side-after-the-other run, and an Old side that fails reports
-    // alone, as if New had not begun. Two information files are read one
-    // after the other: their decoding shares one converter.
+    // Lets window events run and reads the stop flag; called on this thread
+    // only, at every directory of the Old side and while New is awaited.
+    bool keepExpanding()
+    {
+        m_services.yield();
+        if (m_services.StopRequested())
+            m_stoppedEarly = true;
+        return !m_stoppedEarly;
+    }
+
+    // The New side is expanded on a thread of its own while this thread
+    // expands the Old side; the messages come in the order of a one-side-
+    // after-the-other run, and an Old side that fails reports alone, as if
+    // New had not begun. Two information files are read one after the
+    // other: their decoding shares one converter. A stop ends the job here,
+    // before the report is written.
     bool expandSides()
     {
         std::string message = "旧ﾃﾞｨﾚｸﾄﾘ情報 展開中...";
         m_services.setJobMessage(message);
         ExpandSettings oldSettings = expandSettings();
-        ExpandSettings newSettings = oldSettings;
-        std::atomic<bool> abandonOld{false}, abandonNew{false};
-        oldSettings.abandon = &abandonOld;
-        newSettings.abandon = &abandonNew;
-        std::string oldError, newError;
-        bool oldOk = false, newOk = false;
-        std::atomic<bool> oldDone{false}, newDone{false};
-        const bool sequential = m_old.infoFile && m_new.infoFile;
-        std::thread oldThread([&] {
-            oldOk = expandSide(m_old, m_oldReader, oldSettings, oldError);
-            oldDone = true;
-            if (sequential) {
-                if (oldOk)
-                    newOk = expandSide(m_new, m_newReader, newSettings, newError);
-                newDone = true;
-            }
-        });
+        oldSettings.goOn = [this] { return keepExpanding(); };
+        ExpandSettings newSettings = expandSettings();
+        std::atomic<bool> abandonNew{false};
+        std::atomic<bool> newDone{false};
+        newSettings.goOn = [&abandonNew] { return !abandonNew.load(std::memory_order_relaxed); };
+        std::string newError;
+        bool newOk = false;
         std::thread newThread;
-        if (!sequential)
+        if (!(m_old.infoFile && m_new.infoFile))
             newThread = std::thread([&] {
                 newOk = expandSide(m_new, m_newReader, newSettings, newError);
                 newDone = true;
             });
-        bool oldReported = false;
-        // A walk that ends within a few milliseconds lets no events run.
-        const auto start = std::chrono::steady_clock::now();
-        while (!(oldDone && newDone)) {
-            if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(10))
-                m_services.yield();
-            if (m_services.StopRequested())
-                abandonOld = abandonNew = true;
-            if (oldDone && !oldReported) {
-                oldReported = true;
-                if (!oldOk)
-                    abandonNew = true;
-                else
-                    m_services.setJobMessage(message + "\r\n新ﾃﾞｨﾚｸﾄﾘ情報 展開中...");
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        oldThread.join();
-        if (newThread.joinable())
-            newThread.join();
+        std::string oldError;
+        bool oldOk = expandSide(m_old, m_oldReader, oldSettings, oldError);
         if (!oldOk) {
-            m_services.messageBox(readErrorTitle(m_old, true), oldError);
+            abandonNew = true;
+            if (newThread.joinable())
+                newThread.join();
+            if (!m_stoppedEarly)
+                m_services.messageBox(readErrorTitle(m_old, true), oldError);
             return false;
         }
-        if (!oldReported)
-            m_services.setJobMessage(message + "\r\n新ﾃﾞｨﾚｸﾄﾘ情報 展開中...");
+        message += "\r\n新ﾃﾞｨﾚｸﾄﾘ情報 展開中...";
+        m_services.setJobMessage(message);
+        if (newThread.joinable()) {
+            while (!newDone && keepExpanding())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            abandonNew = m_stoppedEarly;
+            newThread.join();
+        } else {
+            newSettings.goOn = oldSettings.goOn;
+            newOk = expandSide(m_new, m_newReader, newSettings, newError);
+        }
+        if (m_stoppedEarly)
+            return false;
         if (!newOk)
             m_services.messageBox(readErrorTitle(m_new, false), newError);
         return newOk;
@@ -430,13 +444,14 @@ private:
         }
     }
 
-    DirCompResult failed()
+    // The job ends without a report; the previous one stays as it was.
+    DirCompResult failed(JobStatus status = JobStatus::Failed)
     {
         m_oldReader.close();
         m_newReader.close();
         if (m_reportOpen)
             m_file.discard();
-        m_result.status = JobStatus::Failed;
+        m_result.status = status;
         m_result.summary = oneLineSummary(m_result.counts);
         return m_result;
     }
@@ -444,6 +459,7 @@ private:
     // A stopped compare leaves the previous report as it was.
     DirCompResult stopped()
     {
+        m_result.status = JobStatus::Stopped;
         m_reportOpen = false;
         m_file.discard();
         m_result.summary = oneLineSummary(m_result.counts);
@@ -475,6 +491,7 @@ private:
     charset::LineReader m_newReader;
     charset::OutFile m_file;
     bool m_reportOpen = false;
+    bool m_stoppedEarly = false; // a stop while the sides were expanded
     DirCompResult m_result;
     double m_step = 0;
     std::int64_t m_processed = 0;

@@ -5,6 +5,7 @@
 #include "NameCodec.h"
 
 #include "charset/TextIO.h"
+#include "core/Text.h"
 
 #include <unistd.h>
 
@@ -77,6 +78,15 @@ std::string rootLine(const std::string &dir)
 DirEditResult DirEdit(const core::CompareJob &job, core::RunServices &services)
 {
     DirEditResult result;
+    // A file of the tree would be replaced by its own listing; an earlier
+    // information file of this tree (its first line is this root line) is
+    // the one output the job may replace there.
+    if (fileInsideTree(job.OutputPath, job.OldPath) &&
+        firstLine(job.OutputPath) != rootLine(job.OldPath)) {
+        services.messageBox("List Open Error", core::outputIsInputMessage("OLD", job.OutputPath));
+        result.ok = false;
+        return result;
+    }
     charset::OutFile file;
     if (!file.create(job.OutputPath)) {
         services.messageBox("List Open Error", file.error() + "\r\n" + job.OutputPath);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <dirent.h>
 #include <fcntl.h>
@@ -579,6 +580,50 @@ private:
 };
 
 } // namespace
+
+bool fileInsideTree(const std::string &path, const std::string &dir)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::stat(dir.c_str(), &st) != 0)
+        return false;
+    const DirKey tree = keyOf(st);
+    char *real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr)
+        return false;
+    std::string parent(real);
+    std::free(real);
+    parent.erase(parent.rfind('/') + 1);
+    int cur = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DirKey previous;
+    bool inside = false;
+    while (cur >= 0 && ::fstat(cur, &st) == 0 && !(keyOf(st) == previous)) {
+        previous = keyOf(st);
+        if (previous == tree) {
+            inside = true;
+            break;
+        }
+        int up = ::openat(cur, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(cur);
+        cur = up;
+    }
+    if (cur >= 0)
+        ::close(cur);
+    return inside;
+}
+
+std::string firstLine(const std::string &path, size_t limit)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return {};
+    std::string line(limit, '\0');
+    ssize_t n = ::read(fd, line.data(), limit);
+    ::close(fd);
+    line.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    size_t end = line.find("\r\n");
+    line.resize(end == std::string::npos ? line.size() : end);
+    return line;
+}
 
 void skipOpenFile(WalkOptions &options, int fd)
 {

@@ -80,6 +80,14 @@ struct WalkOptions
 // Fills the skip fields with the file open as fd; nothing when fd < 0.
 void skipOpenFile(WalkOptions &options, int fd);
 
+// Whether path names an existing regular file that a walk of dir lists: its
+// real location (links resolved) is dir or a directory below it.
+bool fileInsideTree(const std::string &path, const std::string &dir);
+
+// The first line of a file (without its CR LF), at most limit bytes; empty
+// when it cannot be read.
+std::string firstLine(const std::string &path, size_t limit = 4096);
+
 // Walks root (a directory path ending in "/").
 WalkError walkTree(const std::string &root, WalkVisitor &visitor, const WalkOptions &options = {});
 

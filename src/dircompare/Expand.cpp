@@ -104,14 +104,16 @@ class ExpandVisitor : public WalkVisitor
 {
 public:
     ExpandVisitor(Side &side, const ExpandSettings &settings)
-        : m_builder(side, settings), m_abandon(settings.abandon)
+        : m_builder(side, settings), m_goOn(settings.goOn)
     {
         m_rootSjis = encodeName(side.root);
     }
 
     bool enterDirectory(const std::string &) override
     {
-        return m_abandon == nullptr || !m_abandon->load(std::memory_order_relaxed);
+        if (!m_abandoned && m_goOn && !m_goOn())
+            m_abandoned = true;
+        return !m_abandoned;
     }
 
     void file(const std::string &relativeDir, const WalkFile &f) override
@@ -128,7 +130,13 @@ public:
 
 private:
     EntryBuilder m_builder;
-    const std::atomic<bool> *m_abandon;
+    const std::function<bool()> &m_goOn;
+    bool m_abandoned = false;
+
+public:
+    bool abandoned() const { return m_abandoned; }
+
+private:
     std::string m_rootSjis;
     std::string m_currentDir;
 };
@@ -148,6 +156,10 @@ bool expandDirectory(Side &side, const ExpandSettings &settings, std::string &er
     side.rootDisplay = encodeName(side.root) + "/";
     ExpandVisitor visitor(side, settings);
     WalkError failed = walkTree(side.path, visitor, settings.walk);
+    if (visitor.abandoned()) {
+        error.clear();
+        return false;
+    }
     if (!failed)
         return true;
     error = failed.path + ": " + charset::describeError(failed.error);
@@ -171,6 +183,10 @@ bool expandInfoFile(Side &side, charset::LineReader &reader, const ExpandSetting
     size_t lineNumber = 1;
     while (reader.next(line)) {
         ++lineNumber;
+        if (lineNumber % 4096 == 0 && settings.goOn && !settings.goOn()) {
+            error.clear();
+            return false;
+        }
         InfoRecord r;
         CivilTime time = 0;
         long long size = 0;

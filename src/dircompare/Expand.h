@@ -20,9 +20,9 @@
 #include "charset/TextIO.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,9 +63,10 @@ struct ExpandSettings
     core::PathRange range = core::PathRange::Current;
     KeyOptions key;
     const FileTypeFilter *filter = nullptr;
-    // Set by another thread to end a directory walk early (its result is
-    // then thrown away).
-    const std::atomic<bool> *abandon = nullptr;
+    // Asked at every directory and every few thousand records: false ends
+    // the expansion early (it then fails with an empty error, and its
+    // entries are thrown away).
+    std::function<bool()> goOn;
     WalkOptions walk; // for a directory side
 };
 
@@ -79,7 +80,8 @@ struct Side
 };
 
 // Expands a live directory side; side.path ends in "/". On failure returns
-// false with a message naming the path and the error.
+// false with a message naming the path and the error (empty when goOn ended
+// it).
 bool expandDirectory(Side &side, const ExpandSettings &settings, std::string &error);
 // Expands an information file side from its opened reader. A record that does
 // not parse ends the expansion with a message naming its line number.

@@ -359,6 +359,8 @@ TEST_F(DirCompTest, ReportThatWouldReplaceAnInformationFileSideIsRefused)
         {"New side", path("tree/"), path("side.ddf"), path("side.ddf"), "NEW"},
         {"through a link", path("link.ddf"), path("tree/"), path("side.ddf"), "OLD"},
         {"another spelling", path("side.ddf"), path("tree/"), dir() + "/tree/../side.ddf", "OLD"},
+        {"a file of the Old tree", path("tree/"), path("side.ddf"), path("tree/a.txt"), "OLD"},
+        {"a file of the New tree", path("side.ddf"), path("tree/"), path("tree/a.txt"), "NEW"},
     };
     for (const Case &c : cases) {
         services.boxes.clear();
@@ -374,22 +376,48 @@ TEST_F(DirCompTest, ReportThatWouldReplaceAnInformationFileSideIsRefused)
             << c.name << ": " << services.boxes[0].text;
         EXPECT_TRUE(services.results.empty()) << c.name;
         EXPECT_EQ(readFile(path("side.ddf")), ddf) << c.name;
+        EXPECT_EQ(readFile(path("tree/a.txt")), "1") << c.name;
     }
+    // An earlier report inside the tree is replaced like any report.
+    core::CompareJob job;
+    job.OldPath = path("tree/");
+    job.NewPath = path("side.ddf");
+    job.OutputPath = path("tree/DIR_COMP.lst");
+    EXPECT_EQ(DirComp(job, options, services).status, JobStatus::Done);
+    EXPECT_EQ(DirComp(job, options, services).status, JobStatus::Done);
 }
 
 TEST_F(DirCompTest, StopDuringTheMergeKeepsThePreviousReport)
 {
-    put(path("old/a.txt"), "1", kT1);
-    put(path("old/b.txt"), "1", kT1);
-    put(path("old/c.txt"), "1", kT1);
-    std::filesystem::create_directories(path("new"));
+    // Information files: their expansion yields only every few thousand
+    // records, so the first yield comes after the first merge step.
+    writeFile(path("old.ddf"), "/r\r\n/,a.txt,2024/01/02,1\r\n/,b.txt,2024/01/02,1\r\n"
+                               "/,c.txt,2024/01/02,1\r\n");
+    writeFile(path("new.ddf"), "/r\r\n");
     services.stopAtYield = 1;
     writeFile(path("DIR_COMP.lst"), "previous");
-    DirCompResult r = run(path("old/"), path("new/"));
+    DirCompResult r = run(path("old.ddf"), path("new.ddf"));
     EXPECT_EQ(r.status, JobStatus::Stopped);
     EXPECT_EQ(r.counts.Deleted, 1);
     EXPECT_EQ(report(), "previous");
     EXPECT_TRUE(services.results.empty());
+}
+
+TEST_F(DirCompTest, StopWhileTheTreesAreReadEndsTheJobAndKeepsThePreviousReport)
+{
+    // The walk lets window events run at every directory and reads the
+    // stop flag, so a large tree does not hold the stop button back.
+    for (int d = 0; d < 20; ++d)
+        put(path("old/d" + std::to_string(d) + "/a.txt"), "1", kT1);
+    put(path("new/a.txt"), "1", kT1);
+    writeFile(path("DIR_COMP.lst"), "old report");
+    services.stopAtYield = 3;
+    DirCompResult r = run(path("old/"), path("new/"));
+    EXPECT_EQ(r.status, JobStatus::Stopped);
+    EXPECT_EQ(readFile(path("DIR_COMP.lst")), "old report");
+    EXPECT_TRUE(services.results.empty());
+    EXPECT_TRUE(services.boxes.empty());
+    EXPECT_LE(services.yields, 4);
 }
 
 TEST_F(DirCompTest, LinkCyclesEndAndLargeFilesKeepTheirSize)

@@ -89,6 +89,26 @@ TEST_F(DirEditTest, OutputInsideTheTreeListsTheEarlierFileNotTheOneBeingWritten)
     EXPECT_EQ(lines[2].substr(lines[2].rfind(',') + 1), std::to_string(first.size()));
 }
 
+TEST_F(DirEditTest, OutputThatIsAFileOfTheTreeIsRefused)
+{
+    put(path("t/b.c"), "int main;", tokyo(2024, 1, 2, 3, 4, 5));
+    put(path("t/sub/other.ddf"), "/elsewhere\r\n", tokyo(2024, 1, 2, 3, 4, 5));
+    ASSERT_EQ(::symlink(path("t/b.c").c_str(), path("outside.ddf").c_str()), 0);
+    for (const std::string out : {"t/b.c", "t/sub/other.ddf", "outside.ddf", "t/sub/../b.c"}) {
+        services.boxes.clear();
+        const std::string before = readFile(path(out));
+        core::CompareJob job;
+        job.Kind = core::JobKind::DirEdit;
+        job.OldPath = path("t/");
+        job.OutputPath = path(out);
+        EXPECT_FALSE(DirEdit(job, services).ok) << out;
+        ASSERT_EQ(services.boxes.size(), 1u) << out;
+        EXPECT_EQ(services.boxes[0].title, "List Open Error") << out;
+        EXPECT_NE(services.boxes[0].text.find("OLD"), std::string::npos) << out;
+        EXPECT_EQ(readFile(path(out)), before) << out;
+    }
+}
+
 TEST_F(DirEditTest, EmptyTreeGivesAShortFileAndAStopKeepsThePreviousOne)
 {
     std::filesystem::create_directories(path("e/sub"));
