@@ -63,6 +63,7 @@ DorvanFv::DorvanFv(bool asSplash, QWidget *parent) : QDialog(parent)
     auto *url = new QLineEdit(makerUrl(), this);
     url->setObjectName(QStringLiteral("txtURL"));
     url->setReadOnly(true);
+    url->setMinimumWidth(url->fontMetrics().horizontalAdvance(url->text()) + 24);
     url->setAccessibleName(QStringLiteral("最新版のﾀﾞｳﾝﾛｰﾄﾞ先"));
     download->setBuddy(url);
     auto *openUrl = new QPushButton(QStringLiteral("開く"), this);

@@ -3,9 +3,11 @@
 // holds the compare's entry. Run by tools/screenshot.sh on the offscreen
 // platform with StartMsg off in its temporary settings.
 //   dorvan_screenshot OLDDIR NEWDIR FILE OUT.png
+//   dorvan_screenshot --version-window OUT.png   (the about box alone)
 
 #include "ui/MainWindow.h"
 #include "ui/MainWindowPane.h"
+#include "ui/MainWindowVersion.h"
 
 #include <QApplication>
 #include <QFile>
@@ -14,14 +16,21 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <string>
 
 int main(int argc, char **argv)
 {
-    if (argc < 5) {
+    if (argc < 3 || (argc < 5 && std::string(argv[1]) != "--version-window")) {
         std::fputs("usage: dorvan_screenshot OLDDIR NEWDIR FILE OUT.png\n", stderr);
         return 2;
     }
     QApplication app(argc, argv);
+    if (std::string(argv[1]) == "--version-window") {
+        dorvan::ui::DorvanFv about(false);
+        about.show();
+        QApplication::processEvents();
+        return about.grab().save(QFile::decodeName(argv[2])) ? 0 : 1;
+    }
     dorvan::ui::WindowStart start;
     start.OldDir = argv[1];
     start.NewDir = argv[2];
