@@ -254,6 +254,10 @@ bool OutFile::create(const std::string &path)
     const bool exists = ::stat(target.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode))
         return openDirect(target, O_TRUNC, Kind::Direct);
+    // A file that may not be written is not replaced either (a report made
+    // read-only to keep it stays), as when it was rewritten in place.
+    if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        return fail(errno);
     if (openTemporary(target))
         return true;
     const int err = m_errno;

@@ -70,8 +70,9 @@ public:
     // symbolic link stays a link and the file it points to is replaced. A
     // path that exists and is no regular file (/dev/null, a terminal) is
     // written directly. When the directory takes no new file but the
-    // existing file may be written, it is rewritten in place. False and
-    // error() when nothing can be written.
+    // existing file may be written, it is rewritten in place. An existing
+    // file that may not be written is never replaced. False and error()
+    // when nothing can be written.
     bool create(const std::string &path);
     // Creates a new file at path itself; fails with errorNumber() EEXIST when
     // the path exists. discard() and a failed commit() remove it.

@@ -187,6 +187,18 @@ TEST_F(OutFileTest, DiscardDestructionAndFailedWritesKeepThePreviousFile)
     }
 }
 
+TEST_F(OutFileTest, AReadOnlyFileIsNotReplaced)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes every file";
+    test::writeFile(path("kept.txt"), "kept");
+    ::chmod(path("kept.txt").c_str(), 0444);
+    OutFile out;
+    EXPECT_FALSE(out.create(path("kept.txt")));
+    EXPECT_EQ(out.errorNumber(), EACCES);
+    EXPECT_EQ(test::readFile(path("kept.txt")), "kept");
+}
+
 TEST_F(OutFileTest, NewFilesAreNeverPutOverOthersAndGoWhenDiscarded)
 {
     test::writeFile(path("taken"), "kept");
