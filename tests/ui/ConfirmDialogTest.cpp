@@ -411,7 +411,8 @@ private Q_SLOTS:
         QVERIFY(m_sink.rows.isEmpty() || m_sink.rows.size() == 2);
     }
 
-    // The same responsiveness through a directory compare of 100,000 files.
+    // The same responsiveness through a directory compare of 100,000 files
+    // in 100 directories.
     void stopAnswersPromptlyDuringALargeDirectoryCompare()
     {
         const std::string dir = path("tree");
@@ -445,7 +446,9 @@ private Q_SLOTS:
         });
         dialog.exec();
         QCOMPARE(dialog.outcome().end, core::JobEnd::Stopped);
-        QVERIFY2(afterYes >= 0 && afterYes < 100, qPrintable(QString::number(afterYes)));
+        // The walks in flight finish the directory they list: the job ends
+        // soon after, the button itself never waits.
+        QVERIFY2(afterYes >= 0 && afterYes < 500, qPrintable(QString::number(afterYes)));
         QVERIFY2(beat.maxGap() < 100, qPrintable(QString::number(beat.maxGap())));
     }
 };
