@@ -386,7 +386,7 @@ private Q_SLOTS:
     // until the engine has returned.
     void closingWhileRunningWaitsForTheEngine()
     {
-        writeLongPair(path("old/big.txt"), path("new/big.txt"), 300000);
+        writeLongPair(path("old/big.txt"), path("new/big.txt"), 1000000);
         m_options.StartMsg = 0;
         bool defaultYes = false;
         m_answer = [&](const ui::MessageRequest &r) {
@@ -395,8 +395,14 @@ private Q_SLOTS:
         };
         ui::DorvanF1 dialog(compRequest({"big.txt"}), m_options, m_flags, m_sink);
         bool stillOpen = false, stillRunning = false;
-        connect(&dialog, &ui::DorvanF1::jobStarted, this, [&] {
-            QTimer::singleShot(50, &dialog, [&] {
+        // Closed at the first move of the progress bar: the job is running.
+        auto *bar = dialog.findChild<QProgressBar *>(QStringLiteral("PicStsValue"));
+        bool closed = false;
+        connect(bar, &QProgressBar::valueChanged, &dialog, [&](int value) {
+            if (closed || value == 0)
+                return;
+            closed = true;
+            QTimer::singleShot(0, &dialog, [&] { // at the engine's next yield
                 dialog.close();
                 stillOpen = dialog.isVisible();
                 stillRunning = dialog.running();
