@@ -92,7 +92,8 @@ CompRunSummary runMultiFile(CompJobEnv &env, const std::vector<std::string> &nam
             summary.results.push_back(runPair(env, pair, job.OptCsvList ? &csv : nullptr));
         }
         if (env.services.StopRequested()) {
-            // The CSV list keeps what it holds but gets no result entry.
+            // The CSV list is discarded (the previous one stays) and gets
+            // no result entry.
             summary.stopped = true;
             return summary;
         }
