@@ -133,17 +133,32 @@ QString ResultList::pathAt(int row) const
     return it ? it->data(Qt::UserRole).toString() : QString();
 }
 
-void ResultList::startDrag(Qt::DropActions)
+std::unique_ptr<QMimeData> ResultList::dragData() const
 {
     QList<QUrl> urls;
-    for (const QListWidgetItem *it : selectedItems())
-        urls.push_back(QUrl::fromLocalFile(it->data(Qt::UserRole).toString()));
+    for (int row = 0; row < count(); ++row) {
+        const QListWidgetItem *it = item(row);
+        const QString path = it->data(Qt::UserRole).toString();
+        if (!it->isSelected() || path.isEmpty())
+            continue;
+        const QUrl url = QUrl::fromLocalFile(path);
+        if (!urls.contains(url))
+            urls.push_back(url);
+    }
     if (urls.isEmpty())
-        return;
-    auto *mime = new QMimeData;
+        return nullptr;
+    auto mime = std::make_unique<QMimeData>();
     mime->setUrls(urls);
+    return mime;
+}
+
+void ResultList::startDrag(Qt::DropActions)
+{
+    std::unique_ptr<QMimeData> mime = dragData();
+    if (!mime)
+        return;
     auto *drag = new QDrag(this);
-    drag->setMimeData(mime);
+    drag->setMimeData(mime.release());
     drag->exec(Qt::CopyAction, Qt::CopyAction);
 }
 

@@ -23,6 +23,7 @@ class QActionGroup;
 class QButtonGroup;
 class QCheckBox;
 class QLabel;
+class QMimeData;
 class QMenu;
 class QPushButton;
 class QRadioButton;
@@ -61,6 +62,9 @@ class ResultList : public QListWidget
 public:
     using QListWidget::QListWidget;
     QString pathAt(int row) const;
+    // What a drag of the selected rows carries: their files' URLs, each file
+    // once (a title row and its info row name one file).
+    std::unique_ptr<QMimeData> dragData() const;
 
 protected:
     void startDrag(Qt::DropActions supportedActions) override;

@@ -188,6 +188,12 @@ private Q_SLOTS:
                  QStringLiteral("( 1 Compare ) ") + path("o/hello_c_COMP.TXT"));
         QVERIFY(results->item(1)->text().startsWith(QStringLiteral("    ")));
 
+        // Both rows of the entry drag out as the one result file.
+        results->selectAll();
+        const auto mime = static_cast<ui::ResultList *>(results)->dragData();
+        QVERIFY(mime);
+        QCOMPARE(mime->urls(), QList<QUrl>({QUrl::fromLocalFile(path("o/hello_c_COMP.TXT"))}));
+
         QProcess cli;
         cli.start(QStringLiteral(DORVAN_BINARY),
                   {QStringLiteral("--old"), path("o/hello.c"), QStringLiteral("--new"),
