@@ -145,7 +145,11 @@ CompRunSummary runCompJob(CompJobEnv &env, const std::vector<std::string> &names
     }
     if (single)
         return runSinglePair(env);
-    return runMultiFile(env, oldNames, newOnes);
+    // The pairs left out are no files of the job: its counts leave them out.
+    core::CompareJob kept = env.job;
+    kept.SelectedCount = static_cast<int>(oldNames.size());
+    CompJobEnv keptEnv{env.options, kept, env.flags, env.services};
+    return runMultiFile(keptEnv, oldNames, newOnes);
 }
 
 } // namespace dorvan::jobs

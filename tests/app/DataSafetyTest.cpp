@@ -310,6 +310,7 @@ TEST_F(DataSafetyTest, ASecondRunDoesNotReadTheFirstRunsOutputs)
         test::RunResult r = run({"--comp", "old", "new", "--csv", "--sbn"});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out.find("COMP_TXT"), std::string::npos) << "round " << round << r.out;
+        EXPECT_NE(r.out.find("Dorvan.CSV\t Total File Count=    1\n"), std::string::npos) << r.out;
         const std::string csv = charset::fromSjis(readFile(path("old/Dorvan.CSV")));
         EXPECT_NE(csv.find("\r\n1,old/a.txt,1,new/a.txt,1,"), std::string::npos) << csv;
         EXPECT_EQ(csv.find("\r\n2,"), std::string::npos) << "round " << round << ": " << csv;
