@@ -1051,9 +1051,15 @@ void DorvanF0::showHelpContents()
                 path + QStringLiteral("の拡張子に ｱﾌﾟﾘｹｰｼｮﾝが関連付けされていません"));
 }
 
+// Readme.txt of the program directory, else the README installed with the
+// program.
 void DorvanF0::showReadme()
 {
-    const QString path = qs(m_programDir) + QStringLiteral("/Readme.txt");
+    QString path = qs(m_programDir) + QStringLiteral("/Readme.txt");
+#ifdef DORVAN_INSTALLED_README
+    if (!QFile::exists(path) && QFile::exists(QStringLiteral(DORVAN_INSTALLED_README)))
+        path = QStringLiteral(DORVAN_INSTALLED_README);
+#endif
     if (!QFile::exists(path)) {
         message(QMessageBox::Information, path + QStringLiteral("が見つかりません"));
         return;
