@@ -117,7 +117,8 @@ private:
 };
 
 // Plain walks every distance of a search; Indexed visits only the
-// distances where a line agrees with a current one. Both decide alike.
+// distances where a run of OptMatch lines agrees with the one from a
+// current line. Both decide alike.
 enum class SearchMethod { Indexed, Plain };
 
 class Matcher
