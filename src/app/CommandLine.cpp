@@ -8,7 +8,6 @@
 #include "settings/Locations.h"
 #include "settings/OptionTable.h"
 #include "settings/SettingsStore.h"
-#include "ui/MainWindow.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -152,7 +151,7 @@ int jobError(const std::string &message)
     return core::exitStatus(failed, {});
 }
 
-int runCommandLine(int argc, char **argv)
+int runCommandLine(int argc, char **argv, WindowRunner runWindow)
 {
     // Arguments are taken as given: a file name may begin or end with a
     // space. Only an argument that is empty or all spaces is no token.
@@ -212,14 +211,14 @@ int runCommandLine(int argc, char **argv)
                        std::filesystem::is_directory(dirs[1], ec);
         if (!dirs.empty() && !twoDirs)
             return usageError("a batch compare needs both /old and /new");
-        ui::WindowStart start;
+        WindowArgs start;
         if (twoDirs) {
             start.OldDir = std::filesystem::absolute(dirs[0], ec).lexically_normal().string();
             start.NewDir = std::filesystem::absolute(dirs[1], ec).lexically_normal().string();
         }
         start.MergeOriginPrefixes = sw.MergeOriginPrefixes;
         start.DebugLog = sw.DebugLog;
-        return ui::runMainWindow(argc, argv, start);
+        return runWindow(argc, argv, start);
     }
     core::installStopSignals();
     const core::JobOutcome outcome = RunBatchCompare(sw, ctx.options, ctx.services);

@@ -2,5 +2,5 @@
 
 int main(int argc, char **argv)
 {
-    return dorvan::app::runCommandLine(argc, argv);
+    return dorvan::app::runCommandLine(argc, argv, dorvan::app::execWindowProgram);
 }

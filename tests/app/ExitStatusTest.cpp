@@ -3,6 +3,7 @@
 
 #include "TestEnv.h"
 
+#include <filesystem>
 #include <sys/stat.h>
 
 namespace dorvan::test {
@@ -134,6 +135,26 @@ TEST_F(ExitStatusTest, VerbTimesFaultGivesMessageAndStatus)
         EXPECT_EQ(r.err, c.err) << c.what;
     }
     EXPECT_FALSE(fileExists(path("nodir")));
+}
+
+// dorvan itself loads no Qt: a window run is handed to dorvan-window beside
+// it, and without that program only the window is missing.
+TEST_F(ExitStatusTest, WithoutTheWindowProgramJobsStillRun)
+{
+    const std::string lone = path("bin/dorvan");
+    std::filesystem::create_directories(path("bin"));
+    std::filesystem::copy_file(DORVAN_BINARY, lone);
+    std::filesystem::permissions(lone, std::filesystem::perms::owner_all);
+
+    RunResult window = runProgram(lone, {"old", "new"}, dir(), dir());
+    EXPECT_EQ(window.status, 2);
+    EXPECT_EQ(window.err, "dorvan: cannot start the window (" + path("bin/dorvan-window") +
+                              "): No such file or directory\n");
+
+    RunResult job =
+        runProgram(lone, {"--stepcount", "old/a.txt", "--out", "out/s.txt"}, dir(), dir());
+    EXPECT_EQ(job.status, 0) << job.err;
+    EXPECT_TRUE(fileExists(path("out/s.txt")));
 }
 
 } // namespace

@@ -88,10 +88,11 @@ struct RunResult
     std::string err; // standard error
 };
 
-// Runs build/dorvan with args in directory cwd (the environment of the test
-// process, whose XDG dirs and DORVAN_HOME TempDirTest has pinned).
-inline RunResult runDorvan(const std::vector<std::string> &args, const std::string &cwd,
-                           const std::string &scratch)
+// Runs the program at path with args (an argument vector, no shell) in
+// directory cwd, in the environment of the test process (whose XDG dirs and
+// DORVAN_HOME TempDirTest has pinned); standard input is /dev/null.
+inline RunResult runProgram(const std::string &program, const std::vector<std::string> &args,
+                            const std::string &cwd, const std::string &scratch)
 {
     RunResult r;
     const std::string outPath = scratch + "/.stdout", errPath = scratch + "/.stderr";
@@ -106,7 +107,7 @@ inline RunResult runDorvan(const std::vector<std::string> &args, const std::stri
         (void)o;
         (void)e;
         std::vector<char *> argv;
-        std::string bin = DORVAN_BINARY;
+        std::string bin = program;
         argv.push_back(bin.data());
         std::vector<std::string> copy = args;
         for (std::string &a : copy)
@@ -123,6 +124,13 @@ inline RunResult runDorvan(const std::vector<std::string> &args, const std::stri
     std::remove(outPath.c_str());
     std::remove(errPath.c_str());
     return r;
+}
+
+// Runs build/dorvan (see runProgram).
+inline RunResult runDorvan(const std::vector<std::string> &args, const std::string &cwd,
+                           const std::string &scratch)
+{
+    return runProgram(DORVAN_BINARY, args, cwd, scratch);
 }
 
 } // namespace dorvan::test
