@@ -377,6 +377,7 @@ TEST_F(DataSafetyTest, AFullDiskKeepsEveryPreviousOutput)
         const std::string name = std::string(90, c) + ".txt";
         writeFile(path("old/" + name), "one\r\n");
         writeFile(path("new/" + name), "two\r\n");
+        test::setMtime(path("new/" + name), 1700000100); // never skipped as unchanged
         kept.push_back(name);
         kept.push_back(std::string(90, c) + "_txt_COMP.TXT");
     }
