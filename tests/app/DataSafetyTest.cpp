@@ -6,6 +6,7 @@
 
 #include "TestEnv.h"
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -339,6 +340,7 @@ TEST_F(DataSafetyTest, AReportIntoANamedPipeReachesItsReader)
     writeFile(path("b.txt"), "two\r\n");
     ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
     std::string got;
+    std::atomic<bool> done{false};
     std::thread reader([&] {
         int fd = ::open(path("pipe").c_str(), O_RDONLY);
         char buf[4096];
@@ -346,12 +348,17 @@ TEST_F(DataSafetyTest, AReportIntoANamedPipeReachesItsReader)
         while ((n = ::read(fd, buf, sizeof buf)) > 0)
             got.append(buf, static_cast<size_t>(n));
         ::close(fd);
+        done = true;
     });
     test::RunResult r = run({"--old", "a.txt", "--new", "b.txt", "--out", "pipe"});
-    if (r.status != 0) { // unblock the reader of a run that never opened the pipe
+    // A run that never opened the pipe leaves the reader waiting in open: open
+    // the other end until it has come and gone (a non-blocking open for
+    // writing fails while no reader waits yet).
+    while (!done) {
         int fd = ::open(path("pipe").c_str(), O_WRONLY | O_NONBLOCK);
         if (fd >= 0)
             ::close(fd);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     reader.join();
     EXPECT_EQ(r.status, 0) << r.err;
