@@ -235,7 +235,7 @@ bool OutFile::openTemporary(const std::string &target)
             m_temporary = std::move(candidate);
             struct stat st;
             if (::stat(target.c_str(), &st) == 0)
-                ::fchmod(m_fd, st.st_mode & 07777);
+                ::fchmod(m_fd, st.st_mode & 0777); // no set-id bits on a new file
             return true;
         }
         if (errno != EEXIST)
