@@ -303,6 +303,23 @@ private Q_SLOTS:
         QVERIFY2(std::regex_match(debug, timing), debug.c_str());
     }
 
+    // OutListClear empties the list before the job: the running number
+    // starts again at 1.
+    void outListClearStartsTheNumberingAgain()
+    {
+        writeFile(path("old/a.txt"), "a\r\n");
+        writeFile(path("new/a.txt"), "b\r\n");
+        m_options.StartMsg = 0;
+        ui::runJobDialog(nullptr, compRequest({"a.txt"}), m_options, m_flags, m_sink);
+        ui::runJobDialog(nullptr, compRequest({"a.txt"}), m_options, m_flags, m_sink);
+        QCOMPARE(m_sink.rows.size(), 4);
+        QVERIFY(m_sink.rows[2].startsWith(QStringLiteral("( 2 Compare ) ")));
+        m_options.OutListClear = 1;
+        ui::runJobDialog(nullptr, compRequest({"a.txt"}), m_options, m_flags, m_sink);
+        QCOMPARE(m_sink.rows.size(), 2);
+        QVERIFY(m_sink.rows[0].startsWith(QStringLiteral("( 1 Compare ) ")));
+    }
+
     void multiFileRunLeavesOutExcludedTypes()
     {
         const std::vector<std::string> names = {"a.exe", "b.txt", "c.txt", "d.txt", "e.txt"};
