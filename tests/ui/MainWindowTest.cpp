@@ -258,6 +258,12 @@ private Q_SLOTS:
         QTest::keyClick(list, Qt::Key_I, Qt::ControlModifier);
         QCOMPARE(names(p->selectedNames()), QStringList({"c.bak", "B.OLD"}));
         QCOMPARE(box->text(), path("o"));
+
+        // Ctrl+R refreshes: a new file shows, the selection stays.
+        touch(path("o/d.old"));
+        QTest::keyClick(list, Qt::Key_R, Qt::ControlModifier);
+        QCOMPARE(names(p->listedNames()), QStringList({"d.old", "c.bak", "B.OLD", "a.txt"}));
+        QCOMPARE(names(p->selectedNames()), QStringList({"c.bak", "B.OLD"}));
     }
 
     void aSingleClickMovesBothPanesWhileTheyAreInStep()
