@@ -1,24 +1,44 @@
 #!/usr/bin/env bash
-# Directory compare speed: a generated tree of 100,000 small files in nested
-# directories against a copy with a few hundred changes (added, deleted,
-# touched, resized). Times dorvan --dircomp beside rsync's dry run on the same
-# trees, and a find | sort listing of one tree as the floor.
+# Directory compare speed, against rsync's dry run in the same run.
 #
-#   bench/dircomp_bench.sh [build/dorvan] [workdir]
-# Needs hyperfine and rsync.
+#   bench/dircomp_bench.sh [build/dorvan] [workdir] [OLD_TREE NEW_TREE]
+#
+# 1. Generated: a tree of 100,000 small files in nested directories against a
+#    copy with 400 changes (added, deleted, touched, resized): dorvan
+#    --dircomp, rsync -rn --itemize-changes, and a single-threaded
+#    find -printf | sort listing of the Old tree as the floor.
+# 2. Two real trees: OLD_TREE and NEW_TREE when given (for example two kernel
+#    source trees); otherwise two kernel-like trees are generated (75,000
+#    files in about 5,000 directories of uneven depth and width, a few
+#    symbolic links, the second tree a later version with about 3% of the
+#    files changed).
+# 3. Cold cache: the generated pair again with the page cache dropped before
+#    every run, where the machine allows it (echo 3 > /proc/sys/vm/drop_caches);
+#    the script says when it does not. COLD=0 leaves this part out (dropping
+#    the cache slows everything else on the machine for a while).
+#
+# Every figure is the median of RUNS runs (default 5) of hyperfine; the
+# ratios are dorvan's median over the other command's median.
+# Needs hyperfine, rsync and python3.
 set -euo pipefail
 
 DORVAN=${1:-build/dorvan}
 WORK=${2:-$(mktemp -d /tmp/dircomp-bench.XXXXXX)}
+REAL_OLD=${3:-}
+REAL_NEW=${4:-}
 FILES=${FILES:-100000}
+RUNS=${RUNS:-5}
 DORVAN=$(realpath "$DORVAN")
+[ -z "$REAL_OLD" ] || REAL_OLD=$(realpath "$REAL_OLD")
+[ -z "$REAL_NEW" ] || REAL_NEW=$(realpath "$REAL_NEW")
 export TZ=Asia/Tokyo LC_ALL=C.UTF-8
 export DORVAN_HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/config"
 
 mkdir -p "$WORK"
 cd "$WORK"
-if [ ! -d old ]; then
-    echo "generating $FILES files in $WORK/old" >&2
+
+generate_flat() {
+    echo "generating $FILES files in $WORK/old and $WORK/new" >&2
     python3 - "$FILES" <<'PY'
 import os, sys
 n = int(sys.argv[1])
@@ -40,13 +60,108 @@ PY
         touch -d '2024-01-01 00:00:00' "new/d$(printf %03d $i)/s2/file$(printf %06d $((i + 100 * (2 + 10 * i))))".txt || true
         echo resized >> "new/d$(printf %03d $i)/s3/file$(printf %06d $((i + 100 * (3 + 10 * i))))".txt || true
     done
+}
+
+generate_kernel_like() {
+    echo "generating two kernel-like trees in $WORK/kold and $WORK/knew" >&2
+    python3 - <<'PY'
+import os, random, shutil
+rnd = random.Random(61)
+exts = [".c"] * 6 + [".h"] * 4 + [".S", ".txt", ".rst", ".yaml", "", ".dts", ".sh", ".py"]
+stems = ["core", "main", "init", "irq", "dma", "pci", "usb", "net", "fs", "mm", "sched",
+         "Kconfig", "Makefile", "README", "xt_RATEEST", "xt_rateest", "trace", "debug"]
+files = 0
+def make(d, depth):
+    global files
+    os.makedirs(d, exist_ok=True)
+    for _ in range(rnd.choice([0, 2, 5, 8, 12, 20, 40])):
+        name = f"{rnd.choice(stems)}{rnd.randrange(1000)}{rnd.choice(exts)}"
+        p = os.path.join(d, name)
+        with open(p, "w") as f:
+            f.write("y" * rnd.randrange(4000))
+        t = 1660000000 + rnd.randrange(10**7)
+        os.utime(p, (t, t))
+        files += 1
+    if depth < 8:
+        for i in range(rnd.choice([0, 0, 1, 2, 3, 5, 9]) if depth > 1 else 14):
+            make(os.path.join(d, f"{rnd.choice(stems).lower()}-{i}"), depth + 1)
+while files < 75000:
+    files = 0
+    shutil.rmtree("kold", ignore_errors=True)
+    make("kold", 0)
+# A few links, as source trees hold: to files and into the tree.
+tops = sorted(os.listdir("kold"))
+os.symlink(tops[0], os.path.join("kold", "link-to-dir"))
+os.symlink(os.path.join(tops[1], "nowhere"), os.path.join("kold", "dangling"))
+PY
+    cp -a kold knew
+    python3 - <<'PY'
+import os, random
+rnd = random.Random(195)
+paths = []
+for d, _, fs in os.walk("knew"):
+    paths += [os.path.join(d, f) for f in fs if not os.path.islink(os.path.join(d, f))]
+paths.sort()
+for p in rnd.sample(paths, len(paths) * 3 // 100):
+    k = rnd.randrange(3)
+    if k == 0:
+        os.remove(p)
+    elif k == 1:
+        with open(p, "a") as f:
+            f.write("changed\n")
+    else:
+        os.utime(p, (1700000000, 1700000000))
+for p in rnd.sample(paths, 300):
+    if os.path.exists(p):
+        with open(p + ".new", "w") as f:
+            f.write("added\n")
+PY
+}
+
+# Prints the medians and dorvan's ratios from a hyperfine JSON export.
+ratios() {
+    python3 - "$1" <<'PY'
+import json, statistics, sys
+results = json.load(open(sys.argv[1]))["results"]
+med = {r["command"]: statistics.median(r["times"]) for r in results}
+for name, m in med.items():
+    print(f"  {name:12s} median {m * 1000:8.1f} ms")
+d = med["dorvan"]
+for name, m in med.items():
+    if name != "dorvan":
+        print(f"  dorvan / {name}: {d / m:.2f}")
+PY
+}
+
+# bench NAME OLD NEW [extra hyperfine arguments]
+bench() {
+    local name=$1 old=$2 new=$3
+    shift 3
+    "$DORVAN" --dircomp "$old" "$new" --out "report-$name.lst" >/dev/null
+    echo "== $name: $(tail -c 260 "report-$name.lst" | iconv -f CP932 -t UTF-8 | tail -1 | sed 's/ *$//')"
+    echo "   rsync items: $(rsync -rn --itemize-changes "$old/" "$new/" | wc -l)"
+    hyperfine --style basic --runs "$RUNS" --warmup 1 "$@" --export-json "$name.json" \
+        -n dorvan "'$DORVAN' --dircomp '$old' '$new' --out 'report-$name.lst'" \
+        -n rsync "rsync -rn --itemize-changes '$old/' '$new/' >/dev/null" \
+        -n find-floor "find '$old' -printf '%P %s %T@\n' | sort >/dev/null" >/dev/null
+    ratios "$name.json"
+}
+
+[ -d old ] || generate_flat
+bench files-100k old new
+
+if [ -n "$REAL_OLD" ] && [ -n "$REAL_NEW" ]; then
+    bench real-trees "$REAL_OLD" "$REAL_NEW"
+else
+    [ -d kold ] || generate_kernel_like
+    echo "(no trees given: kernel-like trees generated)"
+    bench kernel-like kold knew
 fi
 
-"$DORVAN" --dircomp old new --out report.lst >/dev/null
-tail -c 260 report.lst | iconv -f CP932 -t UTF-8 | tail -1
-rsync -rn --itemize-changes old/ new/ | wc -l | sed 's/^/rsync items: /'
-
-hyperfine --warmup 2 --runs 10 \
-    -n dorvan "'$DORVAN' --dircomp old new --out report.lst" \
-    -n rsync "rsync -rn --itemize-changes old/ new/ >/dev/null" \
-    -n find-floor "find old -printf '%P %s %T@\n' | sort >/dev/null"
+if [ "${COLD:-1}" = 0 ]; then
+    echo "== cold cache: left out (COLD=0)"
+elif sync && echo 3 >/proc/sys/vm/drop_caches 2>/dev/null; then
+    bench cold-100k old new --prepare 'sync; echo 3 > /proc/sys/vm/drop_caches'
+else
+    echo "== cold cache: not measured, this machine does not let the page cache be dropped"
+fi
