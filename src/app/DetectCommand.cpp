@@ -8,6 +8,7 @@
 
 #include "charset/FileBytes.h"
 #include "charset/JudgeCode.h"
+#include "core/StopSignal.h"
 
 #include <cstdio>
 #include <string>
@@ -32,6 +33,9 @@ int runDetectCommand(CommandContext &ctx)
     int status = 0;
     std::string head, error, line;
     for (const std::string &file : files) {
+        // SIGINT or SIGTERM ends the list at the next file.
+        if (ctx.services.StopRequested())
+            break;
         if (!charset::readJudgedBytes(file, head, error)) {
             std::fflush(stdout);
             status = jobError(file + ": " + error);
@@ -41,6 +45,8 @@ int runDetectCommand(CommandContext &ctx)
         std::fwrite(line.data(), 1, line.size(), stdout);
     }
     std::fflush(stdout);
+    if (const int sig = core::stopSignal())
+        return 128 + sig;
     return status;
 }
 

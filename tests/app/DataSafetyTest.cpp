@@ -150,6 +150,24 @@ TEST_F(DataSafetyTest, SignalDuringACompareKeepsThePreviousReport)
     }
 }
 
+// A signal ends a long --detect at the next file, not at the end of the list.
+TEST_F(DataSafetyTest, SignalEndsALongDetectPromptly)
+{
+    writeFile(path("plain.txt"), std::string(1 << 20, 'a')); // judged on all its bytes
+    std::vector<std::string> args = {"--detect"};
+    args.insert(args.end(), 3000, "plain.txt");
+    Child child(args, dir(), dir());
+    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::error_code ec;
+    while ((std::filesystem::file_size(path(".stdout"), ec) == 0 || ec) &&
+           std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    child.signal(SIGINT);
+    test::RunResult r = child.wait();
+    EXPECT_EQ(r.status, 128 + SIGINT);
+    EXPECT_LT(std::count(r.out.begin(), r.out.end(), '\n'), 3000);
+}
+
 // A signal during the conversion of an input leaves no converted copy
 // beside it (and the previous report as it was).
 TEST_F(DataSafetyTest, SignalDuringAConversionLeavesNoCopy)
