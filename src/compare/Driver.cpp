@@ -198,7 +198,7 @@ bool PairRun::skipUnchanged()
         so.st_mtim.tv_nsec != sn.st_mtim.tv_nsec)
         return false;
     m_outcome.status = kSkipStatus;
-    ::unlink(m_job.OutputPath.c_str());
+    core::removeOutputFile(m_job.OutputPath);
     return true;
 }
 
@@ -373,9 +373,9 @@ PairResult PairRun::finish()
     if (counts.total() > 0)
         return PairResult::Differences;
     if (m_options.NoCompList == 1) {
-        ::unlink(m_job.OutputPath.c_str());
+        core::removeOutputFile(m_job.OutputPath);
         if (m_job.OptSbnList)
-            ::unlink(m_job.DiffPath.c_str());
+            core::removeOutputFile(m_job.DiffPath);
     }
     return PairResult::NoChange;
 }

@@ -106,4 +106,12 @@ std::string expandPattern(std::string_view pattern, std::string_view token)
     return out;
 }
 
+bool removeOutputFile(const std::string &p)
+{
+    struct stat st;
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    return ::unlink(p.c_str()) == 0;
+}
+
 } // namespace dorvan::core

@@ -22,6 +22,10 @@ bool IsDirectory(const std::string &p);
 // links and other spellings of one file are caught.
 bool sameFile(const std::string &a, const std::string &b);
 bool PathExists(const std::string &p);
+// Deletes a report that a run leaves out (an unchanged pair): only a regular
+// file is removed, so an output that is a named pipe, a device or a link to
+// elsewhere stays. False when nothing was removed.
+bool removeOutputFile(const std::string &p);
 
 // Every "*" of a name pattern replaced by token ("*_COMP.TXT", "a_c" -> "a_c_COMP.TXT").
 std::string expandPattern(std::string_view pattern, std::string_view token);

@@ -356,6 +356,9 @@ TEST_F(DataSafetyTest, AReportIntoANamedPipeReachesItsReader)
 {
     writeFile(path("a.txt"), "one\r\n");
     writeFile(path("b.txt"), "two\r\n");
+    // Apart, or files written within one clock tick are an unchanged pair.
+    test::setMtime(path("a.txt"), 1700000000);
+    test::setMtime(path("b.txt"), 1700000100);
     ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
     std::string got;
     std::atomic<bool> done{false};
@@ -382,6 +385,23 @@ TEST_F(DataSafetyTest, AReportIntoANamedPipeReachesItsReader)
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(got.find("one"), std::string::npos) << got;
     EXPECT_NE(got.find("two"), std::string::npos) << got;
+}
+
+// An unchanged pair removes its previous report, but only a report: a named
+// pipe (or a device) named as the output stays where it is.
+TEST_F(DataSafetyTest, AnUnchangedPairLeavesAPipeNamedAsItsOutput)
+{
+    writeFile(path("a.txt"), "same\r\n");
+    writeFile(path("b.txt"), "same\r\n");
+    test::setMtime(path("a.txt"), 1700000000);
+    test::setMtime(path("b.txt"), 1700000000);
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+    test::RunResult r = run({"--old", "a.txt", "--new", "b.txt", "--out", "pipe"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("(SKIP)"), std::string::npos) << r.out;
+    struct stat st;
+    ASSERT_EQ(::lstat(path("pipe").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 } // namespace
