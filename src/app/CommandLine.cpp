@@ -25,7 +25,8 @@ namespace {
 using core::equalsIgnoreAsciiCase;
 
 constexpr const char *kHelp =
-    "Usage: dorvan /old OLDFILE /new NEWFILE [/out RESULT] [/Dm] [/Dg]\n"
+    "Usage: dorvan [OLDDIR NEWDIR] [/Dm] [/Dg]   (the window)\n"
+    "       dorvan /old OLDFILE /new NEWFILE [/out RESULT] [/Dm] [/Dg]\n"
     "       dorvan --old OLDFILE --new NEWFILE [--out RESULT]\n"
     "       dorvan --comp OLDDIR NEWDIR [NAME...] [--sbn] [--mrg] [--csv] [--outdir DIR]\n"
     "       dorvan --detect FILE...\n"
