@@ -320,6 +320,27 @@ private Q_SLOTS:
         QVERIFY(m_sink.rows[0].startsWith(QStringLiteral("( 1 Compare ) ")));
     }
 
+    // With DCompSelect the directory compare takes the Old pane's file-type
+    // pattern as the row keeps it, whatever its caption holds.
+    void directoryCompareFiltersByTheRowsOwnPattern()
+    {
+        writeFile(path("old/a.c"), "1");
+        writeFile(path("old/b.txt"), "1");
+        std::filesystem::create_directories(path("new"));
+        m_options.StartMsg = 0;
+        m_options.DCompSelect = 1;
+        jobs::PaneState oldPane = pane(path("old"), {"a.c", "b.txt"}, {});
+        oldPane.fileTypePattern = "*.c"; // the row "C (ｿｰｽ) (*.c)"
+        jobs::Assembly a =
+            jobs::assembleDirComp(oldPane, pane(path("new"), {}, {}), core::PathRange::Current,
+                                  path("DIR_COMP.lst"), m_options);
+        QVERIFY(a.request);
+        ui::runJobDialog(nullptr, *a.request, m_options, m_flags, m_sink);
+        QCOMPARE(m_sink.rows.size(), 2);
+        QVERIFY2(m_sink.rows[1].contains(QStringLiteral("OLD=    1 NEW=    0")),
+                 qPrintable(m_sink.rows[1]));
+    }
+
     void multiFileRunLeavesOutExcludedTypes()
     {
         const std::vector<std::string> names = {"a.exe", "b.txt", "c.txt", "d.txt", "e.txt"};
