@@ -73,15 +73,18 @@ struct Mode
 {
     const char *name;
     int (*run)(CommandContext &);
+    // A job that SIGINT and SIGTERM stop through its stop path (the other
+    // modes end at once, as by default).
+    bool stoppable = false;
 };
 
 constexpr Mode kModes[] = {
-    {"--comp", runCompCommand},
-    {"--detect", runDetectCommand},
-    {"--diredit", runDirEditCommand},
-    {"--dircomp", runDirCompCommand},
-    {"--stepcount", runStepCountCommand},
-    {"--stepcsv", runStepCsvCommand},
+    {"--comp", runCompCommand, true},
+    {"--detect", runDetectCommand, true},
+    {"--diredit", runDirEditCommand, true},
+    {"--dircomp", runDirCompCommand, true},
+    {"--stepcount", runStepCountCommand, true},
+    {"--stepcsv", runStepCsvCommand, true},
     {"--options", runOptionsCommand},
     {"--pattern-save", runPatternSaveCommand},
     {"--pattern-delete", runPatternDeleteCommand},
@@ -195,7 +198,8 @@ int runCommandLine(int argc, char **argv, WindowRunner runWindow)
             ctx.flags.MergeOriginPrefixes = takeFlag(tokens, "/Dm", true);
             ctx.flags.DebugLog = takeFlag(tokens, "/Dg", true);
             ctx.args = std::move(tokens);
-            core::installStopSignals();
+            if (mode.stoppable)
+                core::installStopSignals();
             return mode.run(ctx);
         }
     }
