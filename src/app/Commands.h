@@ -1,9 +1,10 @@
 #pragma once
-// The command-line jobs beside the batch compare. main() loads the options,
-// applies every --set, takes out the switches common to all modes and calls
-// one of these with the remaining arguments. Each returns the exit status
-// that core::exitStatus gives the job's outcome (0 done, 1 differences with
-// --exit-status, 2 trouble), or 2 for a usage error (nothing written).
+// The command-line jobs beside the batch compare. runCommandLine loads the
+// options, applies every --set, takes out the switches common to all modes
+// and calls one of these with the remaining arguments. Each returns the
+// exit status that core::exitStatus gives the job's outcome (0 done, 1
+// differences with --exit-status, 2 trouble), or 2 for a usage error
+// (nothing written).
 
 #include "core/Job.h"
 #include "core/Outcome.h"
