@@ -136,6 +136,8 @@ TEST(Matcher, Rules)
         // Z alone and Z P Q R are both insertions that hold; the nearer wins.
         {"the nearest agreement wins", "P Q R", "Z P Q R P Q R", 2, 1000, "+Z =P =Q =R +P +Q +R"},
         {"a deletion further away", "A P Q B C", "B C", 2, 1000, "-A -P -Q =B =C"},
+        // No run longer than the window fits in it, however long.
+        {"OptMatch beyond any window", "A X B C", "A Y B C", 2147483647, 4, "=A ~X/Y =B =C"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(match(c.oldText, c.newText, c.match, c.buff), c.expected) << c.name;
