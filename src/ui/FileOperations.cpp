@@ -8,10 +8,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <sys/stat.h>
@@ -131,6 +133,9 @@ bool deleteToTrash(QWidget *parent, const std::string &file)
         return false;
     if (!ask(parent, q(file) + QStringLiteral("\r\nをごみ箱に移動しますか？")))
         return false;
+    // The home trash lives in the data directory; Qt would put its folders
+    // into the working directory when that directory is missing.
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
     QFile f(q(file));
     if (!f.moveToTrash()) {
         warn(parent, q(file) + QStringLiteral("\r\nをごみ箱に移動できません: ") + f.errorString());

@@ -452,8 +452,10 @@ void DorvanF0::createMenus()
 
     QMenu *help = bar->addMenu(QStringLiteral("ﾍﾙﾌﾟ(&H)"));
     help->setObjectName(QStringLiteral("MenuMainHelp"));
-    connect(action(help, QStringLiteral("MenuHelpContents"), QStringLiteral("目次(&C)")),
-            &QAction::triggered, this, &DorvanF0::showHelpContents);
+    QAction *contents =
+        action(help, QStringLiteral("MenuHelpContents"), QStringLiteral("目次(&C)"));
+    contents->setShortcut(QKeySequence::HelpContents); // F1 opens the same help
+    connect(contents, &QAction::triggered, this, &DorvanF0::showHelpContents);
     connect(action(help, QStringLiteral("menuReadme"), QStringLiteral("Readme表示")),
             &QAction::triggered, this, &DorvanF0::showReadme);
     connect(action(help, QStringLiteral("MenuHelpVersion"), QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&A)")),
@@ -1039,9 +1041,15 @@ void DorvanF0::clearSettingsAndQuit()
     QCoreApplication::exit(0);
 }
 
+// The HTML help Dorvan.html: the program directory's, else the one installed
+// with the program, else the one beside the sources of a build tree.
 void DorvanF0::showHelpContents()
 {
-    const QString path = qs(m_programDir) + QStringLiteral("/Dorvan.chm");
+    QString path = qs(m_programDir) + QStringLiteral("/Dorvan.html");
+    for (const char *other : {DORVAN_INSTALLED_HELP, DORVAN_SOURCE_HELP}) {
+        if (!QFile::exists(path) && QFile::exists(QString::fromUtf8(other)))
+            path = QString::fromUtf8(other);
+    }
     if (!QFile::exists(path)) {
         message(QMessageBox::Information, path + QStringLiteral("が見つかりません"));
         return;

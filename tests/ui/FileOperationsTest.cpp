@@ -104,7 +104,6 @@ private Q_SLOTS:
     void deleteGoesToTheTrashOnlyAfterYes()
     {
         write(path(QStringLiteral("d/x.txt")), "x");
-        QDir().mkpath(path(QStringLiteral("data"))); // the home trash's volume
         m_answer = QMessageBox::No;
         QVERIFY(!ui::deleteToTrash(nullptr, spath("d/x.txt")));
         QVERIFY(QFile::exists(path(QStringLiteral("d/x.txt"))));
