@@ -1,6 +1,7 @@
 #include "History.h"
 
 #include "core/Paths.h"
+#include "core/Text.h"
 #include "dircompare/NameCodec.h"
 #include "settings/Locations.h"
 #include "settings/WholeFile.h"
@@ -140,12 +141,7 @@ std::string historyLogPath()
 
 std::string historyTimeText(std::time_t t)
 {
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", tm.tm_year + 1900,
-                  tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
-    return text;
+    return core::localTimeText(t);
 }
 
 void sortByDirectoryThenTime(std::vector<HistoryRow> &rows)

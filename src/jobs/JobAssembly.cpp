@@ -5,6 +5,7 @@
 #include "charset/Utf8.h"
 #include "compare/Driver.h"
 #include "core/Paths.h"
+#include "core/Text.h"
 #include "dircompare/Wildcard.h"
 #include "settings/Locations.h"
 
@@ -189,15 +190,6 @@ std::string singleText(double value)
 {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(static_cast<float>(value)));
-    return buf;
-}
-
-std::string localDateTime(std::time_t t)
-{
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y/%m/%d %H:%M:%S", &tm);
     return buf;
 }
 
@@ -567,7 +559,7 @@ void WriteDebugLog(const core::StartupFlags &flags, const std::string &message)
     charset::OutFile log;
     if (!log.openAppend(settings::programDirectory() + "/drvdebug.log"))
         return;
-    std::string line = localDateTime(std::time(nullptr)) + " >> ";
+    std::string line = core::localTimeText(std::time(nullptr)) + " >> ";
     charset::appendSjis(line, message);
     log.writeLine(line);
     log.close();
