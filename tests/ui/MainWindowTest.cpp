@@ -7,7 +7,9 @@
 #include "ui/MainWindowMessages.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -570,6 +572,47 @@ private Q_SLOTS:
         QVERIFY(m_messages[2].startsWith(QStringLiteral("処理が終了しました")));
         w->close();
         QVERIFY(!std::filesystem::exists(settings::settingsFilePath()));
+    }
+
+    // Opens a pane's popup as a right click does and triggers one item.
+    static bool triggerPopupItem(ui::DorvanF0 &w, int pane, bool onFiles, const char *item)
+    {
+        Q_EMIT w.pane(pane)->contextMenuWanted(onFiles, QPoint(0, 0));
+        auto *menu = w.findChild<QMenu *>(QStringLiteral("POPMenu"));
+        if (!menu)
+            return false;
+        auto *action = menu->findChild<QAction *>(QString::fromLatin1(item));
+        menu->close();
+        if (!action)
+            return false;
+        action->trigger();
+        return true;
+    }
+
+    void popupItemsCopyAddToTheHistoryAndFillTheClipboard()
+    {
+        touch(path("o/a.txt"));
+        touch(path("o/b.txt"));
+        QDir().mkpath(path("n"));
+        auto w = openWindow(path("o"), path("n"));
+        QVERIFY(w);
+        listAll(*w);
+        w->pane(0)->selectNames({"b.txt"});
+        QVERIFY(triggerPopupItem(*w, 0, true, "MenuPOPFileCopy"));
+        QVERIFY(QFile::exists(path("n/b.txt")));
+        QCOMPARE(names(w->pane(1)->listedNames()), QStringList{QStringLiteral("b.txt")});
+
+        QVERIFY(triggerPopupItem(*w, 1, false, "MenuPopCurentADD"));
+        const std::vector<jobs::HistoryRow> rows = jobs::ReadHistory();
+        QCOMPARE(rows.size(), size_t(1));
+        QCOMPARE(QString::fromStdString(rows[0].Directory), path("n") + QLatin1Char('/'));
+
+        QVERIFY(triggerPopupItem(*w, 0, false, "MenuPopCompClip"));
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("OLD : ") + path("o") + QStringLiteral("\nNEW : ") + path("n") +
+                     QStringLiteral("\n\n追加されたファイル\n\n削除されたファイル\na.txt\n\n"
+                                    "一致するファイル\nb.txt\n"));
+        QVERIFY(m_messages.isEmpty());
     }
 
     void holdingTheDirectoryButtonOpensThePopup()
