@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <regex>
+#include <sys/time.h>
 
 using namespace dorvan;
 
@@ -30,6 +31,13 @@ void writeFile(const std::string &path, const std::string &bytes)
 {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Sets a file's modification time (seconds since the epoch).
+void setMtime(const std::string &path, long seconds)
+{
+    struct timeval tv[2] = {{seconds, 0}, {seconds, 0}};
+    ::utimes(path.c_str(), tv);
 }
 
 std::string readFile(const std::string &path)
@@ -170,6 +178,12 @@ private Q_SLOTS:
         writeFile(path("new/b.txt"), "same\r\n");
         writeFile(path("new/c.exe"), "MZ!\r\n");
         writeFile(path("new/d.txt"), "only new\r\n");
+        // b.txt is one size on both sides: written within one clock tick the
+        // pair would have one time stamp too and be skipped as unchanged.
+        for (const char *name : {"a.txt", "b.txt", "c.exe"})
+            setMtime(path((std::string("old/") + name).c_str()), 1700000000);
+        for (const char *name : {"a.txt", "b.txt", "c.exe", "d.txt"})
+            setMtime(path((std::string("new/") + name).c_str()), 1700000100);
         std::filesystem::create_directories(path("out"));
         std::filesystem::create_directories(path("cli"));
     }
