@@ -90,7 +90,7 @@ int runPatternDeleteCommand(CommandContext &ctx)
         return usageError("--pattern-delete needs a pattern number 1, 2 or 3");
     const int n = patternSlot(ctx.args[0]);
     jobs::PatternSlot slot;
-    std::string problem = jobs::DeletePattern(slot, n);
+    std::string problem = jobs::deletePattern(slot, n);
     if (!problem.empty())
         return jobError("cannot remove " + jobs::patternFilePath(n) + ": " + problem);
     return 0;

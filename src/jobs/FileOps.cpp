@@ -1,6 +1,9 @@
 #include "FileOps.h"
 
+#include "PaneList.h"
+
 #include "core/Paths.h"
+#include "core/Text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,28 +18,6 @@
 namespace dorvan::jobs {
 
 namespace {
-
-std::string trimmed(std::string_view s)
-{
-    size_t b = s.find_first_not_of(" \t");
-    if (b == std::string_view::npos)
-        return {};
-    size_t e = s.find_last_not_of(" \t");
-    return std::string(s.substr(b, e - b + 1));
-}
-
-char asciiLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-}
-
-bool lessIgnoringAsciiCase(const std::string &a, const std::string &b)
-{
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return static_cast<unsigned char>(asciiLower(x)) <
-               static_cast<unsigned char>(asciiLower(y));
-    });
-}
 
 // Decodes the escapes of a desktop entry value: \s \n \t \r \\.
 std::string decodeValue(std::string_view v)
@@ -99,8 +80,8 @@ DesktopEntry readDesktopEntry(const std::string &path)
         size_t eq = line.find('=');
         if (!inGroup || eq == std::string::npos)
             continue;
-        std::string key = trimmed(line.substr(0, eq));
-        std::string value = decodeValue(trimmed(line.substr(eq + 1)));
+        std::string key = core::trimSpaces(line.substr(0, eq));
+        std::string value = decodeValue(core::trimSpaces(line.substr(eq + 1)));
         if (key == "Type")
             e.type = value;
         else if (key == "Exec")
@@ -120,11 +101,9 @@ DesktopEntry readDesktopEntry(const std::string &path)
 bool endsWithDesktop(const std::string &name)
 {
     static constexpr std::string_view suffix = ".desktop";
-    if (name.size() <= suffix.size())
-        return false;
-    std::string_view tail = std::string_view(name).substr(name.size() - suffix.size());
-    return std::equal(tail.begin(), tail.end(), suffix.begin(),
-                      [](char x, char y) { return asciiLower(x) == y; });
+    return name.size() > suffix.size() &&
+           core::equalsIgnoreAsciiCase(std::string_view(name).substr(name.size() - suffix.size()),
+                                       suffix);
 }
 
 bool isFloppyEntry(const std::string &name)
@@ -263,7 +242,7 @@ std::vector<SendToItem> listSendToItems(const std::string &folder)
     }
     ::closedir(dir);
     std::stable_sort(items.begin(), items.end(), [](const SendToItem &a, const SendToItem &b) {
-        return lessIgnoringAsciiCase(a.caption, b.caption);
+        return paneNameBefore(a.caption, b.caption);
     });
     return items;
 }

@@ -75,7 +75,7 @@ std::string SavePattern(PatternSlot &slot, int n)
     return settings::replaceWholeFile(path, charset::toSjis(text));
 }
 
-std::string DeletePattern(PatternSlot &slot, int n)
+std::string deletePattern(PatternSlot &slot, int n)
 {
     slot.Name.clear();
     return removeFile(patternFilePath(n));

@@ -45,7 +45,7 @@ std::vector<std::string> LoadPattern(PatternSlot &slot, int n);
 // removed (a name holding a line break is refused, nothing written).
 std::string SavePattern(PatternSlot &slot, int n);
 // Removes slot n's file and frees the slot (the delete button after Yes).
-std::string DeletePattern(PatternSlot &slot, int n);
+std::string deletePattern(PatternSlot &slot, int n);
 // Copies the slot's seventeen fields into the options; nothing else changes.
 void ApplyPattern(const PatternSlot &slot, settings::CompareOptions &options);
 

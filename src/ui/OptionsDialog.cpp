@@ -890,7 +890,7 @@ void DorvanFo::deletePattern()
                            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes}) !=
         QMessageBox::Yes)
         return;
-    jobs::DeletePattern(m_slots[n], n);
+    jobs::deletePattern(m_slots[n], n);
     txtMatchPattern[n]->setText(QString());
 }
 

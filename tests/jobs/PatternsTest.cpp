@@ -63,7 +63,7 @@ TEST_F(PatternsTest, BlankNameOrDeleteRemovesTheFileAndAMissingFileIsAFreeSlot)
 
     slot.Name = "x";
     SavePattern(slot, 2);
-    EXPECT_EQ(DeletePattern(slot, 2), "");
+    EXPECT_EQ(deletePattern(slot, 2), "");
     EXPECT_FALSE(fileExists(file));
     EXPECT_EQ(slot.Name, "");
 
