@@ -9,7 +9,7 @@
 #    find -printf | sort listing of the Old tree as the floor.
 # 2. Two real trees: OLD_TREE and NEW_TREE when given (for example two kernel
 #    source trees); otherwise two kernel-like trees are generated (75,000
-#    files in about 5,000 directories of uneven depth and width, a few
+#    files in 5,000 directories of uneven depth and width, a few
 #    symbolic links, the second tree a later version with about 3% of the
 #    files changed).
 # 3. Cold cache: the generated pair again with the page cache dropped before
@@ -65,32 +65,29 @@ PY
 generate_kernel_like() {
     echo "generating two kernel-like trees in $WORK/kold and $WORK/knew" >&2
     python3 - <<'PY'
-import os, random, shutil
+import os, random
 rnd = random.Random(61)
 exts = [".c"] * 6 + [".h"] * 4 + [".S", ".txt", ".rst", ".yaml", "", ".dts", ".sh", ".py"]
 stems = ["core", "main", "init", "irq", "dma", "pci", "usb", "net", "fs", "mm", "sched",
          "Kconfig", "Makefile", "README", "xt_RATEEST", "xt_rateest", "trace", "debug"]
-files = 0
-def make(d, depth):
-    global files
+# 5,000 directories, each hung below a random earlier one (uneven depth and
+# width), then 75,000 files spread over them, the upper directories fuller.
+dirs = ["kold"]
+while len(dirs) < 5000:
+    parent = dirs[rnd.randrange(len(dirs))]
+    if parent.count("/") < 9:
+        dirs.append(f"{parent}/{rnd.choice(stems).lower()}-{len(dirs)}")
+for d in dirs:
     os.makedirs(d, exist_ok=True)
-    for _ in range(rnd.choice([0, 2, 5, 8, 12, 20, 40])):
-        name = f"{rnd.choice(stems)}{rnd.randrange(1000)}{rnd.choice(exts)}"
-        p = os.path.join(d, name)
-        with open(p, "w") as f:
-            f.write("y" * rnd.randrange(4000))
-        t = 1660000000 + rnd.randrange(10**7)
-        os.utime(p, (t, t))
-        files += 1
-    if depth < 8:
-        for i in range(rnd.choice([0, 0, 1, 2, 3, 5, 9]) if depth > 1 else 14):
-            make(os.path.join(d, f"{rnd.choice(stems).lower()}-{i}"), depth + 1)
-while files < 75000:
-    files = 0
-    shutil.rmtree("kold", ignore_errors=True)
-    make("kold", 0)
+for n in range(75000):
+    d = dirs[int(len(dirs) * rnd.random() ** 2)]
+    p = f"{d}/{rnd.choice(stems)}{n}{rnd.choice(exts)}"
+    with open(p, "w") as f:
+        f.write("y" * rnd.randrange(4000))
+    t = 1660000000 + rnd.randrange(10**7)
+    os.utime(p, (t, t))
 # A few links, as source trees hold: to files and into the tree.
-tops = sorted(os.listdir("kold"))
+tops = sorted(e for e in os.listdir("kold") if os.path.isdir(os.path.join("kold", e)))
 os.symlink(tops[0], os.path.join("kold", "link-to-dir"))
 os.symlink(os.path.join(tops[1], "nowhere"), os.path.join("kold", "dangling"))
 PY
