@@ -115,6 +115,16 @@ void writeLongPair(const std::string &oldPath, const std::string &newPath, int n
     writeFile(newPath, m);
 }
 
+// The sanitizers' build runs unoptimised and checks every memory access:
+// listing and reading the entries of one directory between two turns of the
+// event loop takes a few times longer there, and under a loaded machine the
+// gaps passed 100 ms. The bounds stay as strict in every other build.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 kSanitizerSlowdown = 3;
+#else
+constexpr qint64 kSanitizerSlowdown = 1;
+#endif
+
 // Measures how late the event loop runs while a job works: the longest gap
 // between two turns of a 5 ms timer.
 class Heartbeat : public QObject
@@ -492,8 +502,10 @@ private Q_SLOTS:
         QCOMPARE(dialog.outcome().end, core::JobEnd::Stopped);
         // The walks in flight finish the directory they list: the job ends
         // soon after, the button itself never waits.
-        QVERIFY2(afterYes >= 0 && afterYes < 500, qPrintable(QString::number(afterYes)));
-        QVERIFY2(beat.maxGap() < 100, qPrintable(QString::number(beat.maxGap())));
+        QVERIFY2(afterYes >= 0 && afterYes < 500 * kSanitizerSlowdown,
+                 qPrintable(QString::number(afterYes)));
+        QVERIFY2(beat.maxGap() < 100 * kSanitizerSlowdown,
+                 qPrintable(QString::number(beat.maxGap())));
     }
 };
 
