@@ -86,19 +86,6 @@ void appendBatchLog(const std::string &label, const std::string &path)
     log.close();
 }
 
-void WriteDebugLog(const core::StartupFlags &flags, const std::string &message)
-{
-    if (!flags.DebugLog)
-        return;
-    charset::OutFile log;
-    if (!log.openAppend(settings::programDirectory() + "/drvdebug.log"))
-        return;
-    std::string line = core::localTimeText(std::time(nullptr)) + " >> ";
-    charset::appendSjis(line, message);
-    log.writeLine(line);
-    log.close();
-}
-
 // Checks both inputs and creates the (empty) result file. Every check runs;
 // the result file is never created when it is one of the inputs.
 static bool CheckBatchInputs(const core::CompareJob &job, core::RunServices &services)

@@ -42,7 +42,5 @@ core::JobOutcome RunBatchCompare(const BatchSwitches &sw, const settings::Compar
 
 // Appends "time label path" to dorvanc.log; failures are ignored.
 void appendBatchLog(const std::string &label, const std::string &path);
-// Appends "time >> message" to drvdebug.log when the flags ask for it.
-void WriteDebugLog(const core::StartupFlags &flags, const std::string &message);
 
 } // namespace dorvan::app
