@@ -130,7 +130,10 @@ int runDirCompCommand(CommandContext &ctx)
     job.OutputPath = args.out;
     ctx.services.clearStop();
     const jobs::JobEnv env{ctx.options, ctx.flags, ctx.services};
-    return ctx.exitStatusOf(jobs::runDirComp(env, job, jobs::storedFileTypeEntry(ctx.options, 0)));
+    // The Old pane's row as the window left it; its own pattern, never one
+    // read back out of the caption (a title may hold "(").
+    const jobs::FileTypeRow row = jobs::storedFileTypeRow(ctx.options, 0);
+    return ctx.exitStatusOf(jobs::runDirComp(env, job, "(" + row.pattern + ")"));
 }
 
 } // namespace dorvan::app

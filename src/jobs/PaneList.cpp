@@ -73,11 +73,14 @@ std::string fileTypeEntry(const settings::CompareOptions &options, long index)
     return list[static_cast<size_t>(index)];
 }
 
-std::string storedFileTypeEntry(const settings::CompareOptions &options, int pane)
+FileTypeRow storedFileTypeRow(const settings::CompareOptions &options, int pane)
 {
     const char *name = pane == 0 ? "ComboIdx0" : "ComboIdx1";
-    return fileTypeEntry(options,
-                         settings::leadingNumber(settings::ReadSetting("Option", name, "0")));
+    const long index = settings::leadingNumber(settings::ReadSetting("Option", name, "0"));
+    std::vector<FileTypeRow> rows = fileTypeRows(options);
+    if (index < 0 || static_cast<size_t>(index) >= rows.size())
+        return rows.front();
+    return rows[static_cast<size_t>(index)];
 }
 
 std::string entryFilter(const std::string &entry)

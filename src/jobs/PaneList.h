@@ -35,9 +35,10 @@ std::vector<std::string> fileTypeEntries(const settings::CompareOptions &options
 // The caption at a stored position; a position outside the list picks the first.
 std::string fileTypeEntry(const settings::CompareOptions &options, long index);
 
-// The entry of the pane (0 Old, 1 New) that the window last left selected
-// (the stored ComboIdx0 or ComboIdx1).
-std::string storedFileTypeEntry(const settings::CompareOptions &options, int pane);
+// The row of the pane (0 Old, 1 New) that the window last left selected
+// (the stored ComboIdx0 or ComboIdx1); a position outside the list picks
+// the first row.
+FileTypeRow storedFileTypeRow(const settings::CompareOptions &options, int pane);
 
 // The filter of an entry: its text between the first "(" and the next ")".
 std::string entryFilter(const std::string &entry);

@@ -82,6 +82,21 @@ TEST_F(DirCommandsTest, HalfFilledFileTypeRowIsNotInTheOldPaneList)
     EXPECT_EQ(c.out, "r.lst\tUnMatch=    1 OLD=    1 NEW=    0 Rep=    0 Add=    0 Del=    1\n");
 }
 
+TEST_F(DirCommandsTest, FileTypeTitleHoldingABracketFiltersByItsOwnPattern)
+{
+    // The title "C(ｿｰｽ)" once gave the filter "ｿｰｽ) (*.c" read out of the caption.
+    const long t = tokyo(2024, 1, 2, 3, 4, 5);
+    put(path("tree/a.c"), "1", t);
+    put(path("tree/b.dat"), "1", t);
+    std::filesystem::create_directories(path("empty"));
+    writeFile(path("config/Tenmarsh/Dorvan.conf"),
+              "[Option]\nFPatternTtl0=C(ｿｰｽ)\nFPattern0=*.c\nComboIdx0=3\n");
+    RunResult c =
+        dorvan({"--dircomp", "tree", "empty", "--out", "r.lst", "--set", "DCompSelect=1"});
+    EXPECT_EQ(c.status, 0) << c.err;
+    EXPECT_EQ(c.out, "r.lst\tUnMatch=    1 OLD=    1 NEW=    0 Rep=    0 Add=    0 Del=    1\n");
+}
+
 TEST_F(DirCommandsTest, ProblemsGoToStandardErrorWithTheirExitStatus)
 {
     makeTree();

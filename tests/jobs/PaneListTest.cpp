@@ -88,8 +88,19 @@ TEST_F(PaneFilesTest, StoredFileTypeOfEachPane)
     test::writeFile(dir() + "/config/Tenmarsh/Dorvan.conf",
                     "[Option]\nComboIdx0=1\nComboIdx1=9\nComboDLst=*.lst\n");
     settings::CompareOptions o;
-    EXPECT_EQ(storedFileTypeEntry(o, 0), "新ﾌｧｲﾙ (*.NEW)");
-    EXPECT_EQ(storedFileTypeEntry(o, 1), "旧ﾌｧｲﾙ (*.OLD;*.BAK)");
+    EXPECT_EQ(storedFileTypeRow(o, 0).caption, "新ﾌｧｲﾙ (*.NEW)");
+    EXPECT_EQ(storedFileTypeRow(o, 1).caption, "旧ﾌｧｲﾙ (*.OLD;*.BAK)");
+    EXPECT_EQ(storedFileTypeRow(o, 1).pattern, "*.OLD;*.BAK");
+}
+
+TEST_F(PaneFilesTest, StoredFileTypeKeepsItsOwnPatternWhateverTheTitleHolds)
+{
+    test::writeFile(dir() + "/config/Tenmarsh/Dorvan.conf", "[Option]\nComboIdx0=3\n");
+    settings::CompareOptions o;
+    o.FPatternTtl[0] = "C(ｿｰｽ)";
+    o.FPattern[0] = "*.c;*.h";
+    EXPECT_EQ(storedFileTypeRow(o, 0).caption, "C(ｿｰｽ) (*.c;*.h)");
+    EXPECT_EQ(storedFileTypeRow(o, 0).pattern, "*.c;*.h");
 }
 
 } // namespace
