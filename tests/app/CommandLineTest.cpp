@@ -237,7 +237,11 @@ TEST_F(BatchRunTest, DebugSwitchWritesNothingInTheBatchRun)
 {
     writeFile(path("a.txt"), "x\r\n");
     writeFile(path("b.txt"), "y\r\n");
-    run({"/old", path("a.txt"), "/new", path("b.txt"), "/Dg"});
+    // Apart in time, so that the pair is compared, not skipped as unchanged.
+    test::setMtime(path("a.txt"), 1700000000);
+    test::setMtime(path("b.txt"), 1700000100);
+    auto r = run({"/old", path("a.txt"), "/new", path("b.txt"), "/Dg"});
+    EXPECT_NE(r.out.find("UnMatch="), std::string::npos) << r.out;
     EXPECT_FALSE(fileExists(dir() + "/home/drvdebug.log"));
 }
 
