@@ -169,11 +169,11 @@ int runOptionsCommand(CommandContext &ctx)
         return usageError("--options takes no arguments");
     const settings::CompareOptions defaults;
     printLine("NAME\tVALUE\tDEFAULT\tRANGE\tTAB\tCAPTION");
-    for (const settings::OptionSpec &spec : settings::optionTable()) {
-        std::string line(spec.name);
-        line += "\t" + spec.valueText(ctx.options) + "\t" + spec.valueText(defaults) + "\t" +
-                settings::rangeText(spec) + "\t" + std::string(settings::tabCaption(spec.tab)) +
-                "\t" + std::string(spec.caption);
+    for (const settings::OptionSpec &opt : settings::optionTable()) {
+        std::string line(opt.name);
+        line += "\t" + opt.valueText(ctx.options) + "\t" + opt.valueText(defaults) + "\t" +
+                settings::rangeText(opt) + "\t" + std::string(settings::tabCaption(opt.tab)) +
+                "\t" + std::string(opt.caption);
         printLine(line);
     }
     return 0;

@@ -49,9 +49,9 @@ std::vector<std::string> LoadPattern(PatternSlot &slot, int n)
         return {};
     const settings::CompareOptions defaults;
     std::vector<std::string> notes;
-    for (const settings::OptionSpec &spec : settings::patternFields()) {
-        std::string text = ini.mGetString(kOption, spec.name, spec.valueText(defaults));
-        std::string note = settings::setFromStoredText(spec, slot.Values, text);
+    for (const settings::OptionSpec &opt : settings::patternFields()) {
+        std::string text = ini.mGetString(kOption, opt.name, opt.valueText(defaults));
+        std::string note = settings::setFromStoredText(opt, slot.Values, text);
         if (!note.empty())
             notes.push_back(std::move(note));
     }
@@ -70,8 +70,8 @@ std::string SavePattern(PatternSlot &slot, int n)
     if (slot.Name.find_first_of("\r\n") != std::string::npos)
         return "a pattern name is one line";
     std::string text = "[Pattern]\r\nName=" + slot.Name + "\r\n[Option]\r\n";
-    for (const settings::OptionSpec &spec : settings::patternFields())
-        text += std::string(spec.name) + "=" + spec.valueText(slot.Values) + "\r\n";
+    for (const settings::OptionSpec &opt : settings::patternFields())
+        text += std::string(opt.name) + "=" + opt.valueText(slot.Values) + "\r\n";
     return settings::replaceWholeFile(path, charset::toSjis(text));
 }
 
@@ -83,11 +83,11 @@ std::string deletePattern(PatternSlot &slot, int n)
 
 void ApplyPattern(const PatternSlot &slot, settings::CompareOptions &options)
 {
-    for (const settings::OptionSpec &spec : settings::patternFields()) {
-        if (spec.kind == settings::OptionKind::Text)
-            spec.text(options) = spec.textOf(slot.Values);
+    for (const settings::OptionSpec &opt : settings::patternFields()) {
+        if (opt.kind == settings::OptionKind::Text)
+            opt.text(options) = opt.textOf(slot.Values);
         else
-            spec.number(options) = spec.numberOf(slot.Values);
+            opt.number(options) = opt.numberOf(slot.Values);
     }
 }
 

@@ -81,11 +81,11 @@ bool inRows(std::span<const OptionSpec> rows, std::string_view name)
 
 void resetToDefault(CompareOptions &o, std::string_view name)
 {
-    const OptionSpec *spec = findOption(name);
-    if (spec->kind == OptionKind::Text)
-        spec->text(o) = spec->textOf(defaults());
+    const OptionSpec *opt = findOption(name);
+    if (opt->kind == OptionKind::Text)
+        opt->text(o) = opt->textOf(defaults());
     else
-        spec->number(o) = spec->numberOf(defaults());
+        opt->number(o) = opt->numberOf(defaults());
 }
 
 } // namespace
@@ -129,15 +129,15 @@ std::string_view tabCaption(int tab)
     return tab >= 0 && tab <= 8 ? captions[tab] : "";
 }
 
-std::string rangeText(const OptionSpec &spec)
+std::string rangeText(const OptionSpec &opt)
 {
-    switch (spec.kind) {
+    switch (opt.kind) {
     case OptionKind::Flag:
         return "0 or 1";
     case OptionKind::Int:
-        return std::to_string(spec.min) + "-" + std::to_string(spec.max);
+        return std::to_string(opt.min) + "-" + std::to_string(opt.max);
     case OptionKind::Text:
-        switch (spec.rule) {
+        switch (opt.rule) {
         case TextRule::Any:
             return "any text";
         case TextRule::HasStar:
@@ -151,14 +151,14 @@ std::string rangeText(const OptionSpec &spec)
     return {};
 }
 
-bool numberAllowed(const OptionSpec &spec, long value)
+bool numberAllowed(const OptionSpec &opt, long value)
 {
-    return value >= spec.min && value <= spec.max;
+    return value >= opt.min && value <= opt.max;
 }
 
-bool textAllowed(const OptionSpec &spec, std::string_view value)
+bool textAllowed(const OptionSpec &opt, std::string_view value)
 {
-    switch (spec.rule) {
+    switch (opt.rule) {
     case TextRule::Any:
         return true;
     case TextRule::HasStar:
@@ -181,44 +181,43 @@ std::string crossFieldProblem(const CompareOptions &o)
     return {};
 }
 
-std::string setFromStoredText(const OptionSpec &spec, CompareOptions &o, std::string_view stored)
+std::string setFromStoredText(const OptionSpec &opt, CompareOptions &o, std::string_view stored)
 {
-    if (spec.kind == OptionKind::Text) {
-        spec.text(o) = std::string(stored);
+    if (opt.kind == OptionKind::Text) {
+        opt.text(o) = std::string(stored);
         return {};
     }
     const long v = leadingNumber(stored);
-    if (spec.kind == OptionKind::Flag) {
-        spec.number(o) = v != 0 ? 1 : 0;
+    if (opt.kind == OptionKind::Flag) {
+        opt.number(o) = v != 0 ? 1 : 0;
         return {};
     }
-    if (numberAllowed(spec, v)) {
-        spec.number(o) = static_cast<int>(v);
+    if (numberAllowed(opt, v)) {
+        opt.number(o) = static_cast<int>(v);
         return {};
     }
-    spec.number(o) = spec.numberOf(defaults());
-    return std::string(spec.name) + "=" + std::string(stored) + " is outside " + rangeText(spec) +
-           "; the default " + spec.valueText(defaults()) + " is used";
+    opt.number(o) = opt.numberOf(defaults());
+    return std::string(opt.name) + "=" + std::string(stored) + " is outside " + rangeText(opt) +
+           "; the default " + opt.valueText(defaults()) + " is used";
 }
 
 std::vector<std::string> holdToRanges(CompareOptions &o, std::span<const OptionSpec> rows)
 {
     std::vector<std::string> notes;
-    for (const OptionSpec &spec : rows) {
-        if (spec.kind == OptionKind::Flag) {
+    for (const OptionSpec &opt : rows) {
+        if (opt.kind == OptionKind::Flag) {
             // Every non-zero flag counts as on.
-            if (spec.number(o) != 0)
-                spec.number(o) = 1;
+            if (opt.number(o) != 0)
+                opt.number(o) = 1;
             continue;
         }
-        bool ok = spec.kind == OptionKind::Int ? numberAllowed(spec, spec.number(o))
-                                               : textAllowed(spec, spec.text(o));
+        bool ok = opt.kind == OptionKind::Int ? numberAllowed(opt, opt.number(o))
+                                              : textAllowed(opt, opt.text(o));
         if (ok)
             continue;
-        notes.push_back(std::string(spec.name) + "=" + spec.valueText(o) + " is outside " +
-                        rangeText(spec) + "; the default " + spec.valueText(defaults()) +
-                        " is used");
-        resetToDefault(o, spec.name);
+        notes.push_back(std::string(opt.name) + "=" + opt.valueText(o) + " is outside " +
+                        rangeText(opt) + "; the default " + opt.valueText(defaults()) + " is used");
+        resetToDefault(o, opt.name);
     }
 
     auto group = [&](std::initializer_list<std::string> names, const std::string &rule) {

@@ -56,9 +56,9 @@ const OptionSpec *findOption(std::string_view name);
 std::string_view tabCaption(int tab);
 
 // The range as a reader sees it: "70-300", "0 or 1", "a text holding *", ...
-std::string rangeText(const OptionSpec &spec);
-bool numberAllowed(const OptionSpec &spec, long value);
-bool textAllowed(const OptionSpec &spec, std::string_view value);
+std::string rangeText(const OptionSpec &opt);
+bool numberAllowed(const OptionSpec &opt, long value);
+bool textAllowed(const OptionSpec &opt, std::string_view value);
 
 // The rules that tie several fields together: the end column not below the
 // start column, one detail of the directory compare report at least. Returns
@@ -72,7 +72,7 @@ std::string crossFieldProblem(const CompareOptions &options);
 // outside the field's range takes the default. Returns the note for a value
 // put back ("PrintCompLen=-1 is outside 70-300; the default 90 is used"),
 // else an empty text. Texts are checked by holdToRanges.
-std::string setFromStoredText(const OptionSpec &spec, CompareOptions &options,
+std::string setFromStoredText(const OptionSpec &opt, CompareOptions &options,
                               std::string_view stored);
 
 // Puts every field of the given rows that breaks its rule (and every group of

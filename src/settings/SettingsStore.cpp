@@ -140,11 +140,11 @@ std::vector<std::string> LoadOptions(CompareOptions &options)
 {
     IniFile ini = IniFile::load(settingsFilePath());
     std::vector<std::string> notes;
-    for (const OptionSpec &spec : optionTable()) {
-        std::optional<std::string> stored = ini.value(spec.section(), spec.name);
+    for (const OptionSpec &opt : optionTable()) {
+        std::optional<std::string> stored = ini.value(opt.section(), opt.name);
         if (!stored)
             continue;
-        std::string note = setFromStoredText(spec, options, *stored);
+        std::string note = setFromStoredText(opt, options, *stored);
         if (!note.empty())
             notes.push_back(std::move(note));
     }
@@ -160,10 +160,10 @@ void SaveOptions(CompareOptions &options, const std::string &endPathOld,
     options.Charset = CompareOptions::joinCharsets(options.CharsetList);
     const std::string path = settingsFilePath();
     IniFile ini = IniFile::load(path);
-    for (const OptionSpec &spec : optionTable()) {
-        if (spec.section() != kOption)
+    for (const OptionSpec &opt : optionTable()) {
+        if (opt.section() != kOption)
             continue;
-        ini.setValue(kOption, spec.name, spec.valueText(options));
+        ini.setValue(kOption, opt.name, opt.valueText(options));
     }
     ini.setValue(kOption, "EndPathOld", endPathOld);
     ini.setValue(kOption, "EndPathNew", endPathNew);
@@ -172,15 +172,15 @@ void SaveOptions(CompareOptions &options, const std::string &endPathOld,
 
 std::string applyOptionText(CompareOptions &options, std::string_view name, std::string_view value)
 {
-    const OptionSpec *spec = findOption(name);
-    if (!spec)
+    const OptionSpec *opt = findOption(name);
+    if (!opt)
         return "unknown option name: " + std::string(name);
-    const std::string field(spec->name);
-    if (spec->kind == OptionKind::Text) {
-        if (!textAllowed(*spec, value))
-            return "the value of " + field + " must be " + rangeText(*spec) + ": " +
+    const std::string field(opt->name);
+    if (opt->kind == OptionKind::Text) {
+        if (!textAllowed(*opt, value))
+            return "the value of " + field + " must be " + rangeText(*opt) + ": " +
                    std::string(value);
-        spec->text(options) = std::string(value);
+        opt->text(options) = std::string(value);
         if (field == "Charset")
             options.CharsetList = CompareOptions::splitCharsets(options.Charset);
         return {};
@@ -188,11 +188,11 @@ std::string applyOptionText(CompareOptions &options, std::string_view name, std:
     long v = 0;
     auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
     if (ec != std::errc() || end != value.data() + value.size() || value.empty())
-        return "the value of " + field + " must be a whole number (" + rangeText(*spec) +
+        return "the value of " + field + " must be a whole number (" + rangeText(*opt) +
                "): " + std::string(value);
-    if (!numberAllowed(*spec, v))
-        return "the value of " + field + " must be " + rangeText(*spec) + ": " + std::string(value);
-    spec->number(options) = static_cast<int>(v);
+    if (!numberAllowed(*opt, v))
+        return "the value of " + field + " must be " + rangeText(*opt) + ": " + std::string(value);
+    opt->number(options) = static_cast<int>(v);
     return {};
 }
 

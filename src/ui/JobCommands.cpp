@@ -44,13 +44,13 @@ bool finish(CommandEnv &env, jobs::Assembly assembly)
 
 // The output dialog of a job, opening in LastOutputDir (else the Old pane's
 // directory); a chosen file moves LastOutputDir to its directory.
-std::optional<std::string> chooseOutput(CommandEnv &env, jobs::DialogSpec spec)
+std::optional<std::string> chooseOutput(CommandEnv &env, jobs::DialogSpec wanted)
 {
-    spec.directory =
+    wanted.directory =
         env.state.LastOutputDir.empty() ? env.oldPane.directory : env.state.LastOutputDir;
-    std::optional<std::string> chosen = env.chooseFile  ? env.chooseFile(env.parent, spec)
-                                        : testChooser() ? testChooser()(env.parent, spec)
-                                                        : fileDialog(env.parent, spec);
+    std::optional<std::string> chosen = env.chooseFile  ? env.chooseFile(env.parent, wanted)
+                                        : testChooser() ? testChooser()(env.parent, wanted)
+                                                        : fileDialog(env.parent, wanted);
     if (chosen)
         env.state.LastOutputDir = core::DirPart(*chosen);
     return chosen;
@@ -198,19 +198,19 @@ bool chooseElseDir(CommandEnv &env)
     return true;
 }
 
-std::optional<std::string> fileDialog(QWidget *parent, const jobs::DialogSpec &spec)
+std::optional<std::string> fileDialog(QWidget *parent, const jobs::DialogSpec &wanted)
 {
-    QFileDialog dialog(parent, fromUtf8(spec.title), fromUtf8(spec.directory));
+    QFileDialog dialog(parent, fromUtf8(wanted.title), fromUtf8(wanted.directory));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     QStringList filters;
-    for (const jobs::FileFilter &f : spec.filters)
+    for (const jobs::FileFilter &f : wanted.filters)
         filters << filterText(f);
     dialog.setNameFilters(filters);
-    if (!spec.defaultSuffix.empty())
-        dialog.setDefaultSuffix(fromUtf8(spec.defaultSuffix));
-    if (!spec.proposedName.empty())
-        dialog.selectFile(fromUtf8(spec.proposedName));
+    if (!wanted.defaultSuffix.empty())
+        dialog.setDefaultSuffix(fromUtf8(wanted.defaultSuffix));
+    if (!wanted.proposedName.empty())
+        dialog.selectFile(fromUtf8(wanted.proposedName));
     // Replacing an existing file is asked by the dialog (its default).
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;

@@ -44,7 +44,7 @@ struct WindowJobState
     int ActivePane = 0;        // 0 Old, 1 New: the pane of the last popup or double click
 };
 
-// Asks for an output file as the spec says; nothing when cancelled. The
+// Asks for an output file as the dialog description says; nothing when cancelled. The
 // default shows a QFileDialog; tests put their own.
 using FileChooser = std::function<std::optional<std::string>(QWidget *, const jobs::DialogSpec &)>;
 // Asks for a folder starting at a directory; nothing when cancelled.
@@ -86,8 +86,8 @@ bool runJobCommand(DorvanF0 &window, Command command, int activePane, std::strin
 // the dialog back.
 void setOutputFileChooser(FileChooser chooser);
 
-// The default file chooser: a QFileDialog for saving with the spec's title,
+// The default file chooser: a QFileDialog for saving with the described title,
 // filters, proposed name and default suffix, asking before it replaces a file.
-std::optional<std::string> fileDialog(QWidget *parent, const jobs::DialogSpec &spec);
+std::optional<std::string> fileDialog(QWidget *parent, const jobs::DialogSpec &wanted);
 
 } // namespace dorvan::ui

@@ -67,18 +67,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     jobs::LoadPattern(slot, 0);
     if (slot.Name.empty())
         return 0;
-    for (const settings::OptionSpec &spec : settings::patternFields())
-        if (spec.kind != settings::OptionKind::Text &&
-            !settings::numberAllowed(spec, spec.numberOf(slot.Values)))
+    for (const settings::OptionSpec &opt : settings::patternFields())
+        if (opt.kind != settings::OptionKind::Text &&
+            !settings::numberAllowed(opt, opt.numberOf(slot.Values)))
             std::abort();
     jobs::PatternSlot saved = slot;
     if (!jobs::SavePattern(saved, 0).empty())
         return 0;
     jobs::PatternSlot back;
     jobs::LoadPattern(back, 0);
-    for (const settings::OptionSpec &spec : settings::patternFields())
-        if (spec.kind != settings::OptionKind::Text &&
-            spec.numberOf(back.Values) != spec.numberOf(slot.Values))
+    for (const settings::OptionSpec &opt : settings::patternFields())
+        if (opt.kind != settings::OptionKind::Text &&
+            opt.numberOf(back.Values) != opt.numberOf(slot.Values))
             std::abort();
     return 0;
 }

@@ -48,17 +48,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     CompareOptions options;
     LoadOptions(options);
-    for (const OptionSpec &spec : optionTable()) {
-        bool ok = spec.kind == OptionKind::Text ? textAllowed(spec, spec.textOf(options))
-                                                : numberAllowed(spec, spec.numberOf(options));
+    for (const OptionSpec &opt : optionTable()) {
+        bool ok = opt.kind == OptionKind::Text ? textAllowed(opt, opt.textOf(options))
+                                               : numberAllowed(opt, opt.numberOf(options));
         if (!ok || !crossFieldProblem(options).empty())
             std::abort();
     }
 
     IniFile ini = IniFile::parse(text);
     IniFile again = IniFile::parse(ini.text());
-    for (const OptionSpec &spec : optionTable())
-        if (ini.value(spec.section(), spec.name) != again.value(spec.section(), spec.name))
+    for (const OptionSpec &opt : optionTable())
+        if (ini.value(opt.section(), opt.name) != again.value(opt.section(), opt.name))
             std::abort();
     return 0;
 }

@@ -44,8 +44,8 @@ TEST_F(PatternsTest, SavedFileHoldsTheTrimmedNameAndTheSeventeenFieldsInOrder)
     PatternSlot back;
     EXPECT_TRUE(LoadPattern(back, 1).empty());
     EXPECT_EQ(back.Name, "ﾊﾟﾀｰﾝ2");
-    for (const settings::OptionSpec &spec : settings::patternFields())
-        EXPECT_EQ(spec.valueText(back.Values), spec.valueText(slot.Values)) << spec.name;
+    for (const settings::OptionSpec &opt : settings::patternFields())
+        EXPECT_EQ(opt.valueText(back.Values), opt.valueText(slot.Values)) << opt.name;
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir() + "/home"), {}), 1)
         << "no temporary file is left beside it";
 }
@@ -127,19 +127,19 @@ TEST_F(PatternsTest, ApplyChangesExactlyTheSeventeenFields)
     const settings::CompareOptions before = options;
     PatternSlot slot;
     slot.Name = "p";
-    for (const settings::OptionSpec &spec : settings::optionTable()) {
-        if (spec.kind == settings::OptionKind::Text)
-            spec.text(slot.Values) = "*changed";
+    for (const settings::OptionSpec &opt : settings::optionTable()) {
+        if (opt.kind == settings::OptionKind::Text)
+            opt.text(slot.Values) = "*changed";
         else
-            spec.number(slot.Values) = spec.max;
+            opt.number(slot.Values) = opt.max;
     }
     ApplyPattern(slot, options);
     const auto fields = settings::patternFields();
-    for (const settings::OptionSpec &spec : settings::optionTable()) {
+    for (const settings::OptionSpec &opt : settings::optionTable()) {
         bool inPattern = std::any_of(fields.begin(), fields.end(),
-                                     [&](const auto &f) { return f.name == spec.name; });
-        EXPECT_EQ(spec.valueText(options), spec.valueText(inPattern ? slot.Values : before))
-            << spec.name;
+                                     [&](const auto &f) { return f.name == opt.name; });
+        EXPECT_EQ(opt.valueText(options), opt.valueText(inPattern ? slot.Values : before))
+            << opt.name;
     }
 }
 

@@ -24,22 +24,22 @@ std::string defaultNoPattern()
 
 TEST(OptionTableTest, EndsOfEveryRangeAreAcceptedAndOnePastRefused)
 {
-    for (const OptionSpec &spec : optionTable()) {
-        if (spec.kind == OptionKind::Text)
+    for (const OptionSpec &opt : optionTable()) {
+        if (opt.kind == OptionKind::Text)
             continue;
-        const std::string name(spec.name);
-        for (long v : {long(spec.min), long(spec.max)}) {
+        const std::string name(opt.name);
+        for (long v : {long(opt.min), long(opt.max)}) {
             CompareOptions o;
             EXPECT_EQ(applyOptionText(o, name, std::to_string(v)), "") << name << "=" << v;
-            EXPECT_EQ(spec.numberOf(o), v) << name;
+            EXPECT_EQ(opt.numberOf(o), v) << name;
         }
-        for (long v : {long(spec.min) - 1, long(spec.max) + 1}) {
+        for (long v : {long(opt.min) - 1, long(opt.max) + 1}) {
             CompareOptions o;
-            const int before = spec.numberOf(o);
+            const int before = opt.numberOf(o);
             std::string problem = applyOptionText(o, name, std::to_string(v));
-            EXPECT_NE(problem.find(rangeText(spec)), std::string::npos)
+            EXPECT_NE(problem.find(rangeText(opt)), std::string::npos)
                 << name << "=" << v << ": the message names the range: " << problem;
-            EXPECT_EQ(spec.numberOf(o), before) << name << " unchanged";
+            EXPECT_EQ(opt.numberOf(o), before) << name << " unchanged";
         }
     }
 }
@@ -68,8 +68,8 @@ TEST(OptionTableTest, TextRules)
 TEST(OptionTableTest, PatternFieldsAreTheSeventeenInFileOrder)
 {
     std::vector<std::string> names;
-    for (const OptionSpec &spec : patternFields())
-        names.emplace_back(spec.name);
+    for (const OptionSpec &opt : patternFields())
+        names.emplace_back(opt.name);
     EXPECT_EQ(names, (std::vector<std::string>{
                          "OptSTCol", "OptEDCol", "OptMatch", "OptBuff", "OptSpData",
                          "OptTABtoSPACE", "OptTABtoKETA", "OptUpperCase", "ComboLstLst",
@@ -82,11 +82,11 @@ TEST_F(OptionsTest, EveryFieldOfTheTableSurvivesSaveAndLoad)
     // Each field gets a value other than its default that its rule allows.
     CompareOptions o;
     const CompareOptions defaults;
-    for (const OptionSpec &spec : optionTable()) {
-        if (spec.kind == OptionKind::Text)
-            spec.text(o) = "*" + std::string(spec.name);
+    for (const OptionSpec &opt : optionTable()) {
+        if (opt.kind == OptionKind::Text)
+            opt.text(o) = "*" + std::string(opt.name);
         else
-            spec.number(o) = spec.numberOf(defaults) == spec.max ? spec.min : spec.max;
+            opt.number(o) = opt.numberOf(defaults) == opt.max ? opt.min : opt.max;
     }
     o.OptSTCol = 1;    // keeps OptEDCol (9999 -> 1) not below it
     o.DCompOut[2] = 1; // one detail of the directory report stays on
@@ -96,8 +96,8 @@ TEST_F(OptionsTest, EveryFieldOfTheTableSurvivesSaveAndLoad)
 
     CompareOptions back;
     EXPECT_TRUE(LoadOptions(back).empty());
-    for (const OptionSpec &spec : optionTable())
-        EXPECT_EQ(spec.valueText(back), spec.valueText(o)) << spec.name;
+    for (const OptionSpec &opt : optionTable())
+        EXPECT_EQ(opt.valueText(back), opt.valueText(o)) << opt.name;
 }
 
 TEST_F(OptionsTest, StoredValueOutsideItsRangeReadsAsTheDefaultWithOneWarning)

@@ -163,8 +163,8 @@ private Q_SLOTS:
             m_messages << r.text;
             return QMessageBox::Yes;
         });
-        ui::setOutputFileChooser([this](QWidget *, const jobs::DialogSpec &spec) {
-            m_dialogTitles << q(spec.title);
+        ui::setOutputFileChooser([this](QWidget *, const jobs::DialogSpec &opt) {
+            m_dialogTitles << q(opt.title);
             if (m_choices.empty())
                 return std::optional<std::string>();
             std::string next = m_choices.front();
