@@ -44,6 +44,29 @@ DirKey keyOf(const struct stat &st)
     return {st.st_dev, st.st_ino};
 }
 
+// Climbs from the directory open as cur (taken over and closed) through
+// "..", handing stop the key of each directory met whose key differs from
+// the one before it (from, at first), until stop answers true or the top
+// is reached (where ".." is the directory itself). True when stop did.
+template <typename Stop> bool climbParents(int cur, DirKey from, Stop stop)
+{
+    struct stat st;
+    bool stopped = false;
+    while (cur >= 0 && ::fstat(cur, &st) == 0 && !(keyOf(st) == from)) {
+        from = keyOf(st);
+        if (stop(from)) {
+            stopped = true;
+            break;
+        }
+        int up = ::openat(cur, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(cur);
+        cur = up;
+    }
+    if (cur >= 0)
+        ::close(cur);
+    return stopped;
+}
+
 struct Node;
 
 // One entry of a listing: a file, or a directory (dir set) with the entry's
@@ -160,17 +183,11 @@ private:
         // The walked directory and every directory above it: a link to one
         // of them holds the tree itself.
         m_rootAndAbove.insert(root.key);
-        int cur = ::openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        DirKey previous = root.key;
-        while (cur >= 0 && ::fstat(cur, &st) == 0 && !(keyOf(st) == previous)) {
-            previous = keyOf(st);
-            m_rootAndAbove.insert(previous);
-            int up = ::openat(cur, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            ::close(cur);
-            cur = up;
-        }
-        if (cur >= 0)
-            ::close(cur);
+        climbParents(::openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC), root.key,
+                     [this](const DirKey &k) {
+                         m_rootAndAbove.insert(k);
+                         return false;
+                     });
         return true;
     }
 
@@ -258,21 +275,8 @@ private:
         DirKey previous = keyOf(st);
         if (m_rootAndAbove.count(previous) != 0)
             return true;
-        int cur = ::openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        bool inside = false;
-        while (cur >= 0 && ::fstat(cur, &st) == 0 && !(keyOf(st) == previous)) {
-            previous = keyOf(st);
-            if (previous == m_rootKey) {
-                inside = true;
-                break;
-            }
-            int up = ::openat(cur, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            ::close(cur);
-            cur = up;
-        }
-        if (cur >= 0)
-            ::close(cur);
-        return inside;
+        return climbParents(::openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC), previous,
+                            [this](const DirKey &k) { return k == m_rootKey; });
     }
 
     bool targetInsideTree(int dirFd, const char *name) const
@@ -593,22 +597,8 @@ bool fileInsideTree(const std::string &path, const std::string &dir)
     std::string parent(real);
     std::free(real);
     parent.erase(parent.rfind('/') + 1);
-    int cur = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DirKey previous;
-    bool inside = false;
-    while (cur >= 0 && ::fstat(cur, &st) == 0 && !(keyOf(st) == previous)) {
-        previous = keyOf(st);
-        if (previous == tree) {
-            inside = true;
-            break;
-        }
-        int up = ::openat(cur, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        ::close(cur);
-        cur = up;
-    }
-    if (cur >= 0)
-        ::close(cur);
-    return inside;
+    return climbParents(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), DirKey{},
+                        [&tree](const DirKey &k) { return k == tree; });
 }
 
 std::string firstLine(const std::string &path, size_t limit)
