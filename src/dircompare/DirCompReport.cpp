@@ -39,10 +39,7 @@ const Texts &texts()
 
 std::string R5(std::int64_t n)
 {
-    std::string digits = std::to_string(n);
-    if (digits.size() >= 5)
-        return digits;
-    return std::string(5 - digits.size(), ' ') + digits;
+    return report::alignRight(std::to_string(n), 5);
 }
 
 std::string oneLineSummary(const DirCompCounts &c)

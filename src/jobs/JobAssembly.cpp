@@ -7,6 +7,7 @@
 #include "core/Paths.h"
 #include "core/Text.h"
 #include "dircompare/Wildcard.h"
+#include "report/FixedWidth.h"
 #include "settings/Locations.h"
 
 #include <unicode/uchar.h>
@@ -163,13 +164,6 @@ std::string outputIsInputText(const char *which, const std::string &path)
 bool sameTarget(const std::string &output, const std::string &input)
 {
     return output == input || core::sameFile(output, input);
-}
-
-std::string rightAligned(std::string text, size_t width)
-{
-    if (text.size() < width)
-        text.insert(0, width - text.size(), ' ');
-    return text;
 }
 
 // "#,##0.00": 1234.5 -> "1,234.50".
@@ -442,7 +436,7 @@ std::string resultTitleRow(std::uint64_t number, core::JobKind kind, std::string
     std::string digits = std::to_string(number);
     if (digits.size() > 2)
         digits.erase(0, digits.size() - 2);
-    return "(" + rightAligned(digits, 2) + kindLabel(kind) + ") " + std::string(path);
+    return "(" + report::alignRight(digits, 2) + kindLabel(kind) + ") " + std::string(path);
 }
 
 std::string resultInfoRow(std::string_view info)
