@@ -274,30 +274,28 @@ QWidget *DorvanF0::createMiddleButtons()
     const QString eqTips[3] = {QStringLiteral("New を Old と同じﾃﾞｨﾚｸﾄﾘへ"),
                                QStringLiteral("Old を New と同じﾃﾞｨﾚｸﾄﾘへ"),
                                QStringLiteral("Old と New のﾃﾞｨﾚｸﾄﾘを入替え")};
-    for (int i = 0; i < 3; ++i) {
-        auto *b = button(w, QStringLiteral("BtnEQ_%1").arg(i), eqCaptions[i]);
-        b->setToolTip(eqTips[i]);
-        b->setAccessibleName(eqTips[i]);
-        b->setMaximumWidth(44);
-        connect(b, &QPushButton::clicked, this, [this, i] { equalDirectories(i); });
-        m_btnEQ[static_cast<size_t>(i)] = b;
-        v->addWidget(b);
-    }
-    v->addSpacing(12);
+    // One column of three narrow buttons, each named and announced by its tip.
+    auto addThree = [this, w, v](const QString &name, const QString(&captions)[3],
+                                 const QString(&tips)[3], std::array<QPushButton *, 3> &buttons,
+                                 void (DorvanF0::*run)(int)) {
+        for (int i = 0; i < 3; ++i) {
+            auto *b = button(w, name.arg(i), captions[i]);
+            b->setToolTip(tips[i]);
+            b->setAccessibleName(tips[i]);
+            b->setMaximumWidth(44);
+            connect(b, &QPushButton::clicked, this, [this, run, i] { (this->*run)(i); });
+            buttons[static_cast<size_t>(i)] = b;
+            v->addWidget(b);
+        }
+        v->addSpacing(12);
+    };
+    addThree(QStringLiteral("BtnEQ_%1"), eqCaptions, eqTips, m_btnEQ, &DorvanF0::equalDirectories);
     const QString selCaptions[3] = {QStringLiteral("≦"), QStringLiteral("≧"), QStringLiteral("＝")};
     const QString selTips[3] = {QStringLiteral("Old で選択した名前を New で選択"),
                                 QStringLiteral("New で選択した名前を Old で選択"),
                                 QStringLiteral("両方にある名前を両方で選択")};
-    for (int i = 0; i < 3; ++i) {
-        auto *b = button(w, QStringLiteral("BtnEQSel_%1").arg(i), selCaptions[i]);
-        b->setToolTip(selTips[i]);
-        b->setAccessibleName(selTips[i]);
-        b->setMaximumWidth(44);
-        connect(b, &QPushButton::clicked, this, [this, i] { selectSameNames(i); });
-        m_btnEQSel[static_cast<size_t>(i)] = b;
-        v->addWidget(b);
-    }
-    v->addSpacing(12);
+    addThree(QStringLiteral("BtnEQSel_%1"), selCaptions, selTips, m_btnEQSel,
+             &DorvanF0::selectSameNames);
     m_btnWinMode = new QToolButton(w);
     m_btnWinMode->setObjectName(QStringLiteral("BtnWinMode"));
     m_btnWinMode->setMinimumWidth(36);
