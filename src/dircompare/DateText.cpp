@@ -141,6 +141,25 @@ CivilTime civilFromLocal(std::time_t t)
                            tm.tm_sec);
 }
 
+CivilTime LocalTimes::civil(std::time_t t)
+{
+    // Far outside the years of any file, the C library's conversion is
+    // taken as it is (and the quarter's end cannot overflow).
+    constexpr std::int64_t kFar = std::int64_t{1} << 50;
+    const std::int64_t v = t;
+    if (v < -kFar || v > kFar)
+        return civilFromLocal(t);
+    const std::int64_t quarter = v >= 0 ? v / kQuarter : (v - kQuarter + 1) / kQuarter;
+    Slot &slot = m_slots[static_cast<std::uint64_t>(quarter) % 64];
+    if (!slot.known || slot.quarter != quarter) {
+        const std::time_t first = static_cast<std::time_t>(quarter * kQuarter);
+        const std::time_t last = first + static_cast<std::time_t>(kQuarter - 1);
+        const CivilTime shift = civilFromLocal(first) - first;
+        slot = {quarter, shift, true, civilFromLocal(last) - last == shift};
+    }
+    return slot.steady ? v + slot.shift : civilFromLocal(t);
+}
+
 void appendDateText(std::string &out, CivilTime t)
 {
     Fields f = fieldsOf(t);

@@ -21,6 +21,31 @@ CivilTime civilFromFields(int year, int month, int day, int hour, int minute, in
 // A file system time as local civil time.
 CivilTime civilFromLocal(std::time_t t);
 
+// civilFromLocal for the many times of one walk, without asking the C
+// library (slow, and behind one lock for every thread) for each of them.
+// The shift from a time to its civil time changes only where the zone
+// changes its offset (or at a leap second); it is found once per quarter
+// hour of file times and kept when both ends of the quarter agree. This
+// takes no zone to change its offset twice within fifteen minutes; a
+// quarter whose ends differ is converted time by time. One object belongs
+// to one thread and one job (a zone changed between jobs is seen).
+class LocalTimes
+{
+public:
+    CivilTime civil(std::time_t t);
+
+private:
+    static constexpr std::int64_t kQuarter = 900;
+    struct Slot
+    {
+        std::int64_t quarter = 0;
+        CivilTime shift = 0;
+        bool known = false;
+        bool steady = false; // one shift holds for the whole quarter
+    };
+    Slot m_slots[64];
+};
+
 // Appends the date-time text of a civil time.
 void appendDateText(std::string &out, CivilTime t);
 std::string DateText(CivilTime t);

@@ -4,6 +4,7 @@
 #include "report/FixedWidth.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace dorvan::dircompare {
 
@@ -94,7 +95,11 @@ void DirCompReport::writeHeader(CivilTime created, const SideHeader &oldSide,
 
 void DirCompReport::entry(std::string_view prefix, const DirEntry &e)
 {
-    WriteEntryLines(prefix, e.Path, e.DateText(), e.SizeText());
+    m_date.clear();
+    appendDateText(m_date, e.Time);
+    char size[24];
+    const auto written = std::to_chars(size, size + sizeof size, e.Size);
+    WriteEntryLines(prefix, e.Path, m_date, std::string_view(size, written.ptr - size));
 }
 
 void DirCompReport::reportAdded(const DirEntry &newEntry)
@@ -115,15 +120,20 @@ void DirCompReport::reportUpdated(const DirEntry &oldEntry, const DirEntry &newE
 
 namespace {
 
-// The first n bytes of a text cut on a character boundary: when byte n
-// would be the first byte of a two-byte character, n - 1 bytes and a space.
-std::string cutOnBoundary(std::string_view sjis, size_t n)
+// Appends the first n bytes of a text cut on a character boundary (when
+// byte n would be the first byte of a two-byte character, n - 1 bytes and a
+// space), a shorter text padded to n.
+void appendCutOnBoundary(std::string &out, std::string_view sjis, size_t n)
 {
-    if (sjis.size() <= n)
-        return report::padRight(sjis, n);
-    if (report::CutSplitsChar(sjis, n))
-        return std::string(sjis.substr(0, n - 1)) + " ";
-    return std::string(sjis.substr(0, n));
+    if (sjis.size() <= n) {
+        out.append(sjis);
+        out.append(n - sjis.size(), ' ');
+    } else if (report::CutSplitsChar(sjis, n)) {
+        out.append(sjis.substr(0, n - 1));
+        out.push_back(' ');
+    } else {
+        out.append(sjis.substr(0, n));
+    }
 }
 
 } // namespace
@@ -149,7 +159,7 @@ void DirCompReport::WriteEntryLines(std::string_view prefix, std::string_view pa
         ++pieces;
     }
     m_line.assign(linePrefix);
-    m_line += cutOnBoundary(rest, lastWidth);
+    appendCutOnBoundary(m_line, rest, lastWidth);
     m_line += "  Date(";
     m_line.append(date);
     m_line += ") Size(";

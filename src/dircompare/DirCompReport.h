@@ -79,6 +79,7 @@ private:
     size_t m_width;
     std::string m_separator;
     std::string m_line;
+    std::string m_date;
 };
 
 } // namespace dorvan::dircompare

@@ -40,7 +40,7 @@ public:
         m_line.push_back(',');
         appendEncodedName(m_line, f.name);
         m_line.push_back(',');
-        appendDateText(m_line, civilFromLocal(f.mtime));
+        appendDateText(m_line, m_times.civil(f.mtime));
         m_line.push_back(',');
         m_line += std::to_string(f.size);
         m_file.writeLine(m_line);
@@ -56,6 +56,7 @@ public:
     bool stopped() const { return m_stopped; }
 
 private:
+    LocalTimes m_times;
     charset::OutFile &m_file;
     core::RunServices &m_services;
     std::string m_currentDir;

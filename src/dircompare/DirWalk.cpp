@@ -4,10 +4,12 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
@@ -67,13 +69,25 @@ template <typename Stop> bool climbParents(int cur, DirKey from, Stop stop)
     return stopped;
 }
 
+// The cores this process may run on (taskset, a container's cpuset), which
+// may be fewer than the machine has; more threads than those only take
+// turns.
+int usableCores()
+{
+    cpu_set_t set;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 struct Node;
 
 // One entry of a listing: a file, or a directory (dir set) with the entry's
 // own status, which is what the walk writes when it lists the entry as a link.
 struct Listed
 {
-    std::string name;
+    std::uint32_t nameAt; // in the directory's names
+    std::uint32_t nameSize;
     std::int64_t size;
     std::time_t mtime;
     Node *dir = nullptr;
@@ -85,6 +99,8 @@ enum class State { Idle, Queued, Listing, Done };
 
 struct Node
 {
+    std::string_view nameOf(const Listed &e) const { return {names.data() + e.nameAt, e.nameSize}; }
+
     Node *parent = nullptr;
     std::string name;
     DirKey key;
@@ -94,10 +110,10 @@ struct Node
     bool dropped = false;    // skipped while a thread was listing it
     State state = State::Idle;
     std::vector<Listed> entries;
+    std::string names; // the entries' names, each followed by a NUL
     WalkError error;
-    // The open directory kept for openat of the children (dir, fd), the
-    // threads using fd right now, and the counted children not yet opened.
-    DIR *dir = nullptr;
+    // The open directory kept for openat of the children, the threads
+    // using it right now, and the counted children not yet opened.
     int fd = -1;
     int fdUsers = 0;
     int unopened = 0;
@@ -122,8 +138,7 @@ public:
     {
         int threads = options.threads;
         if (threads <= 0)
-            threads =
-                static_cast<int>(std::min(6u, std::max(1u, std::thread::hardware_concurrency())));
+            threads = std::min(6, usableCores());
         m_workerCount = threads - 1;
         struct rlimit limit;
         rlim_t soft = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 1024;
@@ -140,8 +155,8 @@ public:
         for (std::thread &t : m_workers)
             t.join();
         for (Node &n : m_nodes)
-            if (n.dir != nullptr)
-                ::closedir(n.dir);
+            if (n.fd >= 0)
+                ::close(n.fd);
     }
 
     Walker(const Walker &) = delete;
@@ -206,10 +221,9 @@ private:
     // Under m_mutex.
     void maybeClose(Node &n)
     {
-        if (n.dir == nullptr || n.pinned || n.unopened > 0 || n.fdUsers > 0)
+        if (n.fd < 0 || n.pinned || n.unopened > 0 || n.fdUsers > 0)
             return;
-        ::closedir(n.dir);
-        n.dir = nullptr;
+        ::close(n.fd);
         n.fd = -1;
         --m_keptFds;
     }
@@ -289,51 +303,68 @@ private:
         return inside;
     }
 
-    // Reads one listing with every entry's status; false with n.error set
-    // when the directory or an entry's status cannot be read.
-    bool readEntries(DIR *dir, int fd, Node &n, std::vector<Found> &found)
+    // Reads one listing with every entry's status, in the order the file
+    // system gives; false with n.error set when the directory or an entry's
+    // status cannot be read.
+    bool readEntries(int fd, Node &n, std::vector<Found> &found)
     {
+        // One buffer per thread, kept from directory to directory.
+        static thread_local std::vector<char> buffer(1 << 16);
         for (;;) {
-            errno = 0;
-            struct dirent *d = ::readdir(dir);
-            if (d == nullptr) {
-                if (errno == 0)
-                    return true;
+            ssize_t got = ::getdents64(fd, buffer.data(), buffer.size());
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
                 n.error = {pathOf(n), errno};
                 return false;
             }
-            const char *name = d->d_name;
-            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-                continue;
-            struct stat st;
-            if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-                n.error = {pathOf(n) + name, errno};
-                return false;
+            if (got == 0)
+                return true;
+            for (ssize_t at = 0; at < got;) {
+                const auto *d = reinterpret_cast<const struct dirent64 *>(buffer.data() + at);
+                at += d->d_reclen;
+                if (!readEntry(fd, d->d_name, n, found))
+                    return false;
             }
-            if (m_skip && st.st_dev == m_skipKey.dev && st.st_ino == m_skipKey.ino &&
-                S_ISREG(st.st_mode))
-                continue;
-            Listed &e = n.entries.emplace_back();
-            e.name = name;
-            e.size = static_cast<std::int64_t>(st.st_size);
-            e.mtime = st.st_mtim.tv_sec;
-            if (S_ISDIR(st.st_mode)) {
-                found.push_back({n.entries.size() - 1, keyOf(st), false, false});
-                continue;
-            }
-            if (!S_ISLNK(st.st_mode))
-                continue;
-            struct stat target;
-            if (::fstatat(fd, name, &target, 0) != 0)
-                continue; // a link that leads nowhere stands for itself
-            if (S_ISDIR(target.st_mode)) {
-                found.push_back(
-                    {n.entries.size() - 1, keyOf(target), true, targetInsideTree(fd, name)});
-                continue;
-            }
-            e.size = static_cast<std::int64_t>(target.st_size);
-            e.mtime = target.st_mtim.tv_sec;
         }
+    }
+
+    bool readEntry(int fd, const char *name, Node &n, std::vector<Found> &found)
+    {
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            return true;
+        struct stat st;
+        if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            n.error = {pathOf(n) + name, errno};
+            return false;
+        }
+        if (m_skip && st.st_dev == m_skipKey.dev && st.st_ino == m_skipKey.ino &&
+            S_ISREG(st.st_mode))
+            return true;
+        const size_t nameSize = std::strlen(name);
+        Listed &e = n.entries.emplace_back();
+        e.nameAt = static_cast<std::uint32_t>(n.names.size());
+        e.nameSize = static_cast<std::uint32_t>(nameSize);
+        n.names.append(name, nameSize + 1);
+        e.size = static_cast<std::int64_t>(st.st_size);
+        e.mtime = st.st_mtim.tv_sec;
+        if (S_ISDIR(st.st_mode)) {
+            found.push_back({n.entries.size() - 1, keyOf(st), false, false});
+            return true;
+        }
+        if (!S_ISLNK(st.st_mode))
+            return true;
+        struct stat target;
+        if (::fstatat(fd, name, &target, 0) != 0)
+            return true; // a link that leads nowhere stands for itself
+        if (S_ISDIR(target.st_mode)) {
+            found.push_back(
+                {n.entries.size() - 1, keyOf(target), true, targetInsideTree(fd, name)});
+            return true;
+        }
+        e.size = static_cast<std::int64_t>(target.st_size);
+        e.mtime = target.st_mtim.tv_sec;
+        return true;
     }
 
     // Lists n (claimed by this thread: state Listing) and publishes the
@@ -341,35 +372,31 @@ private:
     void list(Node &n)
     {
         std::vector<Found> found;
-        DIR *dir = nullptr;
         int fd = openNode(n);
-        if (fd >= 0) {
-            dir = ::fdopendir(fd);
-            if (dir == nullptr) {
-                n.error = {pathOf(n), errno};
-                ::close(fd);
-            } else if (!readEntries(dir, fd, n, found)) {
-                ::closedir(dir);
-                dir = nullptr;
-            }
+        if (fd >= 0 && !readEntries(fd, n, found)) {
+            ::close(fd);
+            fd = -1;
         }
         if (n.error) {
             n.entries.clear();
+            n.names.clear();
             found.clear();
         }
-        publish(n, dir, found);
+        publish(n, fd, found);
     }
 
-    void publish(Node &n, DIR *dir, const std::vector<Found> &found)
+    // fd: the open directory, kept for its children or closed here.
+    void publish(Node &n, int fd, const std::vector<Found> &found)
     {
         size_t queued = 0;
         bool awaited = false;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (n.dropped) {
-                if (dir != nullptr)
-                    ::closedir(dir);
+                if (fd >= 0)
+                    ::close(fd);
                 n.entries.clear();
+                n.names.clear();
                 n.state = State::Done;
                 return;
             }
@@ -378,7 +405,7 @@ private:
             for (const Found &f : found) {
                 Node &c = m_nodes.emplace_back();
                 c.parent = &n;
-                c.name = n.entries[f.entry].name;
+                c.name = n.nameOf(n.entries[f.entry]);
                 c.key = f.key;
                 c.viaLink = f.viaLink;
                 c.insideTree = f.insideTree;
@@ -391,13 +418,12 @@ private:
                 ++counted;
                 ahead.push_back(&c);
             }
-            if (dir != nullptr && (n.pinned || (counted > 0 && m_keptFds < m_fdBudget))) {
-                n.dir = dir;
-                n.fd = ::dirfd(dir);
+            if (fd >= 0 && (n.pinned || (counted > 0 && m_keptFds < m_fdBudget))) {
+                n.fd = fd;
                 n.unopened = counted;
                 if (!n.pinned)
                     ++m_keptFds;
-                dir = nullptr;
+                fd = -1;
             } else {
                 for (Node *c : ahead)
                     c->counted = false;
@@ -413,8 +439,8 @@ private:
             n.state = State::Done;
             awaited = m_awaited == &n;
         }
-        if (dir != nullptr)
-            ::closedir(dir);
+        if (fd >= 0)
+            ::close(fd);
         // Wake only what can go on: one thread per queued directory, and the
         // walk when it waits for this one.
         for (size_t i = 0; i < queued && i < static_cast<size_t>(m_workerCount); ++i)
@@ -464,6 +490,7 @@ private:
     void release(Node &n)
     {
         std::vector<Listed> entries;
+        std::string names;
         bool wake = false;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -471,6 +498,7 @@ private:
                    !m_stack.empty();
             m_ahead -= n.entries.size();
             entries.swap(n.entries);
+            names.swap(n.names);
         }
         if (wake)
             m_workCv.notify_all();
@@ -480,7 +508,9 @@ private:
     // not read yet will not be.
     void discard(Node &start)
     {
-        std::vector<Listed> freed;
+        // Freed after the lock is let go.
+        std::vector<std::vector<Listed>> freedEntries;
+        std::vector<std::string> freedNames;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             std::vector<Node *> todo = {&start};
@@ -504,8 +534,10 @@ private:
                 for (const Listed &e : x.entries)
                     if (e.dir != nullptr)
                         todo.push_back(e.dir);
-                std::move(x.entries.begin(), x.entries.end(), std::back_inserter(freed));
+                freedEntries.push_back(std::move(x.entries));
+                freedNames.push_back(std::move(x.names));
                 x.entries.clear();
+                x.names.clear();
             }
         }
         m_workCv.notify_all();
@@ -539,11 +571,11 @@ private:
             if (c == nullptr || c->insideTree || !walked.insert(c->key).second) {
                 if (c != nullptr)
                     discard(*c);
-                m_visitor.file(relativeDir, WalkFile{e.name, e.size, e.mtime});
+                m_visitor.file(relativeDir, WalkFile{n.nameOf(e), e.size, e.mtime});
                 continue;
             }
             size_t parentLength = relativeDir.size();
-            relativeDir += e.name;
+            relativeDir += n.nameOf(e);
             relativeDir += '/';
             if (!m_visitor.enterDirectory(relativeDir)) {
                 discard(*c);

@@ -80,15 +80,15 @@ public:
              std::int64_t size)
     {
         DirEntry &e = m_side.entries.emplace_back();
-        e.Key.reserve(m_keyPrefix.size() + nameUtf8.size() + 8);
-        e.Key = m_keyPrefix;
-        appendKey(e.Key, nameUtf8, m_settings.key);
-        e.Path.reserve(m_pathPrefix.size() + nameUtf8.size() + 8);
-        e.Path = m_pathPrefix;
+        m_text.assign(m_keyPrefix);
+        appendKey(m_text, nameUtf8, m_settings.key);
+        e.Key = m_side.texts.add(m_text);
+        m_text.assign(m_pathPrefix);
         if (nameSjis.empty())
-            appendEncodedName(e.Path, nameUtf8);
+            appendEncodedName(m_text, nameUtf8);
         else
-            e.Path.append(nameSjis);
+            m_text.append(nameSjis);
+        e.Path = m_side.texts.add(m_text);
         e.Time = time;
         e.Size = size;
     }
@@ -98,6 +98,7 @@ private:
     const ExpandSettings &m_settings;
     std::string m_keyPrefix;
     std::string m_pathPrefix;
+    std::string m_text; // the key or path being built
 };
 
 class ExpandVisitor : public WalkVisitor
@@ -125,11 +126,12 @@ public:
             m_builder.setDirectory(relativeDir, prefix);
         }
         if (m_builder.takes(f.name))
-            m_builder.add(f.name, {}, civilFromLocal(f.mtime), f.size);
+            m_builder.add(f.name, {}, m_times.civil(f.mtime), f.size);
     }
 
 private:
     EntryBuilder m_builder;
+    LocalTimes m_times;
     const std::function<bool()> &m_goOn;
     bool m_abandoned = false;
 
@@ -211,6 +213,21 @@ bool expandInfoFile(Side &side, charset::LineReader &reader, const ExpandSetting
     return true;
 }
 
+std::string_view TextStore::add(std::string_view text)
+{
+    if (text.empty())
+        return {};
+    if (text.size() > m_capacity - m_used) {
+        m_capacity = std::max(kBlock, text.size());
+        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(m_capacity));
+        m_used = 0;
+    }
+    char *at = m_blocks.back().get() + m_used;
+    std::memcpy(at, text.data(), text.size());
+    m_used += text.size();
+    return {at, text.size()};
+}
+
 int CompareKey(std::string_view a, std::string_view b)
 {
     size_t n = a.size() < b.size() ? a.size() : b.size();
@@ -231,44 +248,83 @@ void SortNames(std::vector<std::string> &names, std::ptrdiff_t lo, std::ptrdiff_
 
 namespace {
 
-// A sort item: the key's first eight bytes as one big-endian number (keys
-// hold no NUL, so a shorter key's zero padding orders correctly), which
-// settles most comparisons without touching the entry.
+// A sort item: eight bytes of the key from the depth being sorted, as one
+// big-endian number with zero padding past the key's end, and the entry's
+// listing position, which breaks ties, so that the result is the stable
+// order.
 struct SortItem
 {
-    std::uint64_t head;
-    DirEntry *entry;
+    std::uint64_t chunk;
+    const char *key;
+    std::uint32_t size; // of the whole key
+    std::uint32_t index;
 };
 
-std::uint64_t headOf(std::string_view key)
+std::uint64_t chunkAt(const SortItem &item, size_t depth)
 {
-    std::uint64_t h = 0;
-    for (size_t i = 0; i < 8; ++i)
-        h = (h << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
-    return h;
+    std::uint64_t c = 0;
+    const size_t have = std::min<size_t>(8, item.size - depth);
+    for (size_t i = 0; i < have; ++i)
+        c |= std::uint64_t{static_cast<unsigned char>(item.key[depth + i])} << (56 - 8 * i);
+    return c;
+}
+
+// Sorts items eight key bytes at a time: a range is ordered by the chunk at
+// its depth, then each run of keys that agree up to there and go on is
+// ordered by the next chunk. Only the bytes up to where keys differ are
+// read, however long the prefixes they share (the paths of one directory
+// share theirs).
+void sortByChunks(std::vector<SortItem> &items)
+{
+    struct Range
+    {
+        size_t first, last; // [first, last)
+        size_t depth;
+    };
+    std::vector<Range> todo = {{0, items.size(), 0}};
+    while (!todo.empty()) {
+        const Range r = todo.back();
+        todo.pop_back();
+        const size_t depth = r.depth;
+        // Of two equal chunks, a key that ends within them is a proper
+        // prefix of a longer one: the bytes left, at most 9 ("goes on").
+        auto left = [depth](const SortItem &x) { return std::min<size_t>(x.size - depth, 9); };
+        for (size_t i = r.first; i < r.last; ++i)
+            items[i].chunk = chunkAt(items[i], depth);
+        std::sort(items.begin() + static_cast<std::ptrdiff_t>(r.first),
+                  items.begin() + static_cast<std::ptrdiff_t>(r.last),
+                  [&left](const SortItem &a, const SortItem &b) {
+                      if (a.chunk != b.chunk)
+                          return a.chunk < b.chunk;
+                      const size_t la = left(a), lb = left(b);
+                      return la != lb ? la < lb : a.index < b.index;
+                  });
+        size_t i = r.first;
+        while (i < r.last) {
+            size_t end = i + 1;
+            while (end < r.last && items[end].chunk == items[i].chunk &&
+                   left(items[end]) == left(items[i]))
+                ++end;
+            if (end - i > 1 && left(items[i]) == 9)
+                todo.push_back({i, end, depth + 8});
+            i = end;
+        }
+    }
 }
 
 } // namespace
 
 void sortEntries(std::vector<DirEntry> &entries)
 {
-    std::vector<SortItem> items;
-    items.reserve(entries.size());
-    for (DirEntry &e : entries)
-        items.push_back({headOf(e.Key), &e});
-    std::stable_sort(items.begin(), items.end(), [](const SortItem &a, const SortItem &b) {
-        if (a.head != b.head)
-            return a.head < b.head;
-        // Equal heads: the first eight bytes (or the whole of a shorter key) agree.
-        const std::string &ka = a.entry->Key;
-        const std::string &kb = b.entry->Key;
-        size_t skip = std::min<size_t>(8, std::min(ka.size(), kb.size()));
-        return CompareKey(std::string_view(ka).substr(skip), std::string_view(kb).substr(skip)) < 0;
-    });
+    std::vector<SortItem> items(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        items[i] = {0, entries[i].Key.data(), static_cast<std::uint32_t>(entries[i].Key.size()),
+                    static_cast<std::uint32_t>(i)};
+    sortByChunks(items);
     std::vector<DirEntry> sorted;
     sorted.reserve(entries.size());
     for (const SortItem &item : items)
-        sorted.push_back(std::move(*item.entry));
+        sorted.push_back(std::move(entries[item.index]));
     entries = std::move(sorted);
 }
 

@@ -23,21 +23,36 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace dorvan::dircompare {
 
+// The texts of a side's entries, kept one after another in blocks that
+// never move and are let go all at once: no allocation per entry, and the
+// keys of one directory lie side by side for the sort.
+class TextStore
+{
+public:
+    std::string_view add(std::string_view text);
+
+private:
+    static constexpr size_t kBlock = 1 << 20;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    size_t m_used = 0;
+    size_t m_capacity = 0;
+};
+
+// Key and Path point into the side's TextStore (or, in tests, any text that
+// outlives the entry).
 struct DirEntry
 {
-    std::string Key;  // code page 932 bytes
-    std::string Path; // as shown in the report, code page 932
+    std::string_view Key;  // code page 932 bytes
+    std::string_view Path; // as shown in the report, code page 932
     CivilTime Time = 0;
     std::int64_t Size = 0;
-
-    std::string DateText() const { return dircompare::DateText(Time); }
-    std::string SizeText() const { return std::to_string(Size); }
 };
 
 // The file-type pattern of a compare: with DCompSelect on, the Old pane's
@@ -76,6 +91,7 @@ struct Side
     bool infoFile = false;
     std::string root;        // the side root (UTF-8): path less its final "/", or the root line
     std::string rootDisplay; // root + "/", code page 932
+    TextStore texts;         // of the entries
     std::vector<DirEntry> entries;
 };
 

@@ -7,6 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <limits>
+#include <random>
+
 namespace dorvan::dircompare {
 namespace {
 
@@ -124,6 +130,42 @@ TEST(DateText, FormatsAndParses)
     }
 }
 
+// The walk's converter of file times gives what the C library gives, also
+// across the changes of a zone: whole hours, half an hour (Lord Howe), a
+// rule at odd seconds, leap seconds (right/UTC), far past and future.
+TEST(DateText, LocalTimesEqualTheLibraryAcrossZoneChanges)
+{
+    const char *saved = std::getenv("TZ");
+    const std::string before = saved != nullptr ? saved : "";
+    const char *zones[] = {"Asia/Tokyo", "America/New_York", "Australia/Lord_Howe", "right/UTC",
+                           "AAA3BBB,M3.2.0/2:07:30,M11.1.0/1:03:10"};
+    std::mt19937_64 random(61);
+    for (const char *zone : zones) {
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+        LocalTimes times;
+        auto check = [&](std::time_t t) {
+            ASSERT_EQ(times.civil(t), civilFromLocal(t)) << zone << " at " << t;
+        };
+        // Every 7 seconds through days around changes of 2016 (a leap
+        // second at its end) and 2024, then at random.
+        for (std::time_t start : {std::time_t{1457568000}, std::time_t{1483142400},
+                                  std::time_t{1710028800}, std::time_t{1730592000}})
+            for (std::time_t t = start; t < start + 2 * 86400; t += 7)
+                check(t);
+        for (int i = 0; i < 20000; ++i)
+            check(static_cast<std::time_t>(random() % (std::uint64_t{1} << 36)) -
+                  (std::time_t{1} << 35));
+        check(std::numeric_limits<std::time_t>::max());
+        check(std::numeric_limits<std::time_t>::min());
+    }
+    if (saved != nullptr)
+        ::setenv("TZ", before.c_str(), 1);
+    else
+        ::unsetenv("TZ");
+    ::tzset();
+}
+
 TEST(InfoRecord, SplitsFromTheRight)
 {
     struct Case
@@ -188,15 +230,18 @@ TEST(Sorting, EqualKeysKeepTheirListingOrder)
 
     // Many entries of one name (a site with index.html in every directory):
     // the order among them is the listing order.
+    TextStore store;
     std::vector<DirEntry> many;
     for (int i = 0; i < 40000; ++i)
-        many.push_back(
-            {i % 3 == 0 ? "INDEX.HTML" : "A" + std::to_string(i % 7), std::to_string(i), 0, 0});
+        many.push_back({store.add(i % 3 == 0 ? "INDEX.HTML" : "A" + std::to_string(i % 7)),
+                        store.add(std::to_string(i)), 0, 0});
     sortEntries(many);
     for (size_t i = 1; i < many.size(); ++i) {
         ASSERT_LE(CompareKey(many[i - 1].Key, many[i].Key), 0) << i;
         if (many[i - 1].Key == many[i].Key) {
-            ASSERT_LT(std::stoi(many[i - 1].Path), std::stoi(many[i].Path)) << i;
+            ASSERT_LT(std::stoi(std::string(many[i - 1].Path)),
+                      std::stoi(std::string(many[i].Path)))
+                << i;
         }
     }
 
@@ -207,7 +252,7 @@ TEST(Sorting, EqualKeysKeepTheirListingOrder)
     std::vector<int> d2;
     for (int i = 0; i < 300; ++i) {
         std::string key = "/common/prefix/" + std::to_string((i * 7919) % 37);
-        entries.push_back({key, std::to_string(i), 0, 0});
+        entries.push_back({store.add(key), store.add(std::to_string(i)), 0, 0});
         k2.push_back(key);
         d2.push_back(i);
     }
@@ -219,6 +264,41 @@ TEST(Sorting, EqualKeysKeepTheirListingOrder)
     std::vector<std::string> names = {"b", "B", "a", "\xE3\x81\x82", "A"};
     SortNames(names, 0, 4);
     EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "a", "b", "\xE3\x81\x82"}));
+}
+
+// The entry sort against a plain stable sort of the keys, on keys made to
+// meet its hard cases: long shared prefixes, keys ending at and around each
+// eight-byte step, keys that are prefixes of others, bytes 0x01 and 0xFF,
+// many duplicates.
+TEST(Sorting, EntrySortEqualsAStableSortOfTheKeys)
+{
+    std::mt19937 random(20261218);
+    const std::string prefixes[] = {"", "/DRIVERS/GPU/DRM/AMD/DISPLAY/DC/", "/A/", "/A/B",
+                                    "/DRIVERS/GPU/DRM/"};
+    const std::string pieces[] = {"",          "X", "\x01", "\xFF",     "ABCDEFG", "ABCDEFGH",
+                                  "ABCDEFGHI", "/", ".C",   "\x81\x5E", "12345678"};
+    for (int round = 0; round < 200; ++round) {
+        TextStore store;
+        std::vector<DirEntry> entries;
+        std::vector<std::string> keys;
+        const size_t count = 1 + random() % 400;
+        for (size_t i = 0; i < count; ++i) {
+            std::string key = prefixes[random() % std::size(prefixes)];
+            for (int n = random() % 4; n > 0; --n)
+                key += pieces[random() % std::size(pieces)];
+            keys.push_back(key);
+            entries.push_back({store.add(key), store.add(std::to_string(i)), 0, 0});
+        }
+        std::vector<size_t> order(count);
+        for (size_t i = 0; i < count; ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return CompareKey(keys[a], keys[b]) < 0; });
+        sortEntries(entries);
+        for (size_t i = 0; i < count; ++i)
+            ASSERT_EQ(entries[i].Path, std::to_string(order[i]))
+                << "round " << round << " at " << i;
+    }
 }
 
 TEST(FileTypes, PatternAndFilter)
