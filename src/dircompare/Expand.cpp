@@ -289,8 +289,14 @@ void sortByChunks(std::vector<SortItem> &items)
         // Of two equal chunks, a key that ends within them is a proper
         // prefix of a longer one: the bytes left, at most 9 ("goes on").
         auto left = [depth](const SortItem &x) { return std::min<size_t>(x.size - depth, 9); };
-        for (size_t i = r.first; i < r.last; ++i)
+        // The keys lie scattered once sorted: each is asked for a few items
+        // ahead, so that the loads overlap.
+        constexpr size_t kAhead = 16;
+        for (size_t i = r.first; i < r.last; ++i) {
+            if (i + kAhead < r.last)
+                __builtin_prefetch(items[i + kAhead].key + depth);
             items[i].chunk = chunkAt(items[i], depth);
+        }
         std::sort(items.begin() + static_cast<std::ptrdiff_t>(r.first),
                   items.begin() + static_cast<std::ptrdiff_t>(r.last),
                   [&left](const SortItem &a, const SortItem &b) {
