@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace dorvan::charset {
@@ -147,6 +150,123 @@ bool LineReader::next(std::string_view &line)
     }
 }
 
+namespace {
+
+// Writes all of data; 0, or the errno of the write that failed.
+int writeAll(int fd, const char *data, size_t size)
+{
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::write(fd, data + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+} // namespace
+
+// Writes a file's bytes on a thread of its own while the job fills the next
+// buffer, so that copying a large report into the page cache no longer holds
+// the job up. What a replacing file has written is sent on to the disk every
+// few megabytes: the rename that puts it in place would otherwise wait while
+// the file system writes out the whole file at once (ext4 does so when a
+// file replaces another).
+class OutFile::WriteBehind
+{
+public:
+    WriteBehind(int fd, bool startWriteBack)
+        : m_fd(fd), m_startWriteBack(startWriteBack), m_thread([this] { run(); })
+    {}
+
+    // Writes what was handed over (never more after a failure) and ends.
+    ~WriteBehind()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_closing = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+
+    WriteBehind(const WriteBehind &) = delete;
+    WriteBehind &operator=(const WriteBehind &) = delete;
+
+    // Takes the bytes of buffer, which comes back empty (with the room of
+    // the bytes handed over before); waits while those are being written.
+    void hand(std::string &buffer)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_wake.wait(lock, [this] { return !m_busy; });
+        m_pending.swap(buffer);
+        buffer.clear();
+        m_busy = true;
+        m_wake.notify_all();
+    }
+
+    // Waits until everything handed over is written: 0, or the errno of the
+    // first write that failed.
+    int wait()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_wake.wait(lock, [this] { return !m_busy; });
+        return m_error;
+    }
+
+private:
+    static constexpr size_t kWriteBackStep = 8 << 20;
+
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_busy || m_closing; });
+            if (!m_busy)
+                return;
+            const int failedBefore = m_error;
+            lock.unlock();
+            int err = failedBefore != 0 ? 0 : writeAll(m_fd, m_pending.data(), m_pending.size());
+            if (err == 0 && failedBefore == 0)
+                advance(m_pending.size());
+            lock.lock();
+            if (err != 0 && m_error == 0)
+                m_error = err;
+            m_pending.clear();
+            m_busy = false;
+            m_wake.notify_all();
+        }
+    }
+
+    void advance(size_t written)
+    {
+        m_written += written;
+        if (!m_startWriteBack || m_written - m_started < kWriteBackStep)
+            return;
+        ::sync_file_range(m_fd, static_cast<off_t>(m_started),
+                          static_cast<off_t>(m_written - m_started), SYNC_FILE_RANGE_WRITE);
+        m_started = m_written;
+    }
+
+    const int m_fd;
+    const bool m_startWriteBack;
+    size_t m_written = 0; // by this thread only
+    size_t m_started = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::string m_pending;
+    bool m_busy = false; // m_pending is being written
+    bool m_closing = false;
+    int m_error = 0;
+    std::thread m_thread;
+};
+
+OutFile::OutFile() = default;
+
 OutFile::~OutFile()
 {
     discard();
@@ -282,30 +402,59 @@ bool OutFile::openAppend(const std::string &path)
     return openDirect(path, O_CREAT | O_APPEND, Kind::Direct);
 }
 
+namespace {
+
+constexpr size_t kDirectBuffer = 1 << 16;
+constexpr size_t kBehindBuffer = 1 << 18;
+
+} // namespace
+
 void OutFile::write(std::string_view bytes)
 {
     if (m_fd < 0)
         return;
     m_buffer.append(bytes);
-    if (m_buffer.size() >= (1 << 16))
+    if (m_buffer.size() >= (m_kind == Kind::Direct ? kDirectBuffer : kBehindBuffer))
         flush();
+}
+
+void OutFile::writeNow()
+{
+    if (!m_failed) {
+        if (int err = writeAll(m_fd, m_buffer.data(), m_buffer.size()); err != 0) {
+            m_error = describeError(err);
+            m_failed = true;
+        }
+    }
+    m_buffer.clear();
 }
 
 void OutFile::flush()
 {
-    size_t done = 0;
-    while (!m_failed && done < m_buffer.size()) {
-        ssize_t n = ::write(m_fd, m_buffer.data() + done, m_buffer.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            m_error = describeError(errno);
-            m_failed = true;
-            break;
-        }
-        done += static_cast<size_t>(n);
+    if (m_kind == Kind::Direct) {
+        writeNow();
+        return;
     }
-    m_buffer.clear();
+    if (!m_behind)
+        m_behind = std::make_unique<WriteBehind>(m_fd, m_kind == Kind::Replace);
+    m_behind->hand(m_buffer);
+}
+
+// Everything written: the buffer, and what the writing thread still holds.
+void OutFile::drain()
+{
+    if (!m_behind) {
+        writeNow();
+        return;
+    }
+    if (!m_buffer.empty())
+        m_behind->hand(m_buffer);
+    const int err = m_behind->wait();
+    m_behind.reset();
+    if (err != 0 && !m_failed) {
+        m_error = describeError(err);
+        m_failed = true;
+    }
 }
 
 void OutFile::removeUnplaced()
@@ -327,7 +476,7 @@ bool OutFile::commit()
 {
     if (m_fd < 0)
         return !m_failed;
-    flush();
+    drain();
     if (::close(m_fd) != 0 && !m_failed) {
         m_error = describeError(errno);
         m_failed = true;
@@ -352,6 +501,7 @@ void OutFile::discard()
     if (m_kind == Kind::Direct)
         flush();
     m_buffer.clear();
+    m_behind.reset();
     ::close(m_fd);
     m_fd = -1;
     removeUnplaced();

@@ -14,6 +14,7 @@
 // destructor) leaves it untouched and no temporary file behind.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,7 +59,7 @@ private:
 class OutFile
 {
 public:
-    OutFile() = default;
+    OutFile();
     // Discards a file that was not committed.
     ~OutFile();
     OutFile(const OutFile &) = delete;
@@ -110,7 +111,11 @@ private:
         Direct,  // written where it stands (append, device, in place)
     };
 
+    class WriteBehind;
+
     void flush();
+    void drain();
+    void writeNow();
     bool fail(int err);
     bool openTemporary(const std::string &target);
     bool openDirect(const std::string &path, int flags, Kind kind);
@@ -121,6 +126,9 @@ private:
     std::string m_target;    // the name the file gets
     std::string m_temporary; // Replace: the file written meanwhile
     std::string m_buffer;
+    // A file of our own (Replace, New) is written by a thread of its own
+    // once it outgrows one buffer; Direct files are written here.
+    std::unique_ptr<WriteBehind> m_behind;
     bool m_failed = false;
     int m_errno = 0;
     std::string m_error;

@@ -106,15 +106,19 @@ std::int64_t LineKeyMaker::MakeLineEntry(std::string_view line, LineEntry &e) co
 {
     e.end = false;
     e.display.clear();
-    if (m_expandTabs)
-        ExpandTabs(line, m_tabWidth, e.display);
-    else
-        e.display.append(line);
-    std::int64_t weight = static_cast<std::int64_t>(e.display.size()) + 2;
-
     const bool stripped = m_spaceMode == 1 || m_spaceMode == 2;
-    if (stripped)
-        e.display.resize(withoutTrailingSpaces(e.display));
+    std::int64_t weight = 0;
+    if (m_expandTabs) {
+        ExpandTabs(line, m_tabWidth, e.display);
+        weight = static_cast<std::int64_t>(e.display.size()) + 2;
+        if (stripped)
+            e.display.resize(withoutTrailingSpaces(e.display));
+    } else {
+        // Without tabs to expand, the line is shown as it is read: its
+        // trailing spaces are found in the reader's buffer, before the copy.
+        weight = static_cast<std::int64_t>(line.size()) + 2;
+        e.display.append(stripped ? line.substr(0, withoutTrailingSpaces(line)) : line);
+    }
 
     std::string_view shown = e.display;
     std::string_view range;

@@ -147,44 +147,48 @@ TEST_F(OutFileTest, ReplacesThePreviousFileOnlyOnCommit)
 }
 
 // Whatever ends a file before its commit, the previous file stays byte for
-// byte and no temporary file is left.
+// byte and no temporary file is left; also when the file has grown past the
+// buffer and is being written by a thread of its own.
 TEST_F(OutFileTest, DiscardDestructionAndFailedWritesKeepThePreviousFile)
 {
     const char *const ends[] = {"discard", "destructor", "write fails", "rename fails"};
-    for (const char *end : ends) {
-        const std::string how = end;
-        test::writeFile(path("out.txt"), "previous");
-        {
-            OutFile out;
-            ASSERT_TRUE(out.create(path("out.txt"))) << how;
-            out.writeLine("new");
-            if (how == "discard") {
-                out.discard();
-            } else if (how == "write fails") {
-                // A file size limit makes every write past it fail (EFBIG),
-                // as a full disk does.
-                struct rlimit saved;
-                ::getrlimit(RLIMIT_FSIZE, &saved);
-                std::signal(SIGXFSZ, SIG_IGN);
-                struct rlimit small = {4096, saved.rlim_max};
-                ::setrlimit(RLIMIT_FSIZE, &small);
-                out.write(std::string(1 << 17, 'y'));
-                bool committed = out.commit();
-                ::setrlimit(RLIMIT_FSIZE, &saved);
-                EXPECT_FALSE(committed) << how;
-                EXPECT_FALSE(out.error().empty()) << how;
-            } else if (how == "rename fails") {
-                std::filesystem::remove(path("out.txt"));
-                std::filesystem::create_directory(path("out.txt"));
-                test::writeFile(path("out.txt/keep"), "x"); // a full directory: no rename
-                EXPECT_FALSE(out.commit()) << how;
-                std::filesystem::remove_all(path("out.txt"));
-                test::writeFile(path("out.txt"), "previous");
+    for (size_t written : {size_t{0}, size_t{5} << 20})
+        for (const char *end : ends) {
+            const std::string how = std::string(end) + " after " + std::to_string(written);
+            test::writeFile(path("out.txt"), "previous");
+            {
+                OutFile out;
+                ASSERT_TRUE(out.create(path("out.txt"))) << how;
+                out.writeLine("new");
+                for (size_t n = 0; n < written; n += 1000)
+                    out.write(std::string(1000, 'z'));
+                if (how.starts_with("discard")) {
+                    out.discard();
+                } else if (how.starts_with("write fails")) {
+                    // A file size limit makes every write past it fail (EFBIG),
+                    // as a full disk does.
+                    struct rlimit saved;
+                    ::getrlimit(RLIMIT_FSIZE, &saved);
+                    std::signal(SIGXFSZ, SIG_IGN);
+                    struct rlimit small = {written + 4096, saved.rlim_max};
+                    ::setrlimit(RLIMIT_FSIZE, &small);
+                    out.write(std::string(1 << 17, 'y'));
+                    bool committed = out.commit();
+                    ::setrlimit(RLIMIT_FSIZE, &saved);
+                    EXPECT_FALSE(committed) << how;
+                    EXPECT_FALSE(out.error().empty()) << how;
+                } else if (how.starts_with("rename fails")) {
+                    std::filesystem::remove(path("out.txt"));
+                    std::filesystem::create_directory(path("out.txt"));
+                    test::writeFile(path("out.txt/keep"), "x"); // a full directory: no rename
+                    EXPECT_FALSE(out.commit()) << how;
+                    std::filesystem::remove_all(path("out.txt"));
+                    test::writeFile(path("out.txt"), "previous");
+                }
             }
+            EXPECT_EQ(test::readFile(path("out.txt")), "previous") << how;
+            EXPECT_EQ(othersThan({"out.txt"}), std::vector<std::string>{}) << how;
         }
-        EXPECT_EQ(test::readFile(path("out.txt")), "previous") << how;
-        EXPECT_EQ(othersThan({"out.txt"}), std::vector<std::string>{}) << how;
-    }
 }
 
 TEST_F(OutFileTest, AReadOnlyFileIsNotReplaced)
