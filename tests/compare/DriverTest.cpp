@@ -436,6 +436,12 @@ TEST_F(DriverTest, NoAllocationPerLine)
         }
         writeFile(job.OldPath, oldText);
         writeFile(job.NewPath, newText);
+        // The fake's logs keep their room but not their items: their growth
+        // from run to run is the test's, not the compare's.
+        services.entries.clear();
+        services.results.clear();
+        services.statuses.clear();
+        services.progress.clear();
         test::AllocationCounter counter;
         PairOutcome out = compare();
         long allocations = counter.count();
