@@ -27,8 +27,9 @@ std::string fromSjis(std::string_view sjis);
 size_t sjisWidth(std::string_view utf8);
 
 // Unicode's simple upper-case mapping of every character of a Shift_JIS text
-// (full-width letters included), written back in Shift_JIS. ASCII-only text
-// is mapped without leaving the byte form.
+// (full-width letters included), written back in Shift_JIS, as the text
+// would go to Unicode and back ("?" for bytes of no character). The text is
+// rewritten where it stands, without allocating: a compare folds every key.
 void upperSjisInPlace(std::string &sjis);
 
 } // namespace dorvan::charset

@@ -422,13 +422,16 @@ TEST_F(DriverTest, CsvRecords)
 }
 
 // Reading, keys, matching and writing reuse their buffers: a pair ten times
-// longer (the same changes, a longer equal tail) allocates no more.
+// longer (the same changes, a longer equal tail) allocates no more, with
+// keys as they stand and with keys folded to upper case (Japanese text
+// included, which leaves the ASCII path).
 TEST_F(DriverTest, NoAllocationPerLine)
 {
     auto allocationsFor = [&](int lines) {
         std::string oldText, newText;
         for (int i = 1; i <= lines; ++i) {
-            std::string line = "line " + std::to_string(i) + " of a source file\twith some text   ";
+            std::string line = "line " + std::to_string(i) +
+                               " of a source file\twith some text   // \x93\xfa\x96\x7b\x8c\xea";
             oldText += line + "\r\n";
             newText += (i == 50 ? line + "changed" : line) + "\r\n";
             if (i == 70)
@@ -449,10 +452,14 @@ TEST_F(DriverTest, NoAllocationPerLine)
         return allocations;
     };
     options.OptTABtoSPACE = 1;
-    allocationsFor(100); // one-time set-ups (converters, marker texts)
-    long small = allocationsFor(3000);
-    long large = allocationsFor(30000);
-    EXPECT_EQ(large, small);
+    for (int caseSensitive : {1, 0}) {
+        SCOPED_TRACE(testing::Message() << "OptUpperCase " << caseSensitive);
+        options.OptUpperCase = caseSensitive;
+        allocationsFor(100); // one-time set-ups (converters, marker texts)
+        long small = allocationsFor(3000);
+        long large = allocationsFor(30000);
+        EXPECT_EQ(large, small);
+    }
 }
 
 TEST(resultMessage, RightAlignedInFiveAndWhole)

@@ -1,7 +1,10 @@
 #include "charset/TextIO.h"
 #include "charset/Sjis.h"
+#include "charset/Utf8.h"
 
 #include "TestEnv.h"
+
+#include <unicode/uchar.h>
 
 #include <algorithm>
 #include <csignal>
@@ -272,6 +275,53 @@ TEST(SjisTest, ConversionAndUpperCase)
     std::string key = toSjis("abcａｂｃ");
     upperSjisInPlace(key);
     EXPECT_EQ(key, toSjis("ABCＡＢＣ"));
+}
+
+// The fold as the words say it: the text to Unicode, every code point to
+// its upper case, the text back to code page 932.
+std::string upperByUnicode(const std::string &sjis)
+{
+    const std::string utf8 = fromSjis(sjis);
+    std::string upper;
+    for (size_t i = 0; i < utf8.size();) {
+        const char32_t cp = decodeUtf8(utf8, i, 0);
+        appendUtf8(upper, static_cast<char32_t>(u_toupper(static_cast<UChar32>(cp))));
+    }
+    return toSjis(upper);
+}
+
+// Every one- and two-byte text (valid characters, lead bytes without a
+// trail, bytes of no character) and random mixtures fold as by Unicode.
+TEST(SjisTest, UpperCaseEqualsTheRoundTripThroughUnicode)
+{
+    auto check = [](const std::string &text) {
+        std::string folded = text;
+        upperSjisInPlace(folded);
+        ASSERT_EQ(folded, upperByUnicode(text)) << testing::PrintToString(text);
+    };
+    for (int a = 0; a < 256; ++a) {
+        check(std::string(1, static_cast<char>(a)));
+        for (int b = 0; b < 256; ++b)
+            check({static_cast<char>(a), static_cast<char>(b)});
+    }
+    // Every ASCII byte in every place of runs that are folded eight bytes
+    // at a time, before and after a double-byte character.
+    for (int b = 0; b < 0x80; ++b)
+        for (size_t at = 0; at < 19; ++at) {
+            std::string text = "azAZ`{@[az\x82\x81mnopqrs";
+            text[at] = static_cast<char>(b);
+            check(text);
+        }
+    std::mt19937 rng(12);
+    const std::string pieces[] = {"a",    "Z",    "\x82\x81", "\x83\xbf", "\x84\x70", "\xb1",
+                                  "\x81", "\x80", "\xfd",     "\xee\xef", "\x81\x40", "\x93\xfa"};
+    for (int n = 0; n < 2000; ++n) {
+        std::string text;
+        for (int k = static_cast<int>(rng() % 9); k > 0; --k)
+            text += rng() % 4 == 0 ? std::string(1, static_cast<char>(rng()))
+                                   : pieces[rng() % std::size(pieces)];
+        check(text);
+    }
 }
 
 } // namespace
