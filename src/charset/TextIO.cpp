@@ -197,14 +197,16 @@ public:
     WriteBehind(const WriteBehind &) = delete;
     WriteBehind &operator=(const WriteBehind &) = delete;
 
-    // Takes the bytes of buffer, which comes back empty (with the room of
-    // the bytes handed over before); waits while those are being written.
+    // Takes the bytes of buffer, which comes back empty with at least the
+    // room it had (the room of the bytes handed over before, grown once the
+    // first time); waits while those are being written.
     void hand(std::string &buffer)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_wake.wait(lock, [this] { return !m_busy; });
         m_pending.swap(buffer);
         buffer.clear();
+        buffer.reserve(m_pending.capacity());
         m_busy = true;
         m_wake.notify_all();
     }

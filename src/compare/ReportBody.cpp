@@ -159,9 +159,14 @@ void ReportBody::EmitDeleted(CurrentLine o)
 
 void ReportBody::writeBlockLine(char kind)
 {
-    m_out.writeLine(report::blockLine(m_layout, kind, m_BlockNo));
-    if (m_diff)
-        m_diff->writeLine(report::diffBlockLine(m_layout, kind, m_BlockNo));
+    m_block.clear();
+    report::appendBlockLine(m_block, m_layout, kind, m_BlockNo);
+    m_out.writeLine(m_block);
+    if (m_diff) {
+        m_block.clear();
+        report::appendDiffBlockLine(m_block, m_layout, kind, m_BlockNo);
+        m_diff->writeLine(m_block);
+    }
 }
 
 // Writes the line in m_line as part of a block of changes, opening the

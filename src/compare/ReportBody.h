@@ -118,6 +118,7 @@ private:
     size_t m_heldNext = 0; // slot for the next held line
     std::string m_line;    // the report line being assembled
     std::string m_saved;   // a changed line waiting for its leading context
+    std::string m_block;   // a block line being assembled
 };
 
 } // namespace dorvan::compare

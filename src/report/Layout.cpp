@@ -91,28 +91,43 @@ PairLayout PairLayout::build(const settings::CompareOptions &options)
 namespace {
 
 // "(S001)": the kind and the block number in at least three digits.
-std::string blockLabel(char kind, int blockNo)
+std::string_view blockLabel(char (&buffer)[24], char kind, int blockNo)
 {
-    char buffer[24];
-    std::snprintf(buffer, sizeof buffer, "(%c%03d)", kind, blockNo);
-    return buffer;
+    const int n = std::snprintf(buffer, sizeof buffer, "(%c%03d)", kind, blockNo);
+    return std::string_view(buffer, static_cast<size_t>(n));
 }
 
 } // namespace
 
-std::string blockLine(const PairLayout &layout, char kind, int blockNo)
+void appendBlockLine(std::string &out, const PairLayout &layout, char kind, int blockNo)
 {
     // From block 1000 on the label is wider than its 6 bytes; the New ruler
     // gives up the bytes it takes, so the line keeps the report's width.
-    const std::string label = blockLabel(kind, blockNo);
+    char buffer[24];
+    const std::string_view label = blockLabel(buffer, kind, blockNo);
     const size_t extra = label.size() - static_cast<size_t>(kMarkerWidth);
     const size_t keep = layout.newRuler.size() > extra ? layout.newRuler.size() - extra : 0;
-    return layout.oldRuler + label + layout.newRuler.substr(0, keep);
+    out.append(layout.oldRuler).append(label).append(layout.newRuler, 0, keep);
+}
+
+void appendDiffBlockLine(std::string &out, const PairLayout &layout, char kind, int blockNo)
+{
+    char buffer[24];
+    out.append(layout.newRuler).append(blockLabel(buffer, kind, blockNo));
+}
+
+std::string blockLine(const PairLayout &layout, char kind, int blockNo)
+{
+    std::string line;
+    appendBlockLine(line, layout, kind, blockNo);
+    return line;
 }
 
 std::string diffBlockLine(const PairLayout &layout, char kind, int blockNo)
 {
-    return layout.newRuler + blockLabel(kind, blockNo);
+    std::string line;
+    appendDiffBlockLine(line, layout, kind, blockNo);
+    return line;
 }
 
 void appendLineNumber(std::string &out, std::int64_t line)

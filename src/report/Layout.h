@@ -43,6 +43,9 @@ std::string ruler(int n);
 // file gets new ruler & "(S001)", whole.
 std::string blockLine(const PairLayout &layout, char kind, int blockNo);
 std::string diffBlockLine(const PairLayout &layout, char kind, int blockNo);
+// The same, appended to out (a report writes one at every block).
+void appendBlockLine(std::string &out, const PairLayout &layout, char kind, int blockNo);
+void appendDiffBlockLine(std::string &out, const PairLayout &layout, char kind, int blockNo);
 
 // Appends the 5-byte line number text: the last four digits of the number
 // in at least four digits, then a space (1 -> "0001 ", 12345 -> "2345 ").

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
@@ -422,20 +423,27 @@ TEST_F(DriverTest, CsvRecords)
 }
 
 // Reading, keys, matching and writing reuse their buffers: a pair ten times
-// longer (the same changes, a longer equal tail) allocates no more, with
-// keys as they stand and with keys folded to upper case (Japanese text
-// included, which leaves the ASCII path).
+// longer (ten times the changes, added and deleted lines, and blocks)
+// allocates no more, with keys as they stand and with keys folded to upper
+// case (Japanese text included, which leaves the ASCII path). Every line
+// has one length, so that each window slot has grown to it in either pair.
 TEST_F(DriverTest, NoAllocationPerLine)
 {
     auto allocationsFor = [&](int lines) {
         std::string oldText, newText;
+        char line[96];
+        auto add = [&](std::string &text, const char *word, int i) {
+            std::snprintf(line, sizeof line,
+                          "%s %06d of a source file\twith text // \x93\xfa\x96\x7b", word, i);
+            text.append(line).append("\r\n");
+        };
         for (int i = 1; i <= lines; ++i) {
-            std::string line = "line " + std::to_string(i) +
-                               " of a source file\twith some text   // \x93\xfa\x96\x7b\x8c\xea";
-            oldText += line + "\r\n";
-            newText += (i == 50 ? line + "changed" : line) + "\r\n";
-            if (i == 70)
-                newText += "an inserted line that is long enough\r\n";
+            add(oldText, "line", i);
+            add(newText, i % 10 == 0 ? "lime" : "line", i);
+            if (i % 97 == 0)
+                add(newText, "more", i);
+            if (i % 89 == 0)
+                add(oldText, "gone", i);
         }
         writeFile(job.OldPath, oldText);
         writeFile(job.NewPath, newText);
@@ -448,7 +456,7 @@ TEST_F(DriverTest, NoAllocationPerLine)
         test::AllocationCounter counter;
         PairOutcome out = compare();
         long allocations = counter.count();
-        EXPECT_EQ(out.counts.total(), 2);
+        EXPECT_GT(out.counts.total(), lines / 10);
         return allocations;
     };
     options.OptTABtoSPACE = 1;
@@ -460,6 +468,17 @@ TEST_F(DriverTest, NoAllocationPerLine)
         long large = allocationsFor(30000);
         EXPECT_EQ(large, small);
     }
+    // Each output here is written by a thread of its own past its first
+    // quarter megabyte, in the smaller pair too.
+    SCOPED_TRACE("with the difference file and the merged source");
+    job.OptSbnList = true;
+    job.DiffPath = path("out_SBN.TXT");
+    job.OptMrgSrc = true;
+    job.MergePath = path("old_MRG.txt");
+    allocationsFor(100);
+    long small = allocationsFor(20000);
+    long large = allocationsFor(200000);
+    EXPECT_EQ(large, small);
 }
 
 TEST(resultMessage, RightAlignedInFiveAndWhole)
