@@ -132,6 +132,14 @@ std::string diffBlockLine(const PairLayout &layout, char kind, int blockNo)
 
 void appendLineNumber(std::string &out, std::int64_t line)
 {
+    if (line >= 0) { // every report line has one: no formatting call
+        const auto v = static_cast<unsigned>(line % 10000);
+        const char text[5] = {
+            static_cast<char>('0' + v / 1000), static_cast<char>('0' + v / 100 % 10),
+            static_cast<char>('0' + v / 10 % 10), static_cast<char>('0' + v % 10), ' '};
+        out.append(text, 5);
+        return;
+    }
     char buffer[32];
     const int n = std::snprintf(buffer, sizeof buffer, "%04lld", static_cast<long long>(line));
     out.append(buffer + (n > 4 ? n - 4 : 0), buffer + n);

@@ -131,7 +131,8 @@ TEST(PairLayout, BlockLinesAndLineNumbers)
     {
         std::int64_t line;
         const char *text;
-    } cases[] = {{1, "0001 "}, {9999, "9999 "}, {10000, "0000 "}, {12345, "2345 "}, {0, "0000 "}};
+    } cases[] = {{1, "0001 "}, {9999, "9999 "},          {10000, "0000 "}, {12345, "2345 "},
+                 {0, "0000 "}, {1234567890123, "0123 "}, {-7, "-007 "}};
     for (const Case &c : cases) {
         std::string out = "x";
         appendLineNumber(out, c.line);
