@@ -7,7 +7,10 @@
 #   bench/compare_bench.sh [BUILD]
 #       generated pairs of 1,000,000 and 100,000 lines (about 60 bytes a
 #       line, a changed line every ~1,000 lines, inserted and deleted blocks
-#       of 10 to 200 lines), and the ratio of their peak memory;
+#       of 10 to 200 lines), the 1,000,000-line pair again compared
+#       without regard to case (--set OptUpperCase=0: every key, Japanese
+#       words included, folded to upper case), and the ratio of their peak
+#       memory;
 #   bench/compare_bench.sh --trees OLDTREE NEWTREE [BUILD]
 #       a real pair: every regular file of each tree concatenated in path
 #       order (byte order of the paths relative to the tree);
@@ -115,11 +118,13 @@ fetch_kernels() {
 }
 
 declare -A dorvan_median diff_median rss
-measure() { # label old new
+measure() { # label old new [dorvan option...]
     local label=$1 a=$2 b=$3 r=$work/report_$1.txt
+    shift 3
+    local extra="$*"
     echo "== $label: $(wc -l <"$a") / $(wc -l <"$b") lines, $(stat -c %s "$a") / $(stat -c %s "$b") bytes"
     hyperfine --warmup 1 --runs 5 --ignore-failure --export-json "$work/h_$label.json" \
-        --command-name dorvan "$dorvan /old $a /new $b /out $r" \
+        --command-name dorvan "$dorvan $extra /old $a /new $b /out $r" \
         --command-name diff "diff $a $b" >&2
     read -r dm fm < <(python3 - "$work/h_$label.json" <<'PY'
 import json, sys
@@ -129,7 +134,8 @@ PY
 )
     dorvan_median[$label]=$dm
     diff_median[$label]=$fm
-    rss[$label]=$(/usr/bin/time -v "$dorvan" /old "$a" /new "$b" /out "$r" 2>&1 >/dev/null |
+    # shellcheck disable=SC2086 # the options are words of their own
+    rss[$label]=$(/usr/bin/time -v "$dorvan" $extra /old "$a" /new "$b" /out "$r" 2>&1 >/dev/null |
         awk -F: '/Maximum resident/ {gsub(/ /, "", $2); print $2}')
     echo "report: $(stat -c %s "$r") bytes, $(wc -l <"$r") lines; $(tail -c 400 "$r" | iconv -f CP932 -t UTF-8 | tail -2 | head -1)"
     rm -f "$r"
@@ -143,6 +149,8 @@ generated)
         measure "$lines" "$work/old_$lines.txt" "$work/new_$lines.txt"
         labels+=("$lines")
     done
+    measure 1M-fold "$work/old_1000000.txt" "$work/new_1000000.txt" --set OptUpperCase=0
+    labels+=(1M-fold)
     ;;
 trees | kernel)
     [ "$mode" = trees ] || fetch_kernels
