@@ -36,6 +36,15 @@ std::string trimSpaces(std::string_view s)
     return std::string(s.substr(first, s.find_last_not_of(' ') - first + 1));
 }
 
+std::string_view trimBlanks(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
 bool isBlank(std::string_view s)
 {
     return s.find_first_not_of(' ') == std::string_view::npos;

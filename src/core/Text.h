@@ -1,6 +1,7 @@
 #pragma once
 // Small text helpers that every layer shares.
 //   trimSpaces("  a b ") == "a b"          isBlank("   ") == true
+//   trimBlanks("\t a b ") == "a b"
 //   equalsIgnoreAsciiCase("/Dm", "/DM")    formatThousands(-1234) == "-1,234"
 //   localTimeText(t) == "2024/05/01 13:45:10" (local time)
 
@@ -13,6 +14,9 @@ namespace dorvan::core {
 
 // s without its leading and trailing spaces (only " ", not TABs).
 std::string trimSpaces(std::string_view s);
+// s without its leading and trailing blanks (spaces and TABs), as the
+// settings files read their names and values.
+std::string_view trimBlanks(std::string_view s);
 // True when s is empty or only spaces.
 bool isBlank(std::string_view s);
 

@@ -1,6 +1,7 @@
 #include "clsIniFile.h"
 
 #include "charset/Sjis.h"
+#include "core/Text.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsStore.h"
 
@@ -9,15 +10,6 @@ namespace dorvan::jobs {
 namespace {
 
 constexpr size_t kValueBytes = 255; // a value is read through a 256-byte buffer
-
-std::string_view trimBlanks(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
 
 } // namespace
 
@@ -50,7 +42,7 @@ std::string clsIniFile::mGetString(std::string_view section, std::string_view ke
     std::optional<std::string> v = ini.value(charset::toSjis(section), charset::toSjis(key));
     if (!v)
         return std::string(def);
-    std::string_view value = cutSjis(trimBlanks(*v), kValueBytes);
+    std::string_view value = cutSjis(core::trimBlanks(*v), kValueBytes);
     if (value.empty())
         return std::string(def);
     return charset::fromSjis(value);

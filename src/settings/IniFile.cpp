@@ -1,6 +1,7 @@
 #include "IniFile.h"
 
 #include "WholeFile.h"
+#include "core/Text.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -14,15 +15,6 @@ namespace {
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 } // namespace
-
-static std::string_view trimBlanks(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
 
 IniFile IniFile::load(const std::string &path)
 {
@@ -54,10 +46,10 @@ IniFile IniFile::parse(std::string_view text)
         pos = end == std::string_view::npos ? text.size() : end + 1;
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
-        std::string_view trimmed = trimBlanks(line);
+        std::string_view trimmed = core::trimBlanks(line);
         if (trimmed.size() >= 2 && trimmed.front() == '[' && trimmed.back() == ']') {
             Section s;
-            s.name = std::string(trimBlanks(trimmed.substr(1, trimmed.size() - 2)));
+            s.name = std::string(core::trimBlanks(trimmed.substr(1, trimmed.size() - 2)));
             s.header = std::string(line);
             ini.m_sections.push_back(std::move(s));
             continue;
@@ -65,9 +57,9 @@ IniFile IniFile::parse(std::string_view text)
         Line l;
         l.raw = std::string(line);
         size_t eq = line.find('=');
-        if (eq != std::string_view::npos && !trimBlanks(line.substr(0, eq)).empty()) {
+        if (eq != std::string_view::npos && !core::trimBlanks(line.substr(0, eq)).empty()) {
             l.isValue = true;
-            l.name = std::string(trimBlanks(line.substr(0, eq)));
+            l.name = std::string(core::trimBlanks(line.substr(0, eq)));
             l.value = std::string(line.substr(eq + 1));
         }
         ini.m_sections.back().lines.push_back(std::move(l));
@@ -130,7 +122,7 @@ void IniFile::setValue(std::string_view section, std::string_view name, std::str
     l.raw = l.name + "=" + l.value;
     // Insert after the last value line so blank separator lines stay at the end.
     auto it = s->lines.end();
-    while (it != s->lines.begin() && trimBlanks(std::prev(it)->raw).empty())
+    while (it != s->lines.begin() && core::trimBlanks(std::prev(it)->raw).empty())
         --it;
     s->lines.insert(it, std::move(l));
 }

@@ -2,6 +2,7 @@
 
 #include "IniFile.h"
 #include "SettingsStore.h"
+#include "core/Text.h"
 
 #include <algorithm>
 
@@ -57,15 +58,6 @@ const OptionSpec kTable[] = {
 #undef DORVAN_TEXTS3
 
 constexpr size_t kPatternFieldCount = 17;
-
-std::string_view trimBlanks(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
 
 const CompareOptions &defaults()
 {
@@ -164,9 +156,9 @@ bool textAllowed(const OptionSpec &opt, std::string_view value)
     case TextRule::HasStar:
         return value.find('*') != std::string_view::npos;
     case TextRule::NotBlank:
-        return !trimBlanks(value).empty();
+        return !core::trimBlanks(value).empty();
     case TextRule::NotAllFiles:
-        return trimBlanks(value) != "*.*";
+        return core::trimBlanks(value) != "*.*";
     }
     return true;
 }

@@ -2,19 +2,11 @@
 
 #include "OptionTable.h"
 #include "SettingsStore.h"
+#include "core/Text.h"
 
 namespace dorvan::settings {
 
 namespace {
-
-std::string_view trimBlanks(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
 
 bool outside(std::string_view field, const std::string &text)
 {
@@ -45,7 +37,7 @@ ValidationResult ValidateOptions(const OptionsDialogInput &in)
         return broken(4, "inMatch", "ﾃｷｽﾄｺﾝﾍﾟｱ：一致条件に誤りが有ります（1～99行）");
     if (outside("OptBuff", in.inBuff))
         return broken(5, "inBuff", "ﾃｷｽﾄｺﾝﾍﾟｱ：先読み行数に誤りが有ります（1～4000行）");
-    if (trimBlanks(in.TextNoPattern) == "*.*")
+    if (core::trimBlanks(in.TextNoPattern) == "*.*")
         return broken(6, "TextNoPattern", "ﾃｷｽﾄｺﾝﾍﾟｱ：対象外ﾌｧｲﾙﾀｲﾌﾟに全て(*.*)は指定できません");
     if (outside("OptLstout", in.inLstout))
         return broken(7, "inLstout", "ﾃｷｽﾄｺﾝﾍﾟｱ：出力幅（縦）に誤りが有ります（1～99行）");
@@ -56,7 +48,7 @@ ValidationResult ValidateOptions(const OptionsDialogInput &in)
     if (noStar(in.inComboLstLst))
         return broken(10, "inComboLstLst",
                       "ﾃｷｽﾄｺﾝﾍﾟｱ：結果ﾌｧｲﾙ拡張子に誤りが有ります（*文字がありません）");
-    if (trimBlanks(in.inComboCSVName).empty())
+    if (core::trimBlanks(in.inComboCSVName).empty())
         return broken(11, "inComboCSVName", "同時出力：CSVﾌｧｲﾙ名称が未設定です");
     if (noStar(in.inComboLstSbn))
         return broken(12, "inComboLstSbn",
@@ -72,8 +64,8 @@ ValidationResult ValidateOptions(const OptionsDialogInput &in)
         return broken(16, "inComboStep",
                       "ｽﾃｯﾌﾟｶｳﾝﾄ：出力ﾌｧｲﾙ拡張子に誤りが有ります（*文字がありません）");
     for (int i = 0; i < 3; ++i) {
-        bool title = !trimBlanks(in.TextPatternTtl[i]).empty();
-        bool pattern = !trimBlanks(in.TextPattern[i]).empty();
+        bool title = !core::trimBlanks(in.TextPatternTtl[i]).empty();
+        bool pattern = !core::trimBlanks(in.TextPattern[i]).empty();
         if (title == pattern)
             continue;
         std::string message = "画面制御：ﾕｰｻﾞ設定 ﾌｧｲﾙﾀｲﾌﾟ ｵﾌﾟｼｮﾝ に誤りが有ります\n";

@@ -1,4 +1,5 @@
 #include "ConfirmDialog.h"
+#include "OverrideCursor.h"
 
 #include "compare/Driver.h"
 #include "core/Paths.h"
@@ -20,16 +21,6 @@
 namespace dorvan::ui {
 
 namespace {
-
-// The busy pointer over the application while a job runs, always restored.
-class BusyCursor
-{
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::BusyCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
 
 QPushButton *button(const QString &text, const char *name, QWidget *parent)
 {
@@ -176,7 +167,7 @@ void DorvanF1::runJob()
     m_running = true;
     Q_EMIT jobStarted();
     {
-        BusyCursor busy;
+        OverrideCursor busy(Qt::BusyCursor);
         m_services->yieldNow();
         const jobs::JobEnv env{m_options, m_flags, *m_services};
         m_outcome = jobs::runJob(env, m_request.job, listsOf(m_request));

@@ -1,6 +1,7 @@
 #include "FileOperations.h"
 
 #include "MainWindowMessages.h"
+#include "OverrideCursor.h"
 
 #include "core/Paths.h"
 #include "jobs/ListText.h"
@@ -44,16 +45,6 @@ bool ask(QWidget *parent, const QString &text)
                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No}) ==
            QMessageBox::Yes;
 }
-
-// Shows the busy pointer for as long as it lives.
-class BusyPointer
-{
-public:
-    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
-    BusyPointer(const BusyPointer &) = delete;
-    BusyPointer &operator=(const BusyPointer &) = delete;
-};
 
 // Clipboard text ends its lines in LF, as Linux applications expect.
 void toClipboard(const std::string &text)
@@ -153,7 +144,7 @@ void openFileManager(const std::string &directory)
 
 void copyListText(QWidget *, const std::string &directory)
 {
-    BusyPointer busy;
+    OverrideCursor busy(Qt::WaitCursor);
     // A directory that cannot be read lists no names; the text still goes out.
     toClipboard(
         jobs::listText(jobs::ListFileNames(directory).value_or(std::vector<std::string>{})));
@@ -161,7 +152,7 @@ void copyListText(QWidget *, const std::string &directory)
 
 void copyCompareText(QWidget *, const std::string &oldDir, const std::string &newDir)
 {
-    BusyPointer busy;
+    OverrideCursor busy(Qt::WaitCursor);
     const std::vector<std::string> none;
     const auto oldNames = jobs::ListFileNames(oldDir).value_or(none);
     const auto newNames = jobs::ListFileNames(newDir).value_or(none);

@@ -1039,6 +1039,18 @@ void DorvanF0::clearSettingsAndQuit()
     QCoreApplication::exit(0);
 }
 
+// Opens a help document with its associated application, or says why not.
+void DorvanF0::openDocument(const QString &path)
+{
+    if (!QFile::exists(path)) {
+        message(QMessageBox::Information, path + QStringLiteral("が見つかりません"));
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        message(QMessageBox::Information,
+                path + QStringLiteral("の拡張子に ｱﾌﾟﾘｹｰｼｮﾝが関連付けされていません"));
+}
+
 // The HTML help Dorvan.html: the program directory's, else the one installed
 // with the program, else the one beside the sources of a build tree.
 void DorvanF0::showHelpContents()
@@ -1048,13 +1060,7 @@ void DorvanF0::showHelpContents()
         if (!QFile::exists(path) && QFile::exists(QString::fromUtf8(other)))
             path = QString::fromUtf8(other);
     }
-    if (!QFile::exists(path)) {
-        message(QMessageBox::Information, path + QStringLiteral("が見つかりません"));
-        return;
-    }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        message(QMessageBox::Information,
-                path + QStringLiteral("の拡張子に ｱﾌﾟﾘｹｰｼｮﾝが関連付けされていません"));
+    openDocument(path);
 }
 
 // Readme.txt of the program directory, else the README installed with the
@@ -1066,13 +1072,7 @@ void DorvanF0::showReadme()
     if (!QFile::exists(path) && QFile::exists(QStringLiteral(DORVAN_INSTALLED_README)))
         path = QStringLiteral(DORVAN_INSTALLED_README);
 #endif
-    if (!QFile::exists(path)) {
-        message(QMessageBox::Information, path + QStringLiteral("が見つかりません"));
-        return;
-    }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        message(QMessageBox::Information,
-                path + QStringLiteral("の拡張子に ｱﾌﾟﾘｹｰｼｮﾝが関連付けされていません"));
+    openDocument(path);
 }
 
 void DorvanF0::showVersion()

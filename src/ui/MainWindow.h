@@ -144,6 +144,7 @@ private:
     void clearSettingsAndQuit();
     void showHelpContents();
     void showReadme();
+    void openDocument(const QString &path);
     void showVersion();
     void chooseElseDir();
     void chooseOutputLocation(int i);
