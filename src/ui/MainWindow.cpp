@@ -174,6 +174,7 @@ DorvanF0::DorvanF0(const WindowStart &start, QWidget *parent) : QMainWindow(pare
     m_programDir = settings::programDirectory();
     m_sendTo = settings::ReadShellFolder("SendTo");
     createControls();
+    orderTabs();
     createMenus();
     createPopups();
     resize(960, 680);
@@ -388,6 +389,27 @@ QWidget *DorvanF0::createBottom()
     right->addStretch(1);
     h->addLayout(right);
     return w;
+}
+
+// Tab visits the controls as they stand on the screen: the Old pane, the
+// buttons between the panes, the New pane, then the result list and the
+// output frame, the run buttons, Clear and 終了 (the panes are built first,
+// so without this the middle column would come after the New pane).
+void DorvanF0::orderTabs()
+{
+    QWidget *previous = pane(0)->findChild<QToolButton *>(QStringLiteral("BtnDirOpen_0"));
+    auto after = [&previous](QWidget *next) {
+        QWidget::setTabOrder(previous, next);
+        previous = next;
+    };
+    for (QPushButton *b : m_btnEQ)
+        after(b);
+    for (QPushButton *b : m_btnEQSel)
+        after(b);
+    after(m_btnWinMode);
+    previous = m_btnDirRun;
+    after(m_btnListClear);
+    after(m_btnClose);
 }
 
 void DorvanF0::createMenus()

@@ -145,6 +145,7 @@ private:
     void showHelpContents();
     void showReadme();
     void openDocument(const QString &path);
+    void orderTabs();
     void showVersion();
     void chooseElseDir();
     void chooseOutputLocation(int i);

@@ -231,6 +231,32 @@ private Q_SLOTS:
                  QStringLiteral("ﾃｷｽﾄｺﾝﾍﾟｱ開始"));
     }
 
+    // Tab from the first control reaches the controls in the order they
+    // stand on the screen, left to right and top to bottom.
+    void tabFollowsTheScreen()
+    {
+        auto w = openWindow(path("o"), path("n"));
+        QVERIFY(w);
+        w->activateWindow();
+        auto *first = w->findChild<QWidget *>(QStringLiteral("inDrive_0"));
+        first->setFocus(Qt::TabFocusReason);
+        QStringList visited;
+        for (int i = 0; i < 40 && !visited.contains(QStringLiteral("BtnClose")); ++i) {
+            visited << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        const QStringList expected = {"BtnDirOpen_0", "BtnEQ_0",      "BtnWinMode",
+                                      "inDrive_1",    "BtnDirOpen_1", "OutList",
+                                      "BtnDirRun",    "BtnListClear", "BtnClose"};
+        qsizetype at = 0;
+        for (const QString &name : expected) {
+            const qsizetype found = visited.indexOf(name, at);
+            QVERIFY2(found >= 0, qPrintable(name + " after " + visited.mid(0, at).join(' ') +
+                                            " in " + visited.join(' ')));
+            at = found + 1;
+        }
+    }
+
     void panesListTheFilesOfTheirFileType()
     {
         touch(path("o/a.txt"));
