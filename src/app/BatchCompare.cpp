@@ -40,10 +40,8 @@ std::string readProblem(const std::string &path)
 void reportMissing(const char *label, const std::string &path, const std::string &error)
 {
     appendBatchLog(label, path);
-    std::string name = label;
-    name = name.substr(0, name.find(" :"));
-    name.erase(0, name.find_first_not_of(' '));
-    name.erase(name.find_last_not_of(' ') + 1);
+    const std::string_view text = label;
+    const std::string name = core::trimSpaces(text.substr(0, text.find(" :")));
     std::fprintf(stderr, "dorvan: %s: %s: %s\n", name.c_str(), path.c_str(), error.c_str());
 }
 

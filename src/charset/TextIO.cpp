@@ -330,6 +330,15 @@ bool OutFile::fail(int err)
     return false;
 }
 
+// The first failure of a write, the close or the rename is the one reported.
+void OutFile::noteFailure(int err)
+{
+    if (m_failed)
+        return;
+    m_error = describeError(err);
+    m_failed = true;
+}
+
 bool OutFile::openDirect(const std::string &path, int flags, Kind kind)
 {
     m_fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | flags, 0666);
@@ -423,10 +432,8 @@ void OutFile::write(std::string_view bytes)
 void OutFile::writeNow()
 {
     if (!m_failed) {
-        if (int err = writeAll(m_fd, m_buffer.data(), m_buffer.size()); err != 0) {
-            m_error = describeError(err);
-            m_failed = true;
-        }
+        if (int err = writeAll(m_fd, m_buffer.data(), m_buffer.size()); err != 0)
+            noteFailure(err);
     }
     m_buffer.clear();
 }
@@ -453,10 +460,8 @@ void OutFile::drain()
         m_behind->hand(m_buffer);
     const int err = m_behind->wait();
     m_behind.reset();
-    if (err != 0 && !m_failed) {
-        m_error = describeError(err);
-        m_failed = true;
-    }
+    if (err != 0)
+        noteFailure(err);
 }
 
 void OutFile::removeUnplaced()
@@ -479,16 +484,12 @@ bool OutFile::commit()
     if (m_fd < 0)
         return !m_failed;
     drain();
-    if (::close(m_fd) != 0 && !m_failed) {
-        m_error = describeError(errno);
-        m_failed = true;
-    }
+    if (::close(m_fd) != 0)
+        noteFailure(errno);
     m_fd = -1;
     if (!m_failed && m_kind == Kind::Replace &&
-        ::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
-        m_error = describeError(errno);
-        m_failed = true;
-    }
+        ::rename(m_temporary.c_str(), m_target.c_str()) != 0)
+        noteFailure(errno);
     if (m_failed)
         removeUnplaced();
     m_temporary.clear();

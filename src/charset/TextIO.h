@@ -117,6 +117,7 @@ private:
     void drain();
     void writeNow();
     bool fail(int err);
+    void noteFailure(int err);
     bool openTemporary(const std::string &target);
     bool openDirect(const std::string &path, int flags, Kind kind);
     void removeUnplaced();

@@ -10,7 +10,6 @@
 #include "report/ReportBlocks.h"
 
 #include <cerrno>
-#include <filesystem>
 #include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,14 +53,6 @@ private:
 bool statPath(const std::string &path, struct stat &st)
 {
     return !path.empty() && ::stat(path.c_str(), &st) == 0;
-}
-
-// True when two output paths name one file: the same path however it is
-// spelt, or one existing file reached by both.
-bool sameOutput(const std::string &a, const std::string &b)
-{
-    namespace fs = std::filesystem;
-    return fs::path(a).lexically_normal() == fs::path(b).lexically_normal() || core::sameFile(a, b);
 }
 
 std::time_t modificationTime(const std::string &path)
@@ -174,7 +165,7 @@ bool PairRun::outputsShareAFile()
         if (!outputs[i].on)
             continue;
         for (size_t j = 0; j < i; ++j) {
-            if (!outputs[j].on || !sameOutput(outputs[i].path, outputs[j].path))
+            if (!outputs[j].on || !core::samePath(outputs[i].path, outputs[j].path))
                 continue;
             fail(outputs[i].title, core::outputIsInputMessage(outputs[j].label, outputs[i].path));
             return true;

@@ -2,6 +2,7 @@
 
 #include "Text.h"
 
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,6 +82,12 @@ bool sameFile(const std::string &a, const std::string &b)
     struct stat sa, sb;
     return !a.empty() && !b.empty() && ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 &&
            sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool samePath(const std::string &a, const std::string &b)
+{
+    namespace fs = std::filesystem;
+    return fs::path(a).lexically_normal() == fs::path(b).lexically_normal() || sameFile(a, b);
 }
 
 bool PathExists(const std::string &p)

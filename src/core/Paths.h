@@ -21,6 +21,9 @@ bool IsDirectory(const std::string &p);
 // True when both paths name one existing file (same device and inode), so
 // links and other spellings of one file are caught.
 bool sameFile(const std::string &a, const std::string &b);
+// True when two paths name one file: the same path however it is spelt
+// ("a/./b" and "a/b"), or one existing file reached by both.
+bool samePath(const std::string &a, const std::string &b);
 bool PathExists(const std::string &p);
 // Deletes a report that a run leaves out (an unchanged pair): only a regular
 // file is removed, so an output that is a named pipe, a device or a link to

@@ -127,7 +127,7 @@ int daysInMonth(std::int64_t year, int month)
 
 } // namespace
 
-CivilTime civilFromFields(int year, int month, int day, int hour, int minute, int second)
+CivilTime civilFromFields(std::int64_t year, int month, int day, int hour, int minute, int second)
 {
     return daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * kDay +
            hour * 3600 + minute * 60 + second;
@@ -208,8 +208,7 @@ bool parseDateText(std::string_view text, CivilTime &t)
     if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 ||
         minute > 59 || second > 59)
         return false;
-    t = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * kDay +
-        hour * 3600 + minute * 60 + second;
+    t = civilFromFields(year, month, day, hour, minute, second);
     return true;
 }
 

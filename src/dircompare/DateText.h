@@ -17,7 +17,7 @@ namespace dorvan::dircompare {
 
 using CivilTime = std::int64_t;
 
-CivilTime civilFromFields(int year, int month, int day, int hour, int minute, int second);
+CivilTime civilFromFields(std::int64_t year, int month, int day, int hour, int minute, int second);
 // A file system time as local civil time.
 CivilTime civilFromLocal(std::time_t t);
 

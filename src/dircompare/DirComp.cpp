@@ -457,14 +457,7 @@ private:
     }
 
     // A stopped compare leaves the previous report as it was.
-    DirCompResult stopped()
-    {
-        m_result.status = JobStatus::Stopped;
-        m_reportOpen = false;
-        m_file.discard();
-        m_result.summary = oneLineSummary(m_result.counts);
-        return m_result;
-    }
+    DirCompResult stopped() { return failed(JobStatus::Stopped); }
 
     DirCompResult finish()
     {

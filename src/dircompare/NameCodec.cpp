@@ -26,52 +26,21 @@ char32_t decodeUtf8(std::string_view s, size_t &i)
 
 using charset::appendUtf8;
 
-// The code page 932 form of each BMP character, found once per character:
-// the code page 932 table one way and back, kept only when the way back
-// gives the same character (U+301C, for one, becomes 81 60, which reads back
-// as U+FF5E, so U+301C has no form of its own here).
-class SjisForms
+// Appends the code page 932 form of a character and returns true, or returns
+// false when it has none here: the code page 932 table one way and back,
+// kept only when the way back gives the same character (U+301C, for one,
+// becomes 81 60, which reads back as U+FF5E, so U+301C has no form of its
+// own here).
+bool appendSjisForm(std::string &out, char32_t cp)
 {
-public:
-    // Appends the form and returns true, or returns false when there is none.
-    bool append(std::string &out, char32_t cp)
-    {
-        if (cp >= 0x10000)
-            return false;
-        std::uint32_t &form = m_forms[cp];
-        if (form == kUnknown)
-            form = find(cp);
-        if (form == kNone)
-            return false;
-        if (form & 0xFF00)
-            out.push_back(static_cast<char>(form >> 8));
-        out.push_back(static_cast<char>(form & 0xFF));
-        return true;
-    }
-
-private:
-    static constexpr std::uint32_t kUnknown = 0;
-    static constexpr std::uint32_t kNone = 0x10000;
-
-    static std::uint32_t find(char32_t cp)
-    {
-        if (cp < 0x20 || cp == 0x7F || (cp >= 0xD800 && cp <= 0xDFFF))
-            return kNone;
-        const charset::cp932::Form &f = charset::cp932::encode(cp);
-        size_t length = 0;
-        if (f.size == 0 || charset::cp932::decode(f.bytes, f.size, length) != cp)
-            return kNone;
-        return f.size == 1 ? f.bytes[0] : (std::uint32_t{f.bytes[0]} << 8) | f.bytes[1];
-    }
-
-    std::vector<std::uint32_t> m_forms = std::vector<std::uint32_t>(0x10000, kUnknown);
-};
-
-// One table per thread: the two sides of a compare are expanded at once.
-SjisForms &sjisForms()
-{
-    static thread_local SjisForms forms;
-    return forms;
+    if (cp >= 0x10000 || cp < 0x20 || cp == 0x7F || (cp >= 0xD800 && cp <= 0xDFFF))
+        return false;
+    const charset::cp932::Form &f = charset::cp932::encode(cp);
+    size_t length = 0;
+    if (f.size == 0 || charset::cp932::decode(f.bytes, f.size, length) != cp)
+        return false;
+    out.append(reinterpret_cast<const char *>(f.bytes), f.size);
+    return true;
 }
 
 void appendReference(std::string &out, char32_t cp)
@@ -89,7 +58,6 @@ void appendReference(std::string &out, char32_t cp)
 // Appends the code page 932 form of a decoded text.
 void appendEncodedChars(std::string &out, const std::vector<char32_t> &chars)
 {
-    SjisForms &forms = sjisForms();
     for (size_t i = 0; i < chars.size(); ++i) {
         char32_t cp = chars[i];
         if (cp == '&') {
@@ -104,7 +72,7 @@ void appendEncodedChars(std::string &out, const std::vector<char32_t> &chars)
             out.push_back(static_cast<char>(cp));
             continue;
         }
-        if (!forms.append(out, cp))
+        if (!appendSjisForm(out, cp))
             appendReference(out, cp);
     }
 }

@@ -3,6 +3,7 @@
 #include "clsIniFile.h"
 
 #include "charset/Sjis.h"
+#include "core/Text.h"
 #include "settings/Locations.h"
 #include "settings/OptionTable.h"
 #include "settings/WholeFile.h"
@@ -17,14 +18,6 @@ namespace {
 
 constexpr std::string_view kPattern = "Pattern";
 constexpr std::string_view kOption = "Option";
-
-std::string trimmedName(const std::string &name)
-{
-    size_t first = name.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    return name.substr(first, name.find_last_not_of(" \t") - first + 1);
-}
 
 std::string removeFile(const std::string &path)
 {
@@ -62,7 +55,7 @@ std::vector<std::string> LoadPattern(PatternSlot &slot, int n)
 
 std::string SavePattern(PatternSlot &slot, int n)
 {
-    slot.Name = trimmedName(slot.Name);
+    slot.Name = std::string(core::trimBlanks(slot.Name));
     const std::string path = patternFilePath(n);
     if (slot.Name.empty())
         return removeFile(path);

@@ -18,11 +18,6 @@ std::string normal(const std::string &path)
     return std::filesystem::path(path).lexically_normal().string();
 }
 
-bool sameName(const std::string &a, const std::string &b)
-{
-    return normal(a) == normal(b) || core::sameFile(a, b);
-}
-
 // A CSV list that an earlier run wrote: its first line is the header.
 bool isCsvList(const std::string &path)
 {
@@ -71,7 +66,7 @@ void leaveOutRunOutputs(const core::CompareJob &job, const settings::CompareOpti
         auto found = outputs.find(normal(path));
         if (found != outputs.end() && found->second != pair)
             return true;
-        return !csvPath.empty() && sameName(path, csvPath) && isCsvList(path);
+        return !csvPath.empty() && core::samePath(path, csvPath) && isCsvList(path);
     };
     std::vector<std::string> keptOld, keptNew;
     for (size_t i = 0; i < names.size(); ++i) {
@@ -91,16 +86,16 @@ const char *csvListIsAnInput(const core::CompareJob &job, const std::string &csv
                              const std::vector<std::string> &newNames)
 {
     if (names.empty()) {
-        if (sameName(csvPath, job.OldPath))
+        if (core::samePath(csvPath, job.OldPath))
             return "OLD";
-        return sameName(csvPath, job.NewPath) ? "NEW" : nullptr;
+        return core::samePath(csvPath, job.NewPath) ? "NEW" : nullptr;
     }
     const std::string oldDir = core::DirPart(job.OldPath);
     const std::string newDir = core::DirPart(job.NewPath);
     for (size_t i = 0; i < names.size(); ++i) {
-        if (sameName(csvPath, oldDir + names[i]))
+        if (core::samePath(csvPath, oldDir + names[i]))
             return "OLD";
-        if (sameName(csvPath, newDir + newNameAt(names, newNames, i)))
+        if (core::samePath(csvPath, newDir + newNameAt(names, newNames, i)))
             return "NEW";
     }
     return nullptr;

@@ -969,9 +969,8 @@ void DorvanF0::showPanePopup(int index, bool onFiles, const QPoint &globalPos)
              if (deleteToTrash(this, target))
                  pane(index)->refresh();
          });
-    item("MenuPopDirExp", QStringLiteral("ｴｸｽﾌﾟﾛｰﾗを開く(&O)"), !files, [this, index] {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(qs(pane(index)->highlightedDirectory())));
-    });
+    item("MenuPopDirExp", QStringLiteral("ｴｸｽﾌﾟﾛｰﾗを開く(&O)"), !files,
+         [this, index] { openFileManager(pane(index)->highlightedDirectory()); });
     m_popMenu->addSeparator()->setObjectName(QStringLiteral("POPMenuLine3"));
     item("MenuPopRefresh", QStringLiteral("最新の情報に更新(&R)"), true,
          [this] { refreshPanes(); });

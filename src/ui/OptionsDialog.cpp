@@ -850,9 +850,8 @@ void DorvanFo::savePattern()
         return;
     const int n = chosenPattern();
     const std::optional<QString> answer =
-        askText(this, {QStringLiteral("パターン名称の設定"),
-                       QStringLiteral("保存するパターン名称を入力してください"),
-                       QStringLiteral("ﾊﾟﾀｰﾝ") + number(n + 1)});
+        askText(this, {q(jobs::kSavePatternTitle), q(jobs::kSavePatternPrompt),
+                       q(jobs::proposedPatternName(n))});
     // A blank answer is a cancel: only the delete button removes a pattern.
     if (!answer || answer->trimmed().isEmpty())
         return;
@@ -883,9 +882,7 @@ void DorvanFo::deletePattern()
     const int n = chosenPattern();
     if (m_slots[n].Name.empty())
         return;
-    const QString question = QStringLiteral("ﾊﾟﾀｰﾝ番号") + number(n + 1) + QStringLiteral("[ ") +
-                             q(m_slots[n].Name) +
-                             QStringLiteral(" ]を削除します。よろしいですか？");
+    const QString question = q(jobs::deletePatternQuestion(n, m_slots[n].Name));
     if (showMessage(this, {QMessageBox::Question, QStringLiteral("Dorvan"), question,
                            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes}) !=
         QMessageBox::Yes)
