@@ -414,7 +414,7 @@ void Matcher::indexedSearch()
                 emitDeletedUntil(m_old.ahead(deletion));
             return;
         }
-        if (indexedReach(m_old) >= m_old.size && indexedReach(m_new) >= m_new.size) {
+        if (reach >= m_old.size) { // both sides (their windows are of one size)
             emitChanged();
             return;
         }

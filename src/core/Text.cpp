@@ -1,5 +1,7 @@
 #include "Text.h"
 
+#include <algorithm>
+
 namespace dorvan::core {
 
 namespace {
@@ -58,6 +60,18 @@ bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b)
         if (asciiUpper(a[i]) != asciiUpper(b[i]))
             return false;
     return true;
+}
+
+int compareIgnoringAsciiCase(std::string_view a, std::string_view b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const auto x = static_cast<unsigned char>(asciiUpper(a[i]));
+        const auto y = static_cast<unsigned char>(asciiUpper(b[i]));
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 std::string formatThousands(std::int64_t v)

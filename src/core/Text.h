@@ -22,6 +22,9 @@ bool isBlank(std::string_view s);
 
 // True when a and b are equal with ASCII letters folded; other bytes as they are.
 bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b);
+// -1, 0 or 1 comparing a and b byte by byte (unsigned) with ASCII letters
+// folded to upper case; a prefix comes first.
+int compareIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 // "#,##0": digits in groups of three, a "-" before a negative number.
 std::string formatThousands(std::int64_t v);

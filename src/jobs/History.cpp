@@ -21,33 +21,15 @@ namespace {
 constexpr long kKeepDays = 30;
 constexpr size_t kKeepEntries = 50;
 
-int foldAscii(unsigned char c)
-{
-    return c >= 'a' && c <= 'z' ? c - 32 : c;
-}
-
-// -1, 0, 1 comparing a and b without regard to ASCII case.
-int compareIgnoringCase(const std::string &a, const std::string &b)
-{
-    size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        int x = foldAscii(static_cast<unsigned char>(a[i]));
-        int y = foldAscii(static_cast<unsigned char>(b[i]));
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
 bool directoryBefore(const HistoryRow &a, const HistoryRow &b)
 {
-    int c = compareIgnoringCase(a.Directory, b.Directory);
+    int c = core::compareIgnoringAsciiCase(a.Directory, b.Directory);
     return c != 0 ? c < 0 : a.Directory < b.Directory;
 }
 
 bool timeBefore(const HistoryRow &a, const HistoryRow &b)
 {
-    return compareIgnoringCase(a.Time, b.Time) < 0;
+    return core::compareIgnoringAsciiCase(a.Time, b.Time) < 0;
 }
 
 // Days since 1970-01-01 of a civil date (proleptic Gregorian).

@@ -895,8 +895,7 @@ void DorvanF0::equalDirectories(int button)
 void DorvanF0::selectSameNames(int button)
 {
     if (button < 2) {
-        const int from = button == 0 ? 0 : 1;
-        pane(1 - from)->selectNames(pane(from)->selectedNames());
+        pane(1 - button)->selectNames(pane(button)->selectedNames());
         return;
     }
     const auto a = pane(0)->listedNames();
@@ -913,7 +912,7 @@ void DorvanF0::selectSameNames(int button)
 void DorvanF0::fileActivated(int index)
 {
     if (m_options.OptDbClick != 0) {
-        pane(1 - index)->selectNames(pane(index)->selectedNames());
+        selectSameNames(index);
         return;
     }
     for (const std::string &name : pane(index)->selectedNames()) {
@@ -939,9 +938,8 @@ void DorvanF0::showPanePopup(int index, bool onFiles, const QPoint &globalPos)
     const std::string target = files ? selectedFile(index) : std::string();
     QAction *open = item("MenuPopAPStart", QStringLiteral("関連付けAPで開く(&O)"), files,
                          [this, index] { fileActivatedOpen(index); });
-    QAction *match =
-        item("MenuPopMatchSelect", QStringLiteral("対Dir同名ﾌｧｲﾙ選択(&S)"), files,
-             [this, index] { pane(1 - index)->selectNames(pane(index)->selectedNames()); });
+    QAction *match = item("MenuPopMatchSelect", QStringLiteral("対Dir同名ﾌｧｲﾙ選択(&S)"), files,
+                          [this, index] { selectSameNames(index); });
     // Without a send-to entry the item and the separator after it are hidden.
     if (files && addSendToMenu(m_popMenu, target))
         m_popMenu->addSeparator()->setObjectName(QStringLiteral("POPMenuLine1"));
