@@ -373,6 +373,14 @@ DialogSpec stepCsvDialog(const std::string &openIn)
             openIn};
 }
 
+JobMessage createFileQuestion(const DialogSpec &dialog, const std::string &path)
+{
+    JobMessage question = message(path + "\nこのファイルは存在しません。\nファイルを作成しますか？",
+                                  MessageIcon::Question);
+    question.title = dialog.title;
+    return question;
+}
+
 // ---- Output location and the status-bar preview ----
 
 JobMessage releaseFixedOutputQuestion()

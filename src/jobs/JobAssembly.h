@@ -144,6 +144,10 @@ DialogSpec dirCompDialog(const std::string &openIn);
 DialogSpec dirEditDialog(const std::string &openIn, const settings::CompareOptions &options);
 DialogSpec stepCsvDialog(const std::string &openIn);
 
+// The question (Yes/No) that an output dialog asks before it accepts a name
+// that does not exist yet, titled as the dialog; No returns to the dialog.
+JobMessage createFileQuestion(const DialogSpec &dialog, const std::string &path);
+
 // ---- Output location and the status-bar preview ----
 
 // The question asked when a location button is clicked while ContOutDir is on.

@@ -73,14 +73,21 @@ std::string fileTypeEntry(const settings::CompareOptions &options, long index)
     return list[static_cast<size_t>(index)];
 }
 
+int storedFileTypeIndex(const settings::CompareOptions &options, int pane)
+{
+    const int count = static_cast<int>(fileTypeRows(options).size());
+    const std::string stored =
+        settings::ReadSetting("Option", pane == 0 ? "ComboIdx0" : "ComboIdx1", "");
+    if (core::isBlank(stored))
+        return count - 1; // a first start lists every file: "全て (*.*)"
+    const long index = settings::leadingNumber(stored);
+    return index >= 0 && index < count ? static_cast<int>(index) : 0;
+}
+
 FileTypeRow storedFileTypeRow(const settings::CompareOptions &options, int pane)
 {
-    const char *name = pane == 0 ? "ComboIdx0" : "ComboIdx1";
-    const long index = settings::leadingNumber(settings::ReadSetting("Option", name, "0"));
     std::vector<FileTypeRow> rows = fileTypeRows(options);
-    if (index < 0 || static_cast<size_t>(index) >= rows.size())
-        return rows.front();
-    return rows[static_cast<size_t>(index)];
+    return rows[static_cast<size_t>(storedFileTypeIndex(options, pane))];
 }
 
 std::string entryFilter(const std::string &entry)

@@ -35,9 +35,12 @@ std::vector<std::string> fileTypeEntries(const settings::CompareOptions &options
 // The caption at a stored position; a position outside the list picks the first.
 std::string fileTypeEntry(const settings::CompareOptions &options, long index);
 
-// The row of the pane (0 Old, 1 New) that the window last left selected
-// (the stored ComboIdx0 or ComboIdx1); a position outside the list picks
-// the first row.
+// The position of the row of the pane (0 Old, 1 New) that the window last
+// left selected (the stored ComboIdx0 or ComboIdx1); a position outside the
+// list picks the first row, and with nothing stored (a first start) the last
+// row, "全て (*.*)", so that a new user's panes show every file.
+int storedFileTypeIndex(const settings::CompareOptions &options, int pane);
+// That row.
 FileTypeRow storedFileTypeRow(const settings::CompareOptions &options, int pane);
 
 // The filter of an entry: its text between the first "(" and the next ")".

@@ -43,17 +43,25 @@ bool finish(CommandEnv &env, jobs::Assembly assembly)
 }
 
 // The output dialog of a job, opening in LastOutputDir (else the Old pane's
-// directory); a chosen file moves LastOutputDir to its directory.
+// directory); a name that does not exist yet is taken only when the user
+// confirms it (No shows the dialog again); a chosen file moves LastOutputDir
+// to its directory.
 std::optional<std::string> chooseOutput(CommandEnv &env, jobs::DialogSpec wanted)
 {
     wanted.directory =
         env.state.LastOutputDir.empty() ? env.oldPane.directory : env.state.LastOutputDir;
-    std::optional<std::string> chosen = env.chooseFile  ? env.chooseFile(env.parent, wanted)
-                                        : testChooser() ? testChooser()(env.parent, wanted)
-                                                        : fileDialog(env.parent, wanted);
-    if (chosen)
+    for (;;) {
+        std::optional<std::string> chosen = env.chooseFile  ? env.chooseFile(env.parent, wanted)
+                                            : testChooser() ? testChooser()(env.parent, wanted)
+                                                            : fileDialog(env.parent, wanted);
+        if (!chosen)
+            return chosen;
+        if (!core::PathExists(*chosen) &&
+            !askYesNo(env.parent, jobs::createFileQuestion(wanted, *chosen), true))
+            continue;
         env.state.LastOutputDir = core::DirPart(*chosen);
-    return chosen;
+        return chosen;
+    }
 }
 
 bool runComp(CommandEnv &env)

@@ -9,6 +9,7 @@
 #include "charset/LineConverter.h"
 #include "core/Paths.h"
 #include "jobs/History.h"
+#include "jobs/PaneList.h"
 #include "settings/Locations.h"
 #include "settings/SettingsStore.h"
 
@@ -577,11 +578,8 @@ void DorvanF0::writeWindowSettings()
 void DorvanF0::startPanes()
 {
     const auto rows = fileTypeRows(m_options);
-    const int count = static_cast<int>(rows.size());
-    const long idx0 = settings::leadingNumber(settings::ReadSetting("Option", "ComboIdx0", "0"));
-    const long idx1 = settings::leadingNumber(settings::ReadSetting("Option", "ComboIdx1", "0"));
-    pane(0)->setFileTypeRows(rows, clampComboIdx(idx0, count));
-    pane(1)->setFileTypeRows(rows, clampComboIdx(idx1, count));
+    pane(0)->setFileTypeRows(rows, jobs::storedFileTypeIndex(m_options, 0));
+    pane(1)->setFileTypeRows(rows, jobs::storedFileTypeIndex(m_options, 1));
     pane(0)->setSingleClick(m_options.DirBoxSClick != 0);
     pane(1)->setSingleClick(m_options.DirBoxSClick != 0);
 

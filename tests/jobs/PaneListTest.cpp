@@ -93,6 +93,30 @@ TEST_F(PaneFilesTest, StoredFileTypeOfEachPane)
     EXPECT_EQ(storedFileTypeRow(o, 1).pattern, "*.OLD;*.BAK");
 }
 
+TEST_F(PaneFilesTest, FirstStartListsEveryFileAndAStoredChoiceIsHonoured)
+{
+    struct Case
+    {
+        const char *conf;
+        int index0, index1;
+    } cases[] = {
+        {"[Option]\nComboDLst=*.lst\n", 3, 3},         // nothing stored: "全て (*.*)"
+        {"[Option]\nComboIdx0=\nComboIdx1=0\n", 3, 0}, // blank reads as nothing stored
+        {"[Option]\nComboIdx0=0\nComboIdx1=2\n", 0, 2},
+        {"[Option]\nComboIdx0=4\nComboIdx1=-1\n", 0, 0}, // outside the list: the first row
+    };
+    settings::CompareOptions o;
+    o.FPatternTtl = {};
+    o.FPattern = {}; // the rows: three of the design's and "全て (*.*)"
+    for (const Case &c : cases) {
+        test::writeFile(dir() + "/config/Tenmarsh/Dorvan.conf", c.conf);
+        EXPECT_EQ(storedFileTypeIndex(o, 0), c.index0) << c.conf;
+        EXPECT_EQ(storedFileTypeIndex(o, 1), c.index1) << c.conf;
+    }
+    test::writeFile(dir() + "/config/Tenmarsh/Dorvan.conf", "");
+    EXPECT_EQ(storedFileTypeRow(o, 0).caption, "全て (*.*)");
+}
+
 TEST_F(PaneFilesTest, StoredFileTypeKeepsItsOwnPatternWhateverTheTitleHolds)
 {
     test::writeFile(dir() + "/config/Tenmarsh/Dorvan.conf", "[Option]\nComboIdx0=3\n");

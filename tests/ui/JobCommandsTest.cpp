@@ -58,6 +58,12 @@ QString q(const std::string &s)
     return QString::fromStdString(s);
 }
 
+// The question an output dialog asks before it takes a name that does not exist yet.
+QString createQuestion(const std::string &file)
+{
+    return q(file) + QStringLiteral("\nこのファイルは存在しません。\nファイルを作成しますか？");
+}
+
 int runProgram(const QStringList &args)
 {
     QProcess p;
@@ -76,6 +82,7 @@ private:
     std::unique_ptr<test::UiTestEnv> m_env;
     std::unique_ptr<QObject> m_scope;
     QStringList m_messages;
+    std::vector<QMessageBox::StandardButton> m_answers; // the answers of message boxes, in turn
     std::vector<std::string> m_choices; // the answers of the output file dialog, in turn
     QStringList m_dialogTitles;
 
@@ -159,9 +166,14 @@ private Q_SLOTS:
         m_messages.clear();
         m_choices.clear();
         m_dialogTitles.clear();
+        m_answers.clear();
         ui::setMessageHandler([this](const ui::MessageRequest &r) {
             m_messages << r.text;
-            return QMessageBox::Yes;
+            if (m_answers.empty())
+                return QMessageBox::Yes;
+            const QMessageBox::StandardButton next = m_answers.front();
+            m_answers.erase(m_answers.begin());
+            return next;
         });
         ui::setOutputFileChooser([this](QWidget *, const jobs::DialogSpec &opt) {
             m_dialogTitles << q(opt.title);
@@ -242,8 +254,10 @@ private Q_SLOTS:
         w->runCommand(ui::WindowCommand::DirEditPane, 0);
         QCOMPARE(m_dialogTitles.size(), 2);
         QCOMPARE(m_dialogTitles[0], QStringLiteral("ﾃﾞｨﾚｸﾄﾘｺﾝﾍﾟｱﾌｧｲﾙの指定"));
-        QCOMPARE(m_messages, QStringList{QStringLiteral("ﾃﾞｨﾚｸﾄﾘｺﾝﾍﾟｱﾌｧｲﾙの拡張子が違います\n"
-                                                        "拡張子は *.ddf のみ有功です")});
+        QCOMPARE(m_messages, QStringList({createQuestion(path("out/snap.txt")),
+                                          QStringLiteral("ﾃﾞｨﾚｸﾄﾘｺﾝﾍﾟｱﾌｧｲﾙの拡張子が違います\n"
+                                                         "拡張子は *.ddf のみ有功です"),
+                                          createQuestion(path("out/SNAP.DDF"))}));
         QCOMPARE(runProgram({QStringLiteral("--diredit"), q(path("old")), QStringLiteral("--out"),
                              q(path("cli/SNAP.DDF"))}),
                  0);
@@ -277,6 +291,38 @@ private Q_SLOTS:
         for (std::string *text : {&viaWindow, &viaCli})
             *text = std::regex_replace(masked(*text), std::regex("(out|cli)/SNAP\\.DDF"), "SNAP");
         QVERIFY(viaWindow == viaCli);
+    }
+
+    void aNewOutputNameIsConfirmedBeforeItIsTaken()
+    {
+        auto w = openWindow(path("old"), path("new"));
+        QVERIFY(w);
+        w->options().StartMsg = 0;
+        // No to the first new name shows the dialog again; the second is confirmed.
+        m_choices = {path("out/first.lst"), path("out/second.lst")};
+        m_answers = {QMessageBox::No, QMessageBox::Yes};
+        clickButton(*w, "BtnDirRun");
+        QCOMPARE(m_dialogTitles.size(), 2);
+        QCOMPARE(m_messages, QStringList({createQuestion(path("out/first.lst")),
+                                          createQuestion(path("out/second.lst"))}));
+        QVERIFY(!std::filesystem::exists(path("out/first.lst")));
+        QVERIFY(std::filesystem::exists(path("out/second.lst")));
+
+        // Cancelling the question's dialog starts no job.
+        m_messages.clear();
+        m_choices = {path("out/third.lst")};
+        m_answers = {QMessageBox::No};
+        const int before = static_cast<int>(rows(*w).size());
+        w->runCommand(ui::WindowCommand::StepCSV, 1);
+        QCOMPARE(m_messages, QStringList{createQuestion(path("out/third.lst"))});
+        QCOMPARE(static_cast<int>(rows(*w).size()), before);
+        QVERIFY(!std::filesystem::exists(path("out/third.lst")));
+
+        // An existing name is not asked about here.
+        m_messages.clear();
+        m_choices = {path("out/second.lst")};
+        clickButton(*w, "BtnDirRun");
+        QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(QStringLiteral(" // "))));
     }
 
     void stepCountsFromThePopups()

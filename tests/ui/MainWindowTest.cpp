@@ -266,10 +266,13 @@ private Q_SLOTS:
         auto w = openWindow(path("o"), path("o"));
         QVERIFY(w);
         ui::FilePane *p = w->pane(0);
-        QCOMPARE(p->fileTypeIndex(), 0); // "旧ﾌｧｲﾙ (*.OLD;*.BAK)"
+        // A first start, with no stored choice, lists every file: "全て (*.*)".
+        QCOMPARE(p->fileTypeIndex(), p->fileTypeCount() - 1);
+        QCOMPARE(w->pane(1)->fileTypeIndex(), p->fileTypeCount() - 1);
+        QCOMPARE(names(p->listedNames()), QStringList({"a.txt", "B.OLD", "c.bak"}));
+        p->setFileTypeIndex(0); // "旧ﾌｧｲﾙ (*.OLD;*.BAK)"
         QCOMPARE(names(p->listedNames()), QStringList({"B.OLD", "c.bak"}));
         p->setFileTypeIndex(p->fileTypeCount() - 1);
-        QCOMPARE(names(p->listedNames()), QStringList({"a.txt", "B.OLD", "c.bak"}));
 
         // Header clicks sort by name, again in reverse.
         QTreeWidget *list = p->fileList();
