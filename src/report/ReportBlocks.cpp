@@ -43,17 +43,21 @@ struct Texts
     // Difference file head.
     std::string diffHead = toSjis("<< 差分ファイル >>    出力：");
     // Full summary.
-    std::string countTop = toSjis("┏━━┯━━━┳━━┯━━━┳━━┯━━━┳━━┯━━━┓");
-    std::string countTopOld = toSjis("┏━━━ OLD");
-    std::string countTopNew = toSjis("NEW ━━━┓  ┏━━━━┯━━━━┓");
+    std::string countTopFirst = toSjis("┏━━┯");
+    std::string countTopNext = toSjis("┳━━┯");
+    std::string cornerTopLeft = toSjis("┏");
+    std::string cornerTopRight = toSjis("┓");
+    std::string changeTop = toSjis("┓  ┏━━━━┯");
     std::string changed = toSjis("┃変更│");
     std::string added = toSjis("┃追加│");
     std::string deleted = toSjis("┃削除│");
     std::string total = toSjis("┃合計│");
     std::string lineChange = toSjis("┃行数増減│");
-    std::string countBottom = toSjis("┗━━┷━━━┻━━┷━━━┻━━┷━━━┻━━┷━━━┛");
-    std::string countBottomOld = toSjis("┗━━━━┛");
-    std::string countBottomNew = toSjis("┗━━━━┛  ┗━━━━┷━━━━┛");
+    std::string countBottomFirst = toSjis("┗━━┷");
+    std::string countBottomNext = toSjis("┻━━┷");
+    std::string cornerBottomRight = toSjis("┛");
+    std::string linesBottomMid = toSjis("┛    ┗");
+    std::string changeBottom = toSjis("┛  ┗━━━━┷");
     // Difference file end.
     std::string endChanged = toSjis("変更(");
     std::string endAdded = toSjis("追加(");
@@ -301,6 +305,28 @@ void writeDiffEnd(OutFile *diff, const CountTexts &c)
 
 } // namespace
 
+namespace {
+
+// One cell of the count box: the number right-aligned in its field, and how
+// many heavy rules ("━", two bytes each) the borders above and below it
+// carry. A number wider than its field widens the field by whole rules, so
+// the cell keeps its borders: "100,000" in a 6-byte cell takes 8 bytes and
+// four rules.
+struct CountCell
+{
+    std::string text;
+    int rules = 0;
+};
+
+CountCell countCell(const std::string &number, int field, int rules)
+{
+    const int wider = static_cast<int>(number.size()) - field;
+    const int extra = wider > 0 ? (wider + 1) / 2 : 0;
+    return {alignRight(number, static_cast<size_t>(field + 2 * extra)), rules + extra};
+}
+
+} // namespace
+
 void WriteSummary(OutFile &report, OutFile *diff, const PairLayout &layout,
                   const PairCounts &counts, const BodyState &body)
 {
@@ -308,21 +334,42 @@ void WriteSummary(OutFile &report, OutFile *diff, const PairLayout &layout,
     const int P = layout.P, W = layout.reportWidth();
     closeBody(report, diff, layout, body, true);
 
-    // A count wider than its cell widens the cell and so the line; the
-    // fixed-width writer pads it to the report width, or wraps it when the
-    // numbers no longer fit.
-    auto cell = [](std::int64_t v) { return alignRight(formatThousands(v), 6); };
-    const CountTexts c = {cell(counts.Rep), cell(counts.Add), cell(counts.Del),
-                          cell(counts.total())};
+    // The four counts have 6-byte fields under three rules, the line counts
+    // and their difference 7-byte fields and a space under four (three
+    // beside a label). A wider number widens its cell and both borders; the
+    // fixed-width writer pads the lines to the report width, or wraps them
+    // when the numbers no longer fit.
+    auto cell = [](std::int64_t v) { return countCell(formatThousands(v), 6, 3); };
+    const CountCell four[] = {cell(counts.Rep), cell(counts.Add), cell(counts.Del),
+                              cell(counts.total())};
+    const CountCell oldLines = countCell(formatThousands(counts.OldLines), 7, 0);
+    const CountCell newLines = countCell(formatThousands(counts.NewLines), 7, 0);
+    const CountCell change = countCell(lineDifference(counts), 7, 0);
     const std::string gap = spaces(P - 69);
+
+    std::string top, bottom;
+    for (int i = 0; i < 4; ++i) {
+        top += (i == 0 ? t.countTopFirst : t.countTopNext) + repeat(t.heavy, four[i].rules);
+        bottom +=
+            (i == 0 ? t.countBottomFirst : t.countBottomNext) + repeat(t.heavy, four[i].rules);
+    }
+    top += t.cornerTopRight + gap + t.cornerTopLeft + repeat(t.heavy, 3 + oldLines.rules) +
+           " OLD    NEW " + repeat(t.heavy, 3 + newLines.rules) + t.changeTop +
+           repeat(t.heavy, 4 + change.rules) + t.cornerTopRight;
+    bottom += t.cornerBottomRight + gap + t.bottomStart + repeat(t.heavy, 4 + oldLines.rules) +
+              t.linesBottomMid + repeat(t.heavy, 4 + newLines.rules) + t.changeBottom +
+              repeat(t.heavy, 4 + change.rules) + t.cornerBottomRight;
+
     auto print = [&](const std::string &line) { PrintFixedWidth(report, line, W); };
-    print(t.countTop + gap + t.countTopOld + "    " + t.countTopNew);
-    print(t.changed + c.rep + t.added + c.add + t.deleted + c.del + t.total + c.total + t.bar +
-          gap + t.bar + alignRight(formatThousands(counts.OldLines), 7) + " " + t.bar + "LINE" +
-          t.bar + alignRight(formatThousands(counts.NewLines), 7) + " " + t.bar + "  " +
-          t.lineChange + alignRight(lineDifference(counts), 7) + " " + t.bar);
-    print(t.countBottom + gap + t.countBottomOld + "    " + t.countBottomNew);
-    writeDiffEnd(diff, c);
+    print(top);
+    print(t.changed + four[0].text + t.added + four[1].text + t.deleted + four[2].text + t.total +
+          four[3].text + t.bar + gap + t.bar + oldLines.text + " " + t.bar + "LINE" + t.bar +
+          newLines.text + " " + t.bar + "  " + t.lineChange + change.text + " " + t.bar);
+    print(bottom);
+    // The difference file keeps the plain 6-byte fields: its line has no box.
+    auto field = [](std::int64_t v) { return alignRight(formatThousands(v), 6); };
+    writeDiffEnd(diff,
+                 {field(counts.Rep), field(counts.Add), field(counts.Del), field(counts.total())});
 }
 
 void WriteSummarySimple(OutFile &report, OutFile *diff, const PairLayout &layout,

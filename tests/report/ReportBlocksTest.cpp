@@ -3,6 +3,7 @@
 #include "ReportTestUtil.h"
 #include "TestEnv.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace dorvan::report {
@@ -216,6 +217,59 @@ TEST_F(ReportBlocksTest, SummaryGoldens)
         EXPECT_TRUE(sameLines(expected.report, got.report)) << c.golden;
         EXPECT_TRUE(sameLines(expected.diff, got.diff)) << c.golden;
         EXPECT_TRUE(sameLines(expected.report, run(write, false).report)) << c.golden;
+    }
+}
+
+// Byte offsets of the box characters of a Shift_JIS line that stand on a
+// cell edge (corners, junctions and bars).
+std::vector<size_t> edgeOffsets(const std::string &line)
+{
+    static const std::vector<std::string> edges = {sj("┏"), sj("┯"), sj("┳"), sj("┓"), sj("┃"),
+                                                   sj("│"), sj("┗"), sj("┷"), sj("┻"), sj("┛")};
+    std::vector<size_t> out;
+    for (size_t i = 0; i + 1 < line.size();) {
+        const std::string two = line.substr(i, 2);
+        if (std::find(edges.begin(), edges.end(), two) != edges.end())
+            out.push_back(i);
+        i += charset::isSjisLead(static_cast<unsigned char>(line[i])) ? 2 : 1;
+    }
+    return out;
+}
+
+TEST_F(ReportBlocksTest, SummaryBoxStaysClosedForWideCounts)
+{
+    struct Case
+    {
+        const char *name;
+        int P;
+        PairCounts counts; // OldLines, NewLines, Rep, Add, Del
+    } cases[] = {
+        {"all fit", 70, {99999, 99999, 99999, 0, 0}},
+        {"changed 100,000 (odd widening)", 70, {100000, 100000, 100000, 0, 0}},
+        {"added 1,000,000 (even widening)", 71, {5, 1000005, 0, 1000000, 0}},
+        {"deleted and total wide", 90, {2500000, 1, 0, 0, 2499999}},
+        {"line counts 10,000,000", 90, {12345678, 10000000, 0, 0, 2345678}},
+        {"negative difference -1,000,000", 70, {1000000, 0, 0, 0, 1000000}},
+    };
+    for (const Case &c : cases) {
+        const PairLayout layout = PairLayout::build(optionsOf(Form{c.P}));
+        const Golden got = run([&](charset::OutFile &report, charset::OutFile *diff) {
+            WriteSummary(report, diff, layout, c.counts, BodyState{' ', 0, 0});
+        });
+        ASSERT_EQ(got.report.size(), size_t(4)) << c.name;
+        // The bottom border has an edge under every bar of the count line;
+        // the top one has all of them but the two beside "LINE", which sit
+        // under the OLD and NEW labels.
+        const std::vector<size_t> top = edgeOffsets(got.report[1]);
+        const std::vector<size_t> bars = edgeOffsets(got.report[2]);
+        EXPECT_EQ(bars, edgeOffsets(got.report[3])) << c.name << "\n"
+                                                    << charset::fromSjis(got.report[2]) << "\n"
+                                                    << charset::fromSjis(got.report[3]);
+        EXPECT_TRUE(std::includes(bars.begin(), bars.end(), top.begin(), top.end())) << c.name;
+        EXPECT_EQ(top.size() + 2, bars.size()) << c.name << "\n"
+                                               << charset::fromSjis(got.report[1]);
+        for (const std::string &line : got.report)
+            EXPECT_EQ(line.size(), size_t(layout.reportWidth())) << c.name;
     }
 }
 
