@@ -67,7 +67,14 @@ constexpr const char *kHelp =
     "Options are read from $XDG_CONFIG_HOME/Tenmarsh/Dorvan.conf\n"
     "(~/.config/Tenmarsh/Dorvan.conf), section [Option]; a value outside its\n"
     "range reads as the default, with a warning. --options lists every option\n"
-    "with its value in force, default, range and caption in the options dialog.\n";
+    "with its value in force, default, range and caption in the options dialog.\n"
+    "\n"
+    "Character codes: by default (CharsetCode FULLAUTO(遅め)) each input's code\n"
+    "is judged; a UTF-8, EUC-JP, ISO-2022-JP or UTF-16 text is converted to\n"
+    "Shift_JIS for the compare and a Shift_JIS text is read as it is.\n"
+    "--set CharsetCode= (標準) reads every input unchanged as Shift_JIS;\n"
+    "--set CharsetCode=NAME converts from NAME. A stored CharsetCode, an empty\n"
+    "one included, is used as stored.\n";
 
 struct Mode
 {

@@ -238,6 +238,32 @@ double ScoreEUC(std::string_view bytes)
     return b.normalised(s);
 }
 
+bool impossibleInEUC(std::string_view bytes)
+{
+    Bytes b(bytes);
+    for (size_t i = 0; i < b.scan(); ++i) {
+        const unsigned c = b[i];
+        if (c < 0x80)
+            continue;
+        if (c == 0x8E) {
+            if (!b.has(i, 1) || !inRange(b[i + 1], 0xA1, 0xDF))
+                return true;
+            i += 1;
+        } else if (c == 0x8F) {
+            if (!b.has(i, 2) || !inRange(b[i + 1], 0xA1, 0xFE) || !inRange(b[i + 2], 0xA1, 0xFE))
+                return true;
+            i += 2;
+        } else if (inRange(c, 0xA1, 0xFE)) {
+            if (!b.has(i, 1) || !inRange(b[i + 1], 0xA1, 0xFE))
+                return true;
+            i += 1;
+        } else {
+            return true; // 80-8D, 90-A0, FF: no EUC-JP byte at all
+        }
+    }
+    return false;
+}
+
 size_t findTellingByte(std::string_view bytes, size_t from)
 {
     for (size_t i = from; i < bytes.size(); ++i)
@@ -277,7 +303,9 @@ std::string_view JudgeCode(std::string_view bytes)
         return kCodeUTF8;
     const double utf7 = ScoreUTF7(bytes);
     const double sjis = ScoreSJIS(bytes);
-    const double euc = ScoreEUC(bytes);
+    // A text that EUC-JP cannot hold is never judged EUC-JP, however well
+    // its pairs score: Shift_JIS half-width katakana pair up as EUC kanji.
+    const double euc = impossibleInEUC(bytes) ? 0 : ScoreEUC(bytes);
     // The tie order: the first code whose score is not below any other.
     const std::array<Scored, 6> order = {{{kCodeSJIS, sjis},
                                           {kCodeUNICODE, unicode},

@@ -15,6 +15,8 @@
 // The UTF-16 score counts only when the scanned bytes hold a NUL: every
 // UTF-16 text with an ASCII character or a line end has one, and without
 // this rule plain ASCII whose odd bytes avoid 34-4D scores 100 as UTF-16.
+// A text holding a byte sequence that cannot occur in EUC-JP (see
+// impossibleInEUC) is never judged EUC-JP: its EUC score counts as 0.
 // When the first 10,000 bytes are plain ASCII (no byte of 80 or more, no
 // ESC, no NUL), they tell nothing: the judgement is made on the bytes from
 // the first such byte further on, if there is one (a source file whose
@@ -59,6 +61,12 @@ size_t judgedStart(std::string_view bytes);
 // One of the six result codes; "SJIS" for no bytes at all (an empty file
 // reads as a Shift_JIS text without lines).
 std::string_view JudgeCode(std::string_view bytes);
+
+// True when the scanned bytes hold a sequence no EUC-JP text has: a byte
+// 80-A0 or FF other than a single shift, a single shift or a lead A1-FE
+// without its trail bytes (a lone byte at a line's or the file's end), as a
+// Shift_JIS lead 81-9F or a half-width katakana at a line's end are.
+bool impossibleInEUC(std::string_view bytes);
 
 // Each returns 0 for no bytes.
 double ScoreJIS(std::string_view bytes);

@@ -212,6 +212,7 @@ TEST_F(DataSafetyTest, FifosAndDevicesAreRefusedByEveryVerb)
     ASSERT_EQ(::mkfifo(path("side.ddf").c_str(), 0600), 0);
     const std::string fifo = path("old/f.txt");
     const std::string autoCode = "CharsetCode=FULLAUTO(遅め)";
+    const std::string standardCode = "CharsetCode="; // 標準: no judgement
     struct Case
     {
         const char *name;
@@ -228,7 +229,7 @@ TEST_F(DataSafetyTest, FifosAndDevicesAreRefusedByEveryVerb)
          2,
          "NEW NOTHING"},
         {"--comp",
-         {"--comp", "old", "new", "f.txt", "--exit-status"},
+         {"--comp", "old", "new", "f.txt", "--exit-status", "--set", standardCode},
          2,
          "OLD Open Error: INFILE:Not a regular file"},
         {"--comp judged",

@@ -3,6 +3,7 @@
 // list texts.
 
 #include "TestEnv.h"
+#include "charset/Sjis.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -107,6 +108,32 @@ TEST_F(SettingsCommandsTest, OptionsListsValueInForceDefaultRangeAndCaption)
         EXPECT_NE(r.out.find(line), std::string::npos) << line;
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 56) << "a header and 55 options";
     EXPECT_NE(r.err.find("PrintCompLen=-1"), std::string::npos) << r.err;
+}
+
+TEST_F(SettingsCommandsTest, Utf8PairReadsRightWithTheDefaultsAndAStoredStandardIsKept)
+{
+    writeFile(path("old.txt"), "共通の行\n古い行\n");
+    writeFile(path("new.txt"), "共通の行\n新しい行\n");
+    test::RunResult r = run({"--old", "old.txt", "--new", "new.txt"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string report = readFile(path("old_txt_COMP.TXT"));
+    EXPECT_NE(report.find(charset::toSjis("古い行")), std::string::npos) << "judged UTF-8";
+    EXPECT_EQ(report.find("古い行"), std::string::npos);
+
+    writeFile(conf(), "[Option]\nCharsetCode=\n");
+    r = run({"--old", "old.txt", "--new", "new.txt"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(readFile(path("old_txt_COMP.TXT")).find("古い行"), std::string::npos)
+        << "a stored 標準 reads the bytes unchanged";
+
+    ::setenv("HOME", path("user").c_str(), 1);
+    writeFile(conf(), "");
+    r = run({"--options"});
+    EXPECT_NE(r.out.find("\nCharsetCode\tFULLAUTO(遅め)\tFULLAUTO(遅め)\t"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("\nContOutDirPath\t" + path("user") + "\t" + path("user") + "\t"),
+              std::string::npos)
+        << "the documents directory, here the home directory";
 }
 
 TEST_F(SettingsCommandsTest, PatternsSaveListApplyAndDelete)

@@ -59,12 +59,43 @@ TEST(JudgeCode, CertaintiesAndTieOrder)
         {"utf8 kanji", "日本語のテキスト\r\n", kCodeUTF8},
         {"utf7 section", "A+ZeVnLA-\r\n"s, kCodeUTF7},
         {"utf16 without mark", "\xE5\x65\x2C\x67\x9E\x8A\x0D\x00\x0A\x00"s, kCodeUNICODE},
+        // Shift_JIS that pairs up as EUC-JP but holds what EUC-JP cannot.
+        {"sjis half-width katakana rich: 日本ｱｲｳｴｵｶﾞﾊﾟｰ｡｢｣ end",
+         "\x93\xFA\x96\x7B\xB1\xB2\xB3\xB4\xB5\xB6\xDE\xCA\xDF\xB0\xA1\xA2\xA3 end"s, kCodeSJIS},
+        {"ascii head then ｱｲｳ", repeat("int x;\n", 1500) + "\xB1\xB2\xB3"s, kCodeSJIS},
+        {"ascii head then ｱｲｳ and a line end", repeat("int x;\n", 1500) + "\xB1\xB2\xB3\r\n"s,
+         kCodeSJIS},
+        {"euc pairs after a sjis lead 81", "\x81\x40\xC6\xFC\xCB\xDC\xB8\xEC\xA4\xCE"s, kCodeSJIS},
+        {"euc kanji and half-width kana", "\xC6\xFC\x8E\xB1\x8E\xB2\xB8\xEC\r\n"s, kCodeEUC},
         {"one byte", "\xB1"s, kCodeSJIS},
         {"one high byte", "\xA4"s, kCodeSJIS},
         {"no bytes", ""s, kCodeSJIS},
     };
     for (const JudgeCase &c : cases)
         EXPECT_EQ(JudgeCode(c.bytes), c.code) << c.name;
+}
+
+TEST(JudgeCode, SequencesEucJpCannotHold)
+{
+    const struct
+    {
+        const char *name;
+        std::string bytes;
+        bool impossible;
+    } cases[] = {
+        {"ascii", "abc\r\n"s, false},
+        {"pairs, single shifts 2 and 3", "\xA4\xA2\x8E\xDF\x8F\xA1\xFE"s, false},
+        {"sjis lead 81", "\x81\x40"s, true},
+        {"byte A0", "\xA0\xA1"s, true},
+        {"byte FF", "\xFF"s, true},
+        {"lead before a line end", "\xB1\r\n"s, true},
+        {"lead at the end", "ab\xB1"s, true},
+        {"single shift 2 before E0", "\x8E\xE0"s, true},
+        {"single shift 3 with one trail", "\x8F\xA1\x41"s, true},
+        {"past the scanned range", repeat("a", 10000) + "\x81"s, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(impossibleInEUC(c.bytes), c.impossible) << c.name;
 }
 
 struct ScoreCase

@@ -182,6 +182,7 @@ TEST_F(DriverTest, UnreadableInputsFail)
         {"New missing", true, false, false, "NEW Open Error"},
         {"Old is a directory", true, true, true, "OLD Open Error"},
     };
+    options.CharsetCode.clear(); // 標準: the open errors, not the judgement's
     for (const Case &c : cases) {
         std::filesystem::remove_all(job.OldPath);
         std::filesystem::remove_all(job.NewPath);
