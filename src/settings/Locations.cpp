@@ -2,27 +2,55 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace dorvan::settings {
 
-static std::string envOrEmpty(const char *name)
+namespace {
+
+std::string envOrEmpty(const char *name)
 {
     const char *v = std::getenv(name);
     return v ? std::string(v) : std::string();
 }
 
+// An XDG base directory variable counts only when it holds an absolute
+// path; a relative one is ignored, as the base directory rules require.
+std::string xdgDirectory(const char *name)
+{
+    std::string dir = envOrEmpty(name);
+    return !dir.empty() && dir.front() == '/' ? dir : std::string();
+}
+
+} // namespace
+
 std::string homeDirectory()
 {
     std::string home = envOrEmpty("HOME");
-    return home.empty() ? std::string(".") : home;
+    if (!home.empty())
+        return home;
+    // Without HOME the account's entry names the home directory; never the
+    // current directory, where the program's files would land unnoticed.
+    if (const passwd *pw = ::getpwuid(::getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/')
+        return pw->pw_dir;
+    return {};
 }
 
 std::string programDirectory()
 {
     std::string dir = envOrEmpty("DORVAN_HOME");
     if (dir.empty()) {
-        std::string data = envOrEmpty("XDG_DATA_HOME");
-        dir = data.empty() ? homeDirectory() + "/.local/share/Dorvan" : data + "/Dorvan";
+        const std::string data = xdgDirectory("XDG_DATA_HOME");
+        const std::string home = homeDirectory();
+        if (!data.empty())
+            dir = data + "/Dorvan";
+        else if (!home.empty())
+            dir = home + "/.local/share/Dorvan";
+        else
+            return {}; // no home: nothing is created, every file of ours fails to open
     }
     while (dir.size() > 1 && dir.back() == '/')
         dir.pop_back();
@@ -33,13 +61,38 @@ std::string programDirectory()
 
 std::string configDirectory()
 {
-    std::string config = envOrEmpty("XDG_CONFIG_HOME");
-    return config.empty() ? homeDirectory() + "/.config" : config;
+    const std::string config = xdgDirectory("XDG_CONFIG_HOME");
+    if (!config.empty())
+        return config;
+    const std::string home = homeDirectory();
+    return home.empty() ? std::string() : home + "/.config";
 }
 
 std::string settingsFilePath()
 {
-    return configDirectory() + "/Tenmarsh/Dorvan.conf";
+    const std::string config = configDirectory();
+    return config.empty() ? std::string() : config + "/Tenmarsh/Dorvan.conf";
+}
+
+std::string documentsDirectory()
+{
+    // user-dirs.dirs holds a line XDG_DOCUMENTS_DIR="$HOME/Documents" (or an
+    // absolute path).
+    const std::string config = configDirectory();
+    std::ifstream in(config.empty() ? std::string() : config + "/user-dirs.dirs");
+    const std::string key = "XDG_DOCUMENTS_DIR=";
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(key, 0) != 0)
+            continue;
+        std::string v = line.substr(key.size());
+        if (v.size() >= 2 && v.front() == '"' && v.back() == '"')
+            v = v.substr(1, v.size() - 2);
+        if (v.rfind("$HOME", 0) == 0)
+            v = homeDirectory() + v.substr(5);
+        if (!v.empty() && v.front() == '/')
+            return v;
+    }
+    return homeDirectory();
 }
 
 } // namespace dorvan::settings

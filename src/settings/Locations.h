@@ -3,7 +3,10 @@
 // The program directory (logs, condition patterns, the program's SendTo):
 // $DORVAN_HOME, else $XDG_DATA_HOME/Dorvan, else ~/.local/share/Dorvan.
 // The settings file: $XDG_CONFIG_HOME/Tenmarsh/Dorvan.conf, else
-// ~/.config/Tenmarsh/Dorvan.conf. Paths returned end without "/".
+// ~/.config/Tenmarsh/Dorvan.conf. An XDG variable holding a relative path is
+// ignored. The home directory is $HOME, else the account's entry; with
+// neither, these paths are empty (nothing is made in the current
+// directory). Paths returned end without "/".
 
 #include <string>
 
@@ -14,5 +17,8 @@ std::string programDirectory();
 std::string settingsFilePath();
 std::string configDirectory();
 std::string homeDirectory();
+// The documents directory ("Personal"): XDG_DOCUMENTS_DIR of
+// user-dirs.dirs in the configuration directory, else the home directory.
+std::string documentsDirectory();
 
 } // namespace dorvan::settings

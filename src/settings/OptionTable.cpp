@@ -80,6 +80,26 @@ void resetToDefault(CompareOptions &o, std::string_view name)
         opt->number(o) = opt->numberOf(defaults());
 }
 
+// Whether a stored text starts with a number, as leadingNumber reads one:
+// blanks, an optional sign, then a digit or a point and a digit. "12abc"
+// does; "", " " and "abc" do not.
+bool startsWithNumber(std::string_view text)
+{
+    size_t i = text.find_first_not_of(" \t");
+    if (i == std::string_view::npos)
+        return false;
+    if (text[i] == '-' || text[i] == '+')
+        ++i;
+    auto digit = [&](size_t k) { return k < text.size() && text[k] >= '0' && text[k] <= '9'; };
+    return digit(i) || (i < text.size() && text[i] == '.' && digit(i + 1));
+}
+
+std::string outsideNote(const OptionSpec &opt, std::string_view stored)
+{
+    return std::string(opt.name) + "=" + std::string(stored) + " is outside " + rangeText(opt) +
+           "; the default " + opt.valueText(defaults()) + " is used";
+}
+
 } // namespace
 
 std::string OptionSpec::valueText(const CompareOptions &o) const
@@ -181,6 +201,11 @@ std::string setFromStoredText(const OptionSpec &opt, CompareOptions &o, std::str
     }
     const long v = leadingNumber(stored);
     if (opt.kind == OptionKind::Flag) {
+        // A blank or a word is no setting of the flag: it must not turn it off.
+        if (!startsWithNumber(stored)) {
+            opt.number(o) = opt.numberOf(defaults());
+            return outsideNote(opt, stored);
+        }
         opt.number(o) = v != 0 ? 1 : 0;
         return {};
     }
@@ -189,8 +214,7 @@ std::string setFromStoredText(const OptionSpec &opt, CompareOptions &o, std::str
         return {};
     }
     opt.number(o) = opt.numberOf(defaults());
-    return std::string(opt.name) + "=" + std::string(stored) + " is outside " + rangeText(opt) +
-           "; the default " + opt.valueText(defaults()) + " is used";
+    return outsideNote(opt, stored);
 }
 
 std::vector<std::string> holdToRanges(CompareOptions &o, std::span<const OptionSpec> rows)

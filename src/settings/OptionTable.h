@@ -69,7 +69,8 @@ std::string crossFieldProblem(const CompareOptions &options);
 
 // Sets the field from its stored text: a text as it stands, a number as the
 // leading decimal number of the text (a non-zero flag is on); a number
-// outside the field's range takes the default. Returns the note for a value
+// outside the field's range, and a flag whose text holds no number (blank,
+// a word), take the default. Returns the note for a value
 // put back ("PrintCompLen=-1 is outside 70-300; the default 90 is used"),
 // else an empty text. Texts are checked by holdToRanges.
 std::string setFromStoredText(const OptionSpec &opt, CompareOptions &options,

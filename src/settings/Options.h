@@ -7,6 +7,8 @@
 // The fields are declared from the one list in OptionList.inc, which also
 // gives each field's range and its caption (OptionTable.h).
 
+#include "Locations.h"
+
 #include <array>
 #include <string>
 #include <vector>

@@ -54,25 +54,6 @@ void DeleteSettingsKey(std::string_view section)
     ini.save(path);
 }
 
-static std::string documentsDirectory()
-{
-    // ~/.config/user-dirs.dirs holds a line XDG_DOCUMENTS_DIR="$HOME/Documents".
-    std::ifstream in(configDirectory() + "/user-dirs.dirs");
-    std::string line;
-    while (std::getline(in, line)) {
-        const std::string key = "XDG_DOCUMENTS_DIR=";
-        if (line.rfind(key, 0) != 0)
-            continue;
-        std::string v = line.substr(key.size());
-        if (v.size() >= 2 && v.front() == '"' && v.back() == '"')
-            v = v.substr(1, v.size() - 2);
-        if (v.rfind("$HOME", 0) == 0)
-            v = homeDirectory() + v.substr(5);
-        return v;
-    }
-    return homeDirectory();
-}
-
 std::string ReadShellFolder(std::string_view name)
 {
     if (equalsIgnoreAsciiCase(name, "Personal"))

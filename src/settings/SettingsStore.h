@@ -7,7 +7,8 @@
 // Charset as CharsetList joined with single spaces. An int is read as the
 // leading decimal number of its text ("12abc" reads 12, "abc" reads 0, a
 // fraction rounds half to even); a number outside the field's range
-// (OptionTable.h) reads as the field's default, and a non-zero flag as 1. A
+// (OptionTable.h) reads as the field's default, and a non-zero flag as 1 (a
+// flag holding no number, "" or "abc", reads as its default). A
 // missing value reads as the default, an empty one as empty (unless the
 // field's rule refuses an empty text).
 

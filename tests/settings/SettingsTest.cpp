@@ -5,6 +5,7 @@
 #include "TestEnv.h"
 
 #include <filesystem>
+#include <pwd.h>
 #include <unistd.h>
 
 namespace dorvan::settings {
@@ -35,7 +36,52 @@ TEST_F(SettingsTest, NeverStoredRecordHoldsTheDefaults)
     ASSERT_EQ(o.CharsetList.size(), 6u);
     EXPECT_EQ(o.CharsetList[0], "_autodetect");
     EXPECT_EQ(o.CharsetList[5], "UNICODE");
-    EXPECT_TRUE(o.CharsetCode.empty());
+    EXPECT_EQ(o.CharsetCode, "FULLAUTO(遅め)") << "text is judged on Linux";
+    EXPECT_EQ(o.ContOutDirPath, homeDirectory()) << "no user-dirs.dirs: the home directory";
+}
+
+TEST_F(SettingsTest, LinuxDefaultsGiveWayToStoredValues)
+{
+    ::setenv("HOME", path("user").c_str(), 1);
+    writeFile(dir() + "/config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                                                "XDG_DOCUMENTS_DIR=\"$HOME/書類\"\n");
+    EXPECT_EQ(CompareOptions().ContOutDirPath, path("user/書類"));
+
+    writeFile(conf(), "[Option]\nCharsetCode=\nContOutDirPath=/srv/out\n");
+    CompareOptions o;
+    LoadOptions(o);
+    EXPECT_EQ(o.CharsetCode, "") << "a stored empty code (標準) is honoured";
+    EXPECT_EQ(o.ContOutDirPath, "/srv/out");
+    writeFile(conf(), "[Option]\nCharsetCode=EUC-JP\n");
+    LoadOptions(o);
+    EXPECT_EQ(o.CharsetCode, "EUC-JP");
+}
+
+TEST_F(SettingsTest, StoredFlagWithoutANumberReadsAsTheDefaultWithANote)
+{
+    struct Case
+    {
+        const char *stored;
+        int StartMsg, OptSimple; // defaults 1 and 0
+        bool noted;
+    } cases[] = {
+        {"", 1, 0, true},       {" ", 1, 0, true},    {"abc", 1, 0, true},    {"on", 1, 0, true},
+        {"0", 0, 0, false},     {"1", 1, 1, false},   {"12abc", 1, 1, false}, {"-3", 1, 1, false},
+        {" 1.5x", 1, 1, false}, {"0.2", 0, 0, false},
+    };
+    for (const Case &c : cases) {
+        writeFile(conf(),
+                  std::string("[Option]\nStartMsg=") + c.stored + "\nOptSimple=" + c.stored + "\n");
+        CompareOptions o;
+        const std::vector<std::string> notes = LoadOptions(o);
+        EXPECT_EQ(o.StartMsg, c.StartMsg) << "[" << c.stored << "]";
+        EXPECT_EQ(o.OptSimple, c.OptSimple) << "[" << c.stored << "]";
+        ASSERT_EQ(notes.size(), c.noted ? 2u : 0u) << "[" << c.stored << "]";
+        if (c.noted) {
+            EXPECT_EQ(notes[1], "StartMsg=" + std::string(c.stored) +
+                                    " is outside 0 or 1; the default 1 is used");
+        }
+    }
 }
 
 TEST_F(SettingsTest, StoredTextsReadAsLeadingNumbersEmptiesAndDefaults)
@@ -159,6 +205,26 @@ TEST_F(SettingsTest, ProgramDirectoryFollowsTheEnvironment)
     ::unsetenv("DORVAN_HOME");
     EXPECT_EQ(programDirectory(), dir() + "/data/Dorvan");
     EXPECT_EQ(settingsFilePath(), dir() + "/config/Tenmarsh/Dorvan.conf");
+}
+
+TEST_F(SettingsTest, NoDirectoryIsMadeRelativeToTheCurrentOne)
+{
+    const std::string accountHome = ::getpwuid(::getuid())->pw_dir;
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    std::filesystem::create_directories(path("cwd"));
+    std::filesystem::current_path(path("cwd"));
+    ::unsetenv("DORVAN_HOME");
+    ::unsetenv("HOME");
+    ::setenv("XDG_DATA_HOME", "rel/data", 1);
+    ::setenv("XDG_CONFIG_HOME", "rel/config", 1);
+    EXPECT_EQ(homeDirectory(), accountHome) << "HOME unset: the account's home";
+    EXPECT_EQ(settingsFilePath(), accountHome + "/.config/Tenmarsh/Dorvan.conf")
+        << "a relative XDG_CONFIG_HOME is ignored";
+    ::setenv("HOME", path("user").c_str(), 1);
+    EXPECT_EQ(programDirectory(), path("user/.local/share/Dorvan"))
+        << "a relative XDG_DATA_HOME is ignored";
+    std::filesystem::current_path(cwd);
+    EXPECT_TRUE(std::filesystem::is_empty(path("cwd"))) << "nothing made in the current directory";
 }
 
 } // namespace
