@@ -75,7 +75,7 @@ DorvanF1::DorvanF1(jobs::JobRequest request, const settings::CompareOptions &opt
                                                   m_results, m_request.job.Kind);
     m_services->clearStop();
     setWindowTitle(QString::fromStdString(jobs::dialogCaption(m_request.job)));
-    m_message->setText(windowText(jobs::dialogMessage(m_request.job, m_options)));
+    setAnnouncedText(m_message, windowText(jobs::dialogMessage(m_request.job, m_options)));
     showAsking(m_options.StartMsg != 0 && m_request.job.StartMsg);
 }
 
@@ -85,7 +85,8 @@ void DorvanF1::createControls()
 {
     m_message = new QLabel(this);
     m_message->setObjectName(QStringLiteral("LblMSG"));
-    m_message->setAccessibleName(QStringLiteral("メッセージ"));
+    m_message->setAccessibleDescription(QStringLiteral("メッセージ"));
+    setAnnouncedText(m_message, {});
     m_message->setWordWrap(true);
     m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_message->setMinimumWidth(420);
@@ -105,7 +106,8 @@ void DorvanF1::createControls()
 
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("LblBar"));
-    m_status->setAccessibleName(QStringLiteral("状況"));
+    m_status->setAccessibleDescription(QStringLiteral("状況"));
+    setAnnouncedText(m_status, {});
 
     m_yes = button(QStringLiteral("はい"), "BtnYES", this);
     m_no = button(QStringLiteral("いいえ"), "BtnNO", this);

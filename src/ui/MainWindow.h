@@ -19,6 +19,7 @@
 #include <string>
 
 class QAction;
+class QCoreApplication;
 class QActionGroup;
 class QButtonGroup;
 class QCheckBox;
@@ -221,5 +222,11 @@ int runMainWindow(int argc, char **argv, const WindowStart &start);
 // hidden, and the main window appears 1.5 s after the screen did; with
 // VerDisp set the main window shows at once.
 std::unique_ptr<DorvanF0> startMainWindow(const WindowStart &start);
+
+// Loads Qt's own Japanese texts (qtbase_ja.qm of the Qt translations), so
+// that the standard file and folder dialogs and the context menus of text
+// boxes speak Japanese inside the Japanese window; false when they are not
+// installed, and the window goes on with Qt's English texts.
+bool installQtJapanese(QCoreApplication &app);
 
 } // namespace dorvan::ui

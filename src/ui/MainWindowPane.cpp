@@ -1,8 +1,10 @@
 #include "MainWindowPane.h"
 
 #include "core/Paths.h"
+#include "jobs/Drives.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -19,6 +21,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 
@@ -41,17 +44,6 @@ std::string joinPath(const std::string &dir, const std::string &name)
     return dir == "/" ? "/" + name : dir + "/" + name;
 }
 
-// Volumes of the kernel's own file systems are not drives a person browses.
-bool pseudoFileSystem(const QByteArray &type)
-{
-    static const std::set<QByteArray> pseudo = {
-        "proc",       "sysfs",     "devtmpfs", "devpts",          "cgroup",      "cgroup2",
-        "mqueue",     "debugfs",   "tracefs",  "pstore",          "securityfs",  "bpf",
-        "autofs",     "hugetlbfs", "fusectl",  "configfs",        "binfmt_misc", "efivarfs",
-        "rpc_pipefs", "nsfs",      "ramfs",    "fuse.gvfsd-fuse", "fuse.portal"};
-    return pseudo.count(type) != 0;
-}
-
 // A file list row: names sort without regard to case, times by their text
 // (which is zero-padded, so text order is time order).
 class FileItem : public QTreeWidgetItem
@@ -70,6 +62,19 @@ public:
 
 constexpr int kPathRole = Qt::UserRole;
 
+// Lets a combo box's drop-down show its widest caption whole, however narrow
+// the box itself is.
+void fitPopupToItems(QComboBox *box)
+{
+    const QFontMetrics metrics(box->view()->font());
+    int widest = 0;
+    for (int i = 0; i < box->count(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(box->itemText(i)));
+    const int margins = 4 * box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box) +
+                        box->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, box);
+    box->view()->setMinimumWidth(widest + margins);
+}
+
 } // namespace
 
 void DriveCombo::showPopup()
@@ -82,13 +87,14 @@ void DriveCombo::fill(const std::string &dir)
 {
     const QSignalBlocker block(this);
     clear();
-    addItem(QStringLiteral("/"), QStringLiteral("/"));
-    for (const QStorageInfo &v : QStorageInfo::mountedVolumes()) {
-        if (!v.isValid() || !v.isReady() || v.rootPath() == QLatin1String("/") ||
-            pseudoFileSystem(v.fileSystemType()))
-            continue;
-        addItem(v.rootPath(), v.rootPath());
-    }
+    std::vector<jobs::MountEntry> mounts;
+    for (const QStorageInfo &v : QStorageInfo::mountedVolumes())
+        if (v.isValid() && v.isReady())
+            mounts.push_back({ss(v.rootPath()), v.fileSystemType().toStdString(),
+                              v.device().toStdString()});
+    for (const std::string &root : jobs::driveRoots(mounts, ss(QDir::homePath())))
+        addItem(qs(root), qs(root));
+    fitPopupToItems(this);
     // The volume of dir: the longest root that is a prefix of it.
     const QString d = qs(dir);
     int best = 0;
@@ -167,6 +173,13 @@ void FilePane::createControls()
     pathRow->addWidget(m_path, 1);
     pathRow->addWidget(m_dirOpen);
     grid->addLayout(pathRow, 2, 0, 1, 2);
+    // The file-type list always has room for its captions and takes the
+    // row's width; the drive list, whose mount points may be long, keeps a
+    // width of its own instead of growing with them (its drop-down shows
+    // them whole).
+    m_combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_drive->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_drive->setMinimumContentsLength(4);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(1, 1);
 
@@ -431,6 +444,7 @@ void FilePane::setFileTypeRows(std::vector<FileTypeRow> rows, int index)
     m_combo->clear();
     for (const FileTypeRow &row : m_rows)
         m_combo->addItem(QString::fromStdString(row.caption));
+    fitPopupToItems(m_combo);
     m_combo->setCurrentIndex(clampComboIdx(index, static_cast<int>(m_rows.size())));
     if (!m_dir.empty()) {
         fillFileList();

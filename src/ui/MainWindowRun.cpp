@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QTimer>
+#include <QTranslator>
 
 #include <algorithm>
 #include <chrono>
@@ -30,6 +33,18 @@ bool haveDisplay()
 
 } // namespace
 
+bool installQtJapanese(QCoreApplication &app)
+{
+    auto *translator = new QTranslator(&app);
+    if (!translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
+                          QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
+}
+
 int runMainWindow(int argc, char **argv, const WindowStart &start)
 {
     if (!haveDisplay()) {
@@ -42,6 +57,7 @@ int runMainWindow(int argc, char **argv, const WindowStart &start)
     QApplication::setApplicationName(QStringLiteral("Dorvan"));
     QApplication::setOrganizationName(QStringLiteral("Tenmarsh"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("dorvan")));
+    installQtJapanese(app);
     std::unique_ptr<DorvanF0> window = startMainWindow(start);
     return QApplication::exec();
 }

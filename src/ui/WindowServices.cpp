@@ -51,6 +51,13 @@ QString windowText(std::string_view text)
     return s;
 }
 
+void setAnnouncedText(QLabel *label, const QString &text)
+{
+    label->setText(text);
+    // setAccessibleName announces the change (a NameChanged event).
+    label->setAccessibleName(text.isEmpty() ? label->accessibleDescription() : text);
+}
+
 void showJobMessage(QWidget *parent, const jobs::JobMessage &message)
 {
     MessageRequest r = request(message);
@@ -86,14 +93,14 @@ void WindowServices::ShowProgress(double step, double count)
 void WindowServices::setJobMessage(std::string_view text)
 {
     if (m_view.message)
-        m_view.message->setText(windowText(text));
+        setAnnouncedText(m_view.message, windowText(text));
 }
 
 void WindowServices::setStatusLine(std::string_view text)
 {
     m_status = std::string(text);
     if (m_view.status)
-        m_view.status->setText(windowText(text));
+        setAnnouncedText(m_view.status, windowText(text));
 }
 
 void WindowServices::AddResultEntry(std::string_view path, std::string_view info)

@@ -77,6 +77,12 @@ private:
 // become line breaks.
 QString windowText(std::string_view text);
 
+// Shows a text in a label that speaks for the job (LblMSG, LblBar) and makes
+// it what assistive technology reads: the label's accessible name is its
+// current text (its role stays in the accessible description, which is also
+// the name while the label is empty), and the change is announced.
+void setAnnouncedText(QLabel *label, const QString &text);
+
 // Message boxes of the jobs through the window's message boxes
 // (MainWindowMessages.h): the design's icon, an OK button.
 void showJobMessage(QWidget *parent, const jobs::JobMessage &message);

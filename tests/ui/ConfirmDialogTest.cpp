@@ -9,6 +9,7 @@
 #include "ui/MainWindow.h"
 #include "ui/MainWindowMessages.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -270,6 +271,37 @@ private Q_SLOTS:
             QVERIFY(picture.save(QFile::decodeName(dir) + QStringLiteral("/DorvanF1.png")));
         QTest::mouseClick(button(dialog, "BtnNO"), Qt::LeftButton);
         QVERIFY(!dialog.isVisible());
+    }
+
+    // A screen reader hears the job dialog's message and status: each label's
+    // accessible name, as the accessibility interface reports it, is its text.
+    void theMessageAndTheStatusAreWhatAssistiveTechnologyReads()
+    {
+        writeFile(path("old/a.txt"), "one\r\n");
+        writeFile(path("new/a.txt"), "two\r\n");
+        m_options.StartMsg = 0;
+        ui::DorvanF1 dialog(compRequest({"a.txt"}), m_options, m_flags, m_sink);
+        auto *message = dialog.findChild<QLabel *>(QStringLiteral("LblMSG"));
+        auto *status = dialog.findChild<QLabel *>(QStringLiteral("LblBar"));
+        const auto heard = [](QLabel *label, QAccessible::Text what) {
+            return QAccessible::queryAccessibleInterface(label)->text(what);
+        };
+        const QString asked =
+            QStringLiteral("a.txt と a.txt を判定し\na_txt_COMP.TXT に出力します");
+        QCOMPARE(heard(message, QAccessible::Name), asked);
+        QCOMPARE(heard(message, QAccessible::Description), QStringLiteral("メッセージ"));
+        QCOMPARE(heard(status, QAccessible::Name), QStringLiteral("状況")); // empty: its role
+        QCOMPARE(heard(status, QAccessible::Description), QStringLiteral("状況"));
+
+        // What a running job says goes to both labels' names.
+        ui::WindowServices services(ui::ProgressView{message, status, nullptr, &dialog}, m_sink,
+                                    core::JobKind::Comp);
+        services.setStatusLine(" 比較中 ･･･ ");
+        services.setJobMessage("b.txt と b.txt を判定し");
+        QCOMPARE(heard(status, QAccessible::Name), QStringLiteral(" 比較中 ･･･ "));
+        QCOMPARE(heard(message, QAccessible::Name), QStringLiteral("b.txt と b.txt を判定し"));
+        services.setStatusLine("");
+        QCOMPARE(heard(status, QAccessible::Name), QStringLiteral("状況"));
     }
 
     // StartMsg off: no click; the report equals the command line's, the

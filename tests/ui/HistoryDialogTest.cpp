@@ -145,6 +145,20 @@ private Q_SLOTS:
         QCOMPARE(logText(), std::string());
     }
 
+    // A row in the middle: its successor is selected, not the row before it.
+    void deleteInTheMiddleSelectsTheRowThatFollowed()
+    {
+        auto dlg = open(0);
+        QVERIFY(dlg);
+        select(*dlg, 1);
+        QTest::keyClick(list(*dlg), Qt::Key_Delete);
+        QCOMPARE(rows(*dlg),
+                 (QStringList{QString::fromStdString(m_a), QString::fromStdString(m_c)}));
+        QCOMPARE(list(*dlg)->selectedItems().size(), 1);
+        QCOMPARE(list(*dlg)->selectedItems().front()->text(0), QString::fromStdString(m_c));
+        QCOMPARE(list(*dlg)->currentItem()->text(0), QString::fromStdString(m_c));
+    }
+
     void closeWritesTheDeletionsAndClearLeavesAnEmptyLog()
     {
         {

@@ -8,9 +8,13 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -19,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -130,6 +135,59 @@ private Q_SLOTS:
         ui::setMessageHandler({});
         ui::setInputHandler({});
         m_env.reset();
+    }
+
+    // At the default size each pane's drive list and file-type list show
+    // their whole captions, and the file-type drop-down its widest one.
+    void theDriveAndFileTypeListsShowWholeCaptionsAtTheDefaultSize()
+    {
+        auto w = openWindow(path("o"), path("n"));
+        QVERIFY(w);
+        const auto textRoom = [](QComboBox *box) {
+            QStyleOptionComboBox option;
+            option.initFrom(box);
+            option.editable = box->isEditable();
+            return box->style()
+                ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box)
+                .width();
+        };
+        for (const char *n : {"0", "1"}) {
+            auto *types = w->findChild<QComboBox *>(QStringLiteral("inCombo_") + QLatin1String(n));
+            auto *drive = w->findChild<QComboBox *>(QStringLiteral("inDrive_") + QLatin1String(n));
+            QVERIFY(types && drive);
+            const QFontMetrics metrics(types->font());
+            int widest = 0;
+            for (int i = 0; i < types->count(); ++i) {
+                types->setCurrentIndex(i);
+                const int need = metrics.horizontalAdvance(types->itemText(i));
+                widest = std::max(widest, need);
+                QVERIFY2(need <= textRoom(types), qPrintable(types->itemText(i)));
+            }
+            QVERIFY(types->view()->minimumWidth() >= widest);
+            QVERIFY2(QFontMetrics(drive->font()).horizontalAdvance(drive->currentText()) <=
+                         textRoom(drive),
+                     qPrintable(drive->currentText()));
+        }
+    }
+
+    // The standard dialogs inside the Japanese window speak Japanese.
+    void qtsOwnDialogsSpeakJapanese()
+    {
+        QVERIFY(ui::installQtJapanese(*QCoreApplication::instance()));
+        QFileDialog dialog(nullptr, QStringLiteral("ﾃﾞｨﾚｸﾄﾘｺﾝﾍﾟｱ結果ﾌｧｲﾙの指定"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        auto *box = dialog.findChild<QDialogButtonBox *>();
+        QVERIFY(box);
+        QCOMPARE(box->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("キャンセル"));
+        for (const char *name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"}) {
+            auto *label = dialog.findChild<QLabel *>(QString::fromLatin1(name));
+            QVERIFY2(label, name);
+            const QString text = label->text();
+            QVERIFY2(
+                std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0x3000; }),
+                qPrintable(text)); // "場所:", "ファイル名(&N):", ...
+        }
     }
 
     void startUpScreenShowsForOneAndAHalfSecondsUnlessVerDisp()

@@ -216,6 +216,37 @@ private Q_SLOTS:
         QCOMPARE(options.FontSize, 11);
     }
 
+    // OK on an untouched dialog changes nothing, DCompBinary above all (its
+    // box is read back as it was shown); a range of one column is a range.
+    void okWithTheDefaultsKeepsThemAndAOneColumnRangeIsAccepted()
+    {
+        settings::CompareOptions options;
+        const settings::CompareOptions defaults;
+        {
+            ui::DorvanFo dlg(options, m_slots);
+            dlg.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+            click(dlg, "BtnOk");
+            QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(QStringLiteral(" // "))));
+        }
+        QCOMPARE(options.DCompBinary, 0);
+        QCOMPARE(options.DCompKana, defaults.DCompKana);
+        QCOMPARE(options.DCompSelect, defaults.DCompSelect);
+        QCOMPARE(options.OptSTCol, defaults.OptSTCol);
+        QCOMPARE(options.OptEDCol, defaults.OptEDCol);
+
+        ui::DorvanFo dlg(options, m_slots);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        setText(dlg, "CmbSTCol", QStringLiteral("12"));
+        setText(dlg, "CmbEDCol", QStringLiteral("12"));
+        click(dlg, "BtnOk");
+        QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(QStringLiteral(" // "))));
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(options.OptSTCol, 12);
+        QCOMPARE(options.OptEDCol, 12);
+    }
+
     void closeLeavesTheRecordAndTheLastTabIsShownAgain()
     {
         settings::CompareOptions options;
