@@ -90,8 +90,8 @@ void DriveCombo::fill(const std::string &dir)
     std::vector<jobs::MountEntry> mounts;
     for (const QStorageInfo &v : QStorageInfo::mountedVolumes())
         if (v.isValid() && v.isReady())
-            mounts.push_back({ss(v.rootPath()), v.fileSystemType().toStdString(),
-                              v.device().toStdString()});
+            mounts.push_back(
+                {ss(v.rootPath()), v.fileSystemType().toStdString(), v.device().toStdString()});
     for (const std::string &root : jobs::driveRoots(mounts, ss(QDir::homePath())))
         addItem(qs(root), qs(root));
     fitPopupToItems(this);
