@@ -3,13 +3,48 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <unistd.h>
 
 namespace dorvan::charset {
 
 BlockLineSplitter::BlockLineSplitter(LineSplit mode, size_t blockSize)
-    : m_mode(mode), m_buffer(std::max<size_t>(blockSize, 1))
-{}
+    : m_mode(mode), m_block(std::max<size_t>(blockSize, 1))
+{
+    if (!resize(m_block))
+        throw std::bad_alloc();
+}
+
+bool BlockLineSplitter::resize(size_t size)
+{
+    char *p = static_cast<char *>(std::realloc(m_buffer.get(), size));
+    if (!p)
+        return false;
+    (void)m_buffer.release();
+    m_buffer.reset(p);
+    m_size = size;
+    return true;
+}
+
+void BlockLineSplitter::shrink()
+{
+    if (m_size <= m_block || m_end - m_begin > m_block)
+        return;
+    compact();
+    resize(m_block);
+}
+
+// Moves the unread bytes to the front.
+void BlockLineSplitter::compact()
+{
+    if (m_begin == 0)
+        return;
+    std::memmove(m_buffer.get(), m_buffer.get() + m_begin, m_end - m_begin);
+    m_base += m_begin;
+    m_end -= m_begin;
+    m_scan -= m_begin;
+    m_begin = 0;
+}
 
 void BlockLineSplitter::start(int fd)
 {
@@ -31,7 +66,7 @@ bool BlockLineSplitter::next(std::string_view &line)
             m_lineBegin = m_begin;
             m_lineEnd = end;
             m_begin = m_scan = nextBegin;
-            line = std::string_view(m_buffer.data() + m_lineBegin, m_lineEnd - m_lineBegin);
+            line = std::string_view(m_buffer.get() + m_lineBegin, m_lineEnd - m_lineBegin);
             return true;
         }
         if (m_eof) {
@@ -39,7 +74,7 @@ bool BlockLineSplitter::next(std::string_view &line)
             m_lineBegin = m_begin;
             m_lineEnd = m_end;
             m_begin = m_scan = m_end;
-            line = std::string_view(m_buffer.data() + m_lineBegin, m_lineEnd - m_lineBegin);
+            line = std::string_view(m_buffer.get() + m_lineBegin, m_lineEnd - m_lineBegin);
             return true;
         }
         if (!refill())
@@ -64,7 +99,7 @@ bool BlockLineSplitter::findEnd(size_t &end, size_t &nextBegin)
 // common case of a byte above CR.
 bool BlockLineSplitter::findEndBytes(size_t &end, size_t &nextBegin)
 {
-    const char *p = m_buffer.data();
+    const char *p = m_buffer.get();
     for (size_t i = m_scan; i < m_end; ++i) {
         unsigned c = static_cast<unsigned char>(p[i]);
         if (c > 0x0D || (c != 0x0D && c != 0x0A))
@@ -105,17 +140,13 @@ bool BlockLineSplitter::findEndTwoByte(size_t &end, size_t &nextBegin, bool bigE
 
 bool BlockLineSplitter::refill()
 {
-    if (m_begin > 0) {
-        std::memmove(m_buffer.data(), m_buffer.data() + m_begin, m_end - m_begin);
-        m_base += m_begin;
-        m_end -= m_begin;
-        m_scan -= m_begin;
-        m_begin = 0;
+    compact();
+    if (m_end == m_size && !resize(m_size + m_block)) {
+        m_errno = ENOMEM;
+        return false;
     }
-    if (m_end == m_buffer.size())
-        m_buffer.resize(m_buffer.size() * 2);
     for (;;) {
-        ssize_t n = ::read(m_fd, m_buffer.data() + m_end, m_buffer.size() - m_end);
+        ssize_t n = ::read(m_fd, m_buffer.get() + m_end, m_size - m_end);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {

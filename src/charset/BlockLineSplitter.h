@@ -8,16 +8,19 @@
 //
 // The buffer holds one block. A line that does not fit in what is left of
 // it is moved to the buffer's front, and a line longer than the whole buffer
-// doubles it until the line fits: such a line is held whole, as converting
-// it needs all of its bytes at once.
+// grows it a block at a time until the line fits: such a line is held
+// whole, as converting it needs all of its bytes at once. The buffer is a
+// block of its own, grown and shrunk in place (a large one is remapped, not
+// copied), so a long line costs its length plus a block, never twice it.
 
 #include "LineSplit.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace dorvan::charset {
 
@@ -43,7 +46,10 @@ public:
     bool failed() const { return m_errno != 0; }
     int errorNumber() const { return m_errno; }
     // The size the buffer has grown to (one block unless a line was longer).
-    size_t bufferSize() const { return m_buffer.size(); }
+    size_t bufferSize() const { return m_size; }
+    // Gives back what the buffer grew beyond a block once the line last
+    // returned is done with (its bytes are then no longer valid).
+    void shrink();
 
 private:
     // Where the line starting at m_begin ends, searched from m_scan.
@@ -55,12 +61,21 @@ private:
     bool findEndTwoByte(size_t &end, size_t &nextBegin, bool bigEndian);
     // Moves the unread bytes to the front, grows a full buffer, reads more.
     bool refill();
+    void compact();
 
-    unsigned at(size_t i) const { return static_cast<unsigned char>(m_buffer[i]); }
+    unsigned at(size_t i) const { return static_cast<unsigned char>(m_buffer.get()[i]); }
+    bool resize(size_t size);
+
+    struct Free
+    {
+        void operator()(char *p) const { std::free(p); }
+    };
 
     LineSplit m_mode;
     int m_fd = -1;
-    std::vector<char> m_buffer;
+    size_t m_block;
+    std::unique_ptr<char, Free> m_buffer;
+    size_t m_size = 0;
     std::uint64_t m_base = 0; // file offset of m_buffer[0]
     size_t m_begin = 0;       // first byte of the next line
     size_t m_end = 0;         // one past the last byte read

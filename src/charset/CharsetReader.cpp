@@ -6,14 +6,10 @@
 #include "LineConverter.h"
 #include "LineSplit.h"
 #include "TextIO.h"
-#include "core/Paths.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
+#include <cstring>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,7 +18,6 @@ namespace dorvan::charset {
 namespace {
 
 constexpr size_t kLinesPerProgress = 10000;
-constexpr int kMaxCopyNames = 1000;
 
 // How the file is converted: from which charset, split how.
 struct Plan
@@ -46,83 +41,23 @@ Plan planFor(const std::string &charsetCode, std::string_view code)
     return plan;
 }
 
-// The copy being written, and the private directory it may live in.
-struct Copy
-{
-    OutFile out;
-    std::string path;
-    std::string privateDir;
-
-    // Closes and removes what was made.
-    void discard()
-    {
-        out.discard();
-        if (!path.empty())
-            std::remove(path.c_str());
-        if (!privateDir.empty())
-            std::remove(privateDir.c_str());
-    }
-};
-
-// Creates the first free name of base, base_1, base_2, ... with O_EXCL, so
-// that no file that was there before is touched. Returns 0 or the errno of
-// the failure.
-int createFree(const std::string &base, Copy &copy)
-{
-    for (int n = 0; n < kMaxCopyNames; ++n) {
-        std::string candidate = n == 0 ? base : base + "_" + std::to_string(n);
-        if (copy.out.createNew(candidate)) {
-            copy.path = std::move(candidate);
-            return 0;
-        }
-        if (copy.out.errorNumber() != EEXIST)
-            return copy.out.errorNumber();
-    }
-    return EEXIST;
-}
-
-bool unwritableDirectory(int err)
-{
-    return err == EACCES || err == EPERM || err == EROFS;
-}
-
-// Creates the copy beside the input, or in a private temporary directory
-// when the input's directory cannot be written.
-bool createCopy(const std::string &input, const std::string &charsetName, Copy &copy,
-                std::string &error)
+// The name a Shift_JIS copy of the input would have had.
+std::string copyName(const std::string &input, const std::string &charsetName)
 {
     std::string suffix = "_" + charsetName;
     for (char &c : suffix)
         if (c == '/')
             c = '_';
-    int err = createFree(input + suffix, copy);
-    if (err == 0)
-        return true;
-    if (!unwritableDirectory(err)) {
-        error = describeError(err);
-        return false;
-    }
-    const char *tmp = std::getenv("TMPDIR");
-    std::string pattern = (tmp && *tmp ? std::string(tmp) : std::string("/tmp")) + "/dorvan-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        error = describeError(err);
-        return false;
-    }
-    copy.privateDir = pattern;
-    int tmpErr = createFree(core::DirWithSep(pattern) + core::FileNamePart(input) + suffix, copy);
-    if (tmpErr == 0)
-        return true;
-    error = describeError(tmpErr);
-    copy.discard();
-    return false;
+    return input + suffix;
 }
 
 // NAME " 変換中 ･･･ " percent "%": how far into the bytes the line ending
 // before lineEnd reached, rounded to a whole percent.
-std::string progressText(const std::string &name, size_t lineEnd, size_t lastIndex)
+std::string progressText(const std::string &name, std::uint64_t lineEnd, std::uint64_t lastIndex)
 {
-    size_t lastByte = lineEnd > 0 ? lineEnd - 1 : 0;
-    double percent = lastIndex > 0 ? static_cast<double>(lastByte) / lastIndex * 100 : 100;
+    std::uint64_t lastByte = lineEnd > 0 ? lineEnd - 1 : 0;
+    double percent =
+        lastIndex > 0 ? static_cast<double>(lastByte) / static_cast<double>(lastIndex) * 100 : 100;
     long rounded = static_cast<long>(std::floor(percent + 0.5));
     return name + " 変換中 ･･･ " + std::to_string(rounded) + "%";
 }
@@ -132,19 +67,21 @@ ReadResult failure(std::string error)
     return {false, std::move(error)};
 }
 
-// The input, open for reading while the call runs.
+// The input, open for reading while its lines are taken.
 class InputFile
 {
 public:
-    ~InputFile()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
+    ~InputFile() { close(); }
     bool open(const std::string &path, std::string &error)
     {
         m_fd = openRegularFile(path, error); // a FIFO or device is refused
         return m_fd >= 0;
+    }
+    void close()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
     }
     int fd() const { return m_fd; }
     // The size now, for the progress texts.
@@ -192,93 +129,154 @@ bool detect(InputFile &input, const std::string &remembered, core::RunServices &
     return true;
 }
 
-// Writes the Shift_JIS copy of the input, line by line as the input is
-// read in blocks. On success the copy is closed and named in copy.path.
-ReadResult convert(InputFile &input, const std::string &path, Plan plan, const Detection &detection,
-                   core::RunServices &services, size_t blockSize, Copy &copy, bool &stopped)
+bool holdsLineEnd(const std::string &text)
 {
-    auto fail = [&services](const std::string &text) {
-        services.setStatusLine("");
-        services.yield();
-        return failure(text);
-    };
-    LineConverter converter;
-    if (!converter.open(plan.name, detection.head, detection.code))
-        return fail(converter.error());
-    // A 16-bit code split at single CR and LF bytes would lose its lines
-    // whatever the name it goes by ("UNICODE", "UCS-2", ...).
-    if (converter.unitSize() == 2)
-        plan.split = LineSplit::TwoByte;
-    if (plan.split == LineSplit::TwoByte && converter.bigEndian16())
-        plan.split = LineSplit::TwoByteBigEndian;
-    std::string error;
-    if (!createCopy(path, plan.name, copy, error))
-        return fail(error);
-
-    // The hot loop: one reused text buffer, the input read in blocks, the
-    // copy written through the OutFile buffer, status texts only every
-    // 10,000 lines.
-    const std::uint64_t size = input.size();
-    const std::uint64_t lastIndex = size > 0 ? size - 1 : 0;
-    BlockLineSplitter lines(plan.split, blockSize);
-    lines.start(input.fd());
-    std::string_view line;
-    std::string text;
-    size_t count = 0;
-    while (lines.next(line)) {
-        if (lines.lineBegin() == 0)
-            line.remove_prefix(converter.markLength(line));
-        text.clear();
-        if (!line.empty())
-            converter.convert(line, text);
-        copy.out.writeLine(text);
-        if (++count % kLinesPerProgress != 0)
-            continue;
-        services.setStatusLine(progressText(plan.name, lines.lineEnd(), lastIndex));
-        services.yield();
-        if (services.StopRequested()) {
-            copy.discard();
-            stopped = true;
-            return {};
-        }
-    }
-    if (lines.failed()) {
-        copy.discard();
-        return fail(describeError(lines.errorNumber()));
-    }
-    services.setStatusLine(plan.name + " 変換中 ･･･ 100%");
-    services.yield();
-
-    if (!copy.out.commit()) {
-        std::string writeError = copy.out.error();
-        copy.discard();
-        return fail(writeError);
-    }
-    services.setStatusLine("");
-    services.yield();
-    return {};
+    return std::memchr(text.data(), '\n', text.size()) != nullptr ||
+           std::memchr(text.data(), '\r', text.size()) != nullptr;
 }
 
 } // namespace
 
-ReadResult ReadInCharset(std::string &path, const settings::CompareOptions &options,
-                         core::RunServices &services, std::vector<std::string> &tempCopies,
-                         size_t blockSize)
+struct ConvertedInput::State
 {
+    explicit State(core::RunServices &s) : services(s) {}
+
+    bool next(std::string_view &line);
+    bool nextPiece(std::string_view &line);
+    void end();
+
+    core::RunServices &services;
+    InputFile input;
+    LineConverter converter;
+    std::optional<BlockLineSplitter> lines;
+    size_t block = kConvertBlock;
+    std::string name;
+    std::uint64_t size = 0;
+    std::uint64_t consumed = 0;
+    size_t count = 0;
+    std::string text; // the line last converted
+    // A converted line that holds line ends, and the pieces it splits into.
+    std::string pieces;
+    std::optional<LineSplitter> piece;
+    bool done = false;
+    std::time_t endTime = 0;
+    std::string error;
+};
+
+// The conversion's loop: one reused text buffer, the input read in blocks,
+// status texts only every 10,000 lines.
+bool ConvertedInput::State::next(std::string_view &line)
+{
+    if (piece && nextPiece(line))
+        return true;
+    if (done)
+        return false;
+    std::string_view bytes;
+    if (!lines->next(bytes)) {
+        end();
+        return false;
+    }
+    if (lines->lineBegin() == 0)
+        bytes.remove_prefix(converter.markLength(bytes));
+    text.clear();
+    if (!bytes.empty()) {
+        // No code gives more Shift_JIS bytes than its own for common text:
+        // the buffer is sized once for the line instead of growing twice.
+        text.reserve(bytes.size());
+        converter.convert(bytes, text);
+    }
+    // The raw bytes of a line longer than a block are no longer needed.
+    if (lines->bufferSize() > block)
+        lines->shrink();
+    consumed = lines->lineEnd();
+    if (++count % kLinesPerProgress == 0)
+        services.setStatusLine(progressText(name, lines->lineEnd(), size > 0 ? size - 1 : 0));
+    if (holdsLineEnd(text)) {
+        pieces = text + "\r\n";
+        piece.emplace(pieces, LineSplit::Bytes);
+        return nextPiece(line);
+    }
+    line = text;
+    return true;
+}
+
+bool ConvertedInput::State::nextPiece(std::string_view &line)
+{
+    if (piece->next(line))
+        return true;
+    piece.reset();
+    return false;
+}
+
+void ConvertedInput::State::end()
+{
+    done = true;
+    if (lines->failed()) {
+        error = describeError(lines->errorNumber());
+        services.setStatusLine("");
+    } else {
+        consumed = size;
+        services.setStatusLine(name + " 変換中 ･･･ 100%");
+        services.setStatusLine("");
+    }
+    endTime = std::time(nullptr);
+    input.close();
+    lines.reset();
+    std::string().swap(text);
+}
+
+ConvertedInput::ConvertedInput() = default;
+ConvertedInput::~ConvertedInput() = default;
+
+bool ConvertedInput::next(std::string_view &line)
+{
+    return m_state && m_state->next(line);
+}
+
+const std::string &ConvertedInput::error() const
+{
+    static const std::string none;
+    return m_state ? m_state->error : none;
+}
+
+std::time_t ConvertedInput::endTime() const
+{
+    return m_state ? m_state->endTime : 0;
+}
+
+std::uint64_t ConvertedInput::size() const
+{
+    return m_state ? m_state->size : 0;
+}
+
+std::uint64_t ConvertedInput::consumed() const
+{
+    return m_state ? m_state->consumed : 0;
+}
+
+void ConvertedInput::close()
+{
+    m_state.reset();
+}
+
+ReadResult ReadInCharset(std::string &path, const settings::CompareOptions &options,
+                         core::RunServices &services, ConvertedInput &input, size_t blockSize)
+{
+    input.close();
     const std::string remembered = services.statusLine();
     if (options.CharsetCode.empty())
         return {};
 
-    InputFile input;
+    auto state = std::make_unique<ConvertedInput::State>(services);
     std::string error;
-    if (!input.open(path, error)) {
+    if (!state->input.open(path, error)) {
         services.setStatusLine("文字コード判定中");
         services.setStatusLine(remembered);
         return failure(error);
     }
     Detection detection;
     ReadResult result;
-    if (!detect(input, remembered, services, detection, result))
+    if (!detect(state->input, remembered, services, detection, result))
         return result;
 
     Plan plan = planFor(options.CharsetCode, detection.code);
@@ -289,23 +287,27 @@ ReadResult ReadInCharset(std::string &path, const settings::CompareOptions &opti
     if (services.StopRequested())
         return {};
 
-    Copy copy;
-    bool stopped = false;
-    result = convert(input, path, plan, detection, services, blockSize, copy, stopped);
-    if (!result.ok || stopped)
-        return result;
-    path = copy.path;
-    tempCopies.push_back(copy.path);
-    if (!copy.privateDir.empty())
-        tempCopies.push_back(copy.privateDir);
-    return {};
-}
+    LineConverter &converter = state->converter;
+    if (!converter.open(plan.name, detection.head, detection.code)) {
+        services.setStatusLine("");
+        services.yield();
+        return failure(converter.error());
+    }
+    // A 16-bit code split at single CR and LF bytes would lose its lines
+    // whatever the name it goes by ("UNICODE", "UCS-2", ...).
+    if (converter.unitSize() == 2)
+        plan.split = LineSplit::TwoByte;
+    if (plan.split == LineSplit::TwoByte && converter.bigEndian16())
+        plan.split = LineSplit::TwoByteBigEndian;
 
-void deleteTempCopies(std::vector<std::string> &tempCopies)
-{
-    for (const std::string &p : tempCopies)
-        std::remove(p.c_str());
-    tempCopies.clear();
+    state->block = blockSize;
+    state->lines.emplace(plan.split, blockSize);
+    state->lines->start(state->input.fd());
+    state->size = state->input.size();
+    state->name = plan.name;
+    path = copyName(path, plan.name);
+    input.m_state = std::move(state);
+    return {};
 }
 
 } // namespace dorvan::charset

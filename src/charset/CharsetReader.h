@@ -1,30 +1,34 @@
 #pragma once
-// Reading an input in its character code before a compare. By CharsetCode:
+// Reading an input in its character code for a compare. By CharsetCode:
 // empty is the standard mode (the file is used unchanged as Shift_JIS);
-// "FULLAUTO(遅め)" judges the code and converts to a Shift_JIS copy unless
-// it is Shift_JIS already; any other text names the charset to convert from
+// "FULLAUTO(遅め)" judges the code and converts to Shift_JIS unless it is
+// Shift_JIS already; any other text names the charset to convert from
 // (detection then only tells whether the lines are split as UTF-16: they are
 // when the file is judged UTF-16, when the name begins with "UTF16" or
 // "UTF-16", and whenever the charset is a 16-bit code).
 //
-// The copy is a Shift_JIS text with CR LF line ends and one line per input
-// line, written as path + "_" + charset name (a "/" in the name becomes "_").
-// A file already at that path is never replaced: the copy takes the first
-// free name path_NAME_1, path_NAME_2, ... When the input's directory cannot
-// be written, the copy goes to a private temporary directory under the same
-// file name. The copy's path replaces the caller's path.
+// A converted input is never written anywhere: its lines are converted as
+// the compare reads them, the input read in blocks, so memory stays bounded
+// by the block and twice the longest line whatever the file's size. The
+// compare still names the input by the path a Shift_JIS copy would have
+// had, path + "_" + charset name (a "/" in the name becomes "_"), and dates
+// it by the time its last line was converted. The lines are those of such a
+// copy read back: one per input line, and a converted line that holds a CR
+// or an LF (UTF-7 can encode them) splits there, as it would in the copy.
 //
 // Status texts go to LblBar: "文字コード判定中", the text it had before,
-// NAME " 変換中", NAME " 変換中 ･･･ " percent "%" every 10,000 lines, the same
-// with 100, then nothing.
+// NAME " 変換中"; then, as the lines are read, NAME " 変換中 ･･･ " percent
+// "%" every 10,000 lines, the same with 100 at the end, then nothing.
 
 #include "core/RunServices.h"
 #include "settings/Options.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace dorvan::charset {
 
@@ -40,23 +44,47 @@ struct ReadResult
 // The block in which an input is read while it is converted.
 inline constexpr size_t kConvertBlock = size_t{1} << 20;
 
+// The Shift_JIS lines of an input being converted. Inactive (no lines)
+// until ReadInCharset plans a conversion for it.
+class ConvertedInput
+{
+public:
+    ConvertedInput();
+    ~ConvertedInput();
+    ConvertedInput(const ConvertedInput &) = delete;
+    ConvertedInput &operator=(const ConvertedInput &) = delete;
+
+    bool active() const { return m_state != nullptr; }
+    // The next line in Shift_JIS without its line end, valid until the next
+    // call; false at the end of the input or when a read failed (error()).
+    bool next(std::string_view &line);
+    // The platform's description of a read failure, or empty.
+    const std::string &error() const;
+    // When the last line was converted; 0 until then.
+    std::time_t endTime() const;
+    // The input's size in bytes, and the bytes of it read so far (up to the
+    // end of the line last returned).
+    std::uint64_t size() const;
+    std::uint64_t consumed() const;
+    // Closes the input; the lines end.
+    void close();
+
+private:
+    struct State;
+    friend ReadResult ReadInCharset(std::string &, const settings::CompareOptions &,
+                                    core::RunServices &, ConvertedInput &, size_t);
+    std::unique_ptr<State> m_state;
+};
+
 // Reads path in the code CharsetCode selects, in three steps: detect (the
 // judgement reads the head of the file, or on past a plain ASCII head until
-// a telling byte), plan (the charset and the line splitting), convert (the
-// copy is written while the input is read in blocks of blockSize bytes, so
-// memory stays bounded by the block and the longest line whatever the
-// file's size). When a copy is made, path is
-// replaced by the copy's path and the copy is appended to tempCopies,
-// followed by its private directory when it went into one: delete the
-// entries in order (deleteTempCopies) when the pair is done. A stop request
-// ends the call with ok and the path unchanged (a copy begun is removed).
-// An empty input reads as a Shift_JIS text without lines.
+// a telling byte), plan (the charset and the line splitting), and, when a
+// conversion is needed, make input ready to deliver the converted lines
+// (read in blocks of blockSize bytes) and replace path by the copy's name.
+// A stop request ends the call with ok, the path unchanged and input
+// inactive. An empty input reads as a Shift_JIS text without lines.
 ReadResult ReadInCharset(std::string &path, const settings::CompareOptions &options,
-                         core::RunServices &services, std::vector<std::string> &tempCopies,
+                         core::RunServices &services, ConvertedInput &input,
                          size_t blockSize = kConvertBlock);
-
-// Removes every entry of the list in order (files, then the emptied
-// directories) and empties it.
-void deleteTempCopies(std::vector<std::string> &tempCopies);
 
 } // namespace dorvan::charset

@@ -210,10 +210,20 @@ void LineConverter::convert(std::string_view bytes, std::string &out)
     }
     m_utf8.clear();
     if (m_kanaEscape && bytes.find(kKanaEscape) != std::string_view::npos)
-        decodeWithKana(bytes, m_utf8);
+        decodeWithKana(bytes, out);
     else
-        decode(bytes, m_utf8);
+        decode(bytes, out);
+    handOn(out);
+}
+
+// The UTF-8 decoded so far, written on in code page 932: a line is decoded
+// a piece at a time, so that a long line never holds its UTF-8 form whole
+// beside its bytes and its Shift_JIS text. iconv writes whole characters
+// only, so a piece never ends inside one.
+void LineConverter::handOn(std::string &out)
+{
     encodeUtf8(m_utf8, out);
+    m_utf8.clear();
 }
 
 // iconv's ISO-2022-JP knows no ESC ( I, which switches to the half-width
@@ -232,19 +242,20 @@ void LineConverter::decodeWithKana(std::string_view bytes, std::string &out)
         for (; i < bytes.size() && bytes[i] != '\x1B'; ++i) {
             unsigned c = static_cast<unsigned char>(bytes[i]);
             if (c >= 0x21 && c <= 0x5F)
-                appendUtf8(out, 0xFF40 + c);
+                appendUtf8(m_utf8, 0xFF40 + c);
             else if (c < 0x21)
-                out.push_back(static_cast<char>(c));
+                m_utf8.push_back(static_cast<char>(c));
             else
-                out.push_back('?');
+                m_utf8.push_back('?');
+            if (m_utf8.size() >= kDecodePiece)
+                handOn(out);
         }
         bytes.remove_prefix(i);
     }
 }
 
-// Source to UTF-8 into out. A UTF-8 character is at most 4 bytes and takes
-// at least one input byte, so 4 bytes per input byte are room enough for
-// every code but an exotic one, for which the buffer grows.
+// Source to UTF-8 in m_utf8, handed on to out whenever a piece of
+// kDecodePiece bytes is full.
 void LineConverter::decode(std::string_view bytes, std::string &out)
 {
     if (bytes.empty())
@@ -252,15 +263,17 @@ void LineConverter::decode(std::string_view bytes, std::string &out)
     iconv(m_decode, nullptr, nullptr, nullptr, nullptr);
     char *src = const_cast<char *>(bytes.data());
     size_t left = bytes.size();
-    size_t used = out.size();
-    out.resize(used + 4 * left + 16);
+    size_t used = m_utf8.size();
+    // A UTF-8 character is at most 4 bytes and takes at least one input
+    // byte: a short line decodes in one go.
+    m_utf8.resize(used + std::min(4 * left + 16, kDecodePiece));
     for (;;) {
-        char *dst = out.data() + used;
-        size_t room = out.size() - used;
+        char *dst = m_utf8.data() + used;
+        size_t room = m_utf8.size() - used;
         size_t r = left > 0 ? iconv(m_decode, &src, &left, &dst, &room)
                             : iconv(m_decode, nullptr, nullptr, &dst, &room);
         int err = errno;
-        used = static_cast<size_t>(dst - out.data());
+        used = static_cast<size_t>(dst - m_utf8.data());
         if (r != static_cast<size_t>(-1)) {
             if (left == 0 && src != nullptr) {
                 // All input taken: write out a pending shift state.
@@ -270,20 +283,36 @@ void LineConverter::decode(std::string_view bytes, std::string &out)
             break;
         }
         if (err == E2BIG) {
-            out.resize(out.size() * 2);
+            makeRoom(used, out);
             continue;
         }
         if (left == 0)
             break;
         // An undecodable unit (or an incomplete one at the end of the line).
-        if (used == out.size())
-            out.resize(out.size() + 16);
-        out[used++] = '?';
+        if (used == m_utf8.size())
+            makeRoom(used, out);
+        m_utf8[used++] = '?';
         size_t skip = std::min(m_unit, left);
         src += skip;
         left -= skip;
     }
-    out.resize(used);
+    m_utf8.resize(used);
+}
+
+// m_utf8 holds used decoded bytes and no room: hand them on when they
+// fill a piece, else grow (an exotic code may take more than 4 bytes of
+// UTF-8 per input byte).
+void LineConverter::makeRoom(size_t &used, std::string &out)
+{
+    const size_t size = m_utf8.size();
+    if (used < kDecodePiece) {
+        m_utf8.resize(std::max(2 * size, used + 16));
+        return;
+    }
+    m_utf8.resize(used);
+    handOn(out);
+    used = 0;
+    m_utf8.resize(size);
 }
 
 // UTF-8 to code page 932 into out: ASCII as it is, every well-formed

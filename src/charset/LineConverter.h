@@ -15,9 +15,10 @@
 //     UTF-32, a code unit of 2 or 4 bytes);
 //   - a character without a code page 932 form becomes "?".
 // Other codes are decoded to UTF-8 by iconv first; UTF-8 is written in code
-// page 932 through the process's one code page 932 table (Cp932.h). The
-// handle and the intermediate buffer are reused, so converting a line
-// allocates nothing once the buffers have grown to the longest line.
+// page 932 through the process's one code page 932 table (Cp932.h), a
+// piece of at most 64 KB at a time. The handle and the intermediate buffer
+// are reused, so converting a line allocates nothing once the buffers have
+// grown, and a long line costs its bytes and its text, not its UTF-8 too.
 
 #include "Cp932.h"
 
@@ -68,8 +69,13 @@ public:
 private:
     static iconv_t none() { return reinterpret_cast<iconv_t>(-1); }
 
+    // Both decode into m_utf8 and hand each full piece on to out.
     void decode(std::string_view bytes, std::string &out);
     void decodeWithKana(std::string_view bytes, std::string &out);
+    void handOn(std::string &out);
+    void makeRoom(size_t &used, std::string &out);
+
+    static constexpr size_t kDecodePiece = size_t{1} << 16;
 
     static constexpr std::string_view kKanaEscape = "\x1B(I";
     void encodeUtf8(std::string_view utf8, std::string &out);

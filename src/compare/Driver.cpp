@@ -29,25 +29,50 @@ std::string field5(std::int64_t v)
     return report::alignRight(std::to_string(v), 5);
 }
 
+// One side's lines: the file itself, or its lines converted to Shift_JIS
+// as they are read.
 class ReaderSource : public LineSource
 {
 public:
-    bool next(std::string_view &line) override { return reader.next(line); }
+    bool next(std::string_view &line) override
+    {
+        if (!converted.active())
+            return reader.next(line);
+        return converted.next(line);
+    }
+    bool isConverted() const { return converted.active(); }
+    void close()
+    {
+        reader.close();
+        converted.close();
+    }
     charset::LineReader reader;
+    charset::ConvertedInput converted;
 };
 
+// The progress bar counts the bytes of the lines read, as the matcher
+// weighs them; a converted side counts the bytes of its input read so far
+// against its input's size instead, as its Shift_JIS size is known only at
+// its end.
 class DriverProgress : public ProgressHook
 {
 public:
-    DriverProgress(core::RunServices &services, double step) : m_services(services), m_step(step) {}
+    DriverProgress(core::RunServices &services, double step, const ReaderSource *converted)
+        : m_services(services), m_step(step), m_converted(converted)
+    {}
     void linesRead(std::int64_t consumed) override
     {
-        m_services.ShowProgress(m_step, static_cast<double>(consumed));
+        double count = static_cast<double>(consumed);
+        if (m_converted)
+            count = static_cast<double>(m_converted[0].converted.consumed() +
+                                        m_converted[1].converted.consumed());
+        m_services.ShowProgress(m_step, count);
     }
 
 private:
     core::RunServices &m_services;
     double m_step;
+    const ReaderSource *m_converted; // both sides, when one is converted
 };
 
 bool statPath(const std::string &path, struct stat &st)
@@ -70,7 +95,7 @@ public:
         : oldPath(env.job.OldPath), newPath(env.job.NewPath), m_env(env), m_options(env.options),
           m_job(env.job), m_services(env.services), m_outcome(outcome)
     {}
-    ~PairRun() { deleteTemporaryCopies(); }
+    ~PairRun() { closeInputs(); }
 
     PairResult run();
 
@@ -86,17 +111,18 @@ private:
     bool openFiles(PairResult &result);
     PairResult compare();
     PairResult finish();
-    void deleteTemporaryCopies();
+    void closeInputs();
+    std::uint64_t inputSize(const ReaderSource &side, const std::string &path) const;
 
     PairEnv &m_env;
     const settings::CompareOptions &m_options;
     const core::CompareJob &m_job;
     core::RunServices &m_services;
     PairOutcome &m_outcome;
-    std::vector<std::string> m_temporary;
     report::PairLayout m_layout;
-    ReaderSource m_old;
-    ReaderSource m_new;
+    ReaderSource m_sides[2]; // Old, New
+    ReaderSource &m_old = m_sides[0];
+    ReaderSource &m_new = m_sides[1];
     charset::OutFile m_report;
     charset::OutFile m_diff;
     charset::OutFile m_merge;
@@ -198,12 +224,14 @@ bool PairRun::readInputs(PairResult &result)
     struct Input
     {
         std::string &path;
+        charset::ConvertedInput &converted;
         const char *title;
     };
-    const Input inputs[] = {{oldPath, "OLD Error"}, {newPath, "NEW Error"}};
+    const Input inputs[] = {{oldPath, m_old.converted, "OLD Error"},
+                            {newPath, m_new.converted, "NEW Error"}};
     for (const Input &in : inputs) {
         charset::ReadResult read =
-            charset::ReadInCharset(in.path, m_options, m_services, m_temporary);
+            charset::ReadInCharset(in.path, m_options, m_services, in.converted);
         if (!read.ok) {
             result = fail(in.title, "Chrcode ERR:" + read.error + "\r\n" + kRetryHint);
             return false;
@@ -221,17 +249,19 @@ bool PairRun::openFiles(PairResult &result)
 {
     struct Input
     {
-        charset::LineReader &reader;
+        ReaderSource &side;
         const std::string &path;
         const char *title;
     };
-    const Input inputs[] = {{m_old.reader, oldPath, "OLD Open Error"},
-                            {m_new.reader, newPath, "NEW Open Error"}};
+    const Input inputs[] = {{m_old, oldPath, "OLD Open Error"}, {m_new, newPath, "NEW Open Error"}};
     for (const Input &in : inputs) {
+        if (in.side.isConverted())
+            continue; // open since it was read in its code
+        charset::LineReader &reader = in.side.reader;
         // A directory opens but cannot be read as lines.
         std::string error = core::IsDirectory(in.path) ? charset::describeError(EISDIR) : "";
-        if (error.empty() && !in.reader.open(in.path))
-            error = in.reader.error();
+        if (error.empty() && !reader.open(in.path))
+            error = reader.error();
         if (!error.empty()) {
             result = fail(in.title, "INFILE:" + error + "\r\n" + in.path);
             return false;
@@ -268,9 +298,6 @@ PairResult PairRun::run()
     PairResult result = PairResult::Failed;
     if (!readInputs(result))
         return result;
-    // Converted copies replace the inputs: no output may be one of them.
-    if (outputIsInput())
-        return PairResult::Failed;
     if (!openFiles(result))
         return result;
     return compare();
@@ -285,9 +312,12 @@ PairResult PairRun::compare()
     report::HeaderInputs header;
     header.oldPath = oldPath;
     header.newPath = newPath;
-    header.oldStamp = modificationTime(oldPath);
-    header.newStamp = modificationTime(newPath);
     header.now = m_env.now != 0 ? m_env.now : std::time(nullptr);
+    // A converted side is dated by the end of its conversion; until then
+    // the header shows the time of writing it, and it is dated again when
+    // the side's last line is in.
+    header.oldStamp = m_old.isConverted() ? std::time(nullptr) : modificationTime(oldPath);
+    header.newStamp = m_new.isConverted() ? std::time(nullptr) : modificationTime(newPath);
     if (m_options.OptSimple)
         report::WriteHeaderSimple(m_report, diff, m_options, m_layout, header);
     else
@@ -308,11 +338,11 @@ PairResult PairRun::compare()
     MatchSink &sink = diff || merge ? static_cast<MatchSink &>(sinks) : body;
     Matcher matcher(m_options, sink);
 
-    struct stat so, sn;
-    double total = 0;
-    if (statPath(oldPath, so) && statPath(newPath, sn))
-        total = static_cast<double>(so.st_size) + static_cast<double>(sn.st_size);
-    DriverProgress progress(m_services, total > 0 ? kProgressUnits / total : 0);
+    const double total = static_cast<double>(inputSize(m_old, m_job.OldPath)) +
+                         static_cast<double>(inputSize(m_new, m_job.NewPath));
+    const bool converting = m_old.isConverted() || m_new.isConverted();
+    DriverProgress progress(m_services, total > 0 ? kProgressUnits / total : 0,
+                            converting ? m_sides : nullptr);
     matcher.begin(m_old, m_new, m_services.interactive() ? &progress : nullptr);
 
     matcher.PrimeWindows();
@@ -342,6 +372,10 @@ PairResult PairRun::finish()
         return fail("OLD Open Error", "INFILE:" + m_old.reader.error() + "\r\n" + oldPath);
     if (!m_new.reader.error().empty())
         return fail("NEW Open Error", "INFILE:" + m_new.reader.error() + "\r\n" + newPath);
+    if (!m_old.converted.error().empty())
+        return fail("OLD Error", "Chrcode ERR:" + m_old.converted.error() + "\r\n" + kRetryHint);
+    if (!m_new.converted.error().empty())
+        return fail("NEW Error", "Chrcode ERR:" + m_new.converted.error() + "\r\n" + kRetryHint);
 
     charset::OutFile *diff = m_job.OptSbnList ? &m_diff : nullptr;
     const report::PairCounts &counts = m_outcome.counts;
@@ -350,8 +384,7 @@ PairResult PairRun::finish()
     else
         report::WriteSummary(m_report, diff, m_layout, counts, m_body);
 
-    m_old.reader.close();
-    m_new.reader.close();
+    closeInputs();
     // A write that failed (a full disk) must not pass for a finished report.
     if (!m_report.commit())
         return fail("List Write Error", "OUTPUT:" + m_report.error() + "\r\n" + m_job.OutputPath);
@@ -371,11 +404,20 @@ PairResult PairRun::finish()
     return PairResult::NoChange;
 }
 
-void PairRun::deleteTemporaryCopies()
+void PairRun::closeInputs()
 {
-    m_old.reader.close();
-    m_new.reader.close();
-    charset::deleteTempCopies(m_temporary);
+    m_old.close();
+    m_new.close();
+}
+
+// The bytes of a side's input: the file's size, or, for a converted side,
+// the size of the input read (its path names the copy it stands for).
+std::uint64_t PairRun::inputSize(const ReaderSource &side, const std::string &path) const
+{
+    if (side.isConverted())
+        return side.converted.size();
+    struct stat st;
+    return statPath(path, st) && st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
 }
 
 void RecordPairOutcome(PairEnv &env, const std::string &oldPath, const std::string &newPath,

@@ -168,33 +168,135 @@ TEST_F(DataSafetyTest, SignalEndsALongDetectPromptly)
     EXPECT_LT(std::count(r.out.begin(), r.out.end(), '\n'), 3000);
 }
 
-// A signal during the conversion of an input leaves no converted copy
-// beside it (and the previous report as it was).
-TEST_F(DataSafetyTest, SignalDuringAConversionLeavesNoCopy)
+// Every name under d, recursively, with its mode and size.
+std::vector<std::string> listing(const std::string &d)
+{
+    std::vector<std::string> out;
+    for (const auto &e : std::filesystem::recursive_directory_iterator(d)) {
+        struct stat st;
+        ::lstat(e.path().c_str(), &st);
+        out.push_back(e.path().string() + " " + std::to_string(st.st_mode) + " " +
+                      std::to_string(S_ISREG(st.st_mode) ? st.st_size : 0));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// A converted input is converted as it is compared: no verb that converts
+// creates a file beside the inputs, or anywhere but its own outputs, and
+// the inputs keep their modes. The report still names the copy that the
+// input stands for.
+TEST_F(DataSafetyTest, ConvertedComparesCreateNoFileBesideTheInputs)
+{
+    const std::string eucLine = "\xC6\xFC\xCB\xDC\xB8\xEC\r\n";
+    writeFile(path("in/old/a.txt"), "日本語\r\nold\r\n");
+    writeFile(path("in/new/a.txt"), "日本語\r\nnew\r\n");
+    writeFile(path("in/old/e.txt"), eucLine + "old\r\n");
+    writeFile(path("in/new/e.txt"), eucLine + "new\r\n");
+    // A name that leaves no room for a suffix in a file system's 255 bytes.
+    const std::string longName = "in/long/" + std::string(250, 'n');
+    writeFile(path(longName), "日本語\r\nlong\r\n");
+    for (const char *f : {"in/old/a.txt", "in/new/a.txt", "in/old/e.txt", "in/new/e.txt"})
+        ::chmod(path(f).c_str(), 0600);
+    std::filesystem::create_directories(path("out"));
+    const std::string autoCode = "CharsetCode=FULLAUTO(遅め)";
+    const struct
+    {
+        const char *name;
+        std::vector<std::string> args;
+        std::vector<std::string> outputs; // in out/
+        const char *copyName;             // shown in the report's header
+    } cases[] = {
+        {"single pair, automatic",
+         {"--old", "in/old/a.txt", "--new", "in/new/a.txt", "--out", "out/r.txt", "--set",
+          autoCode},
+         {"r.txt"},
+         "in/old/a.txt_UTF-8"},
+        {"single pair, named code",
+         {"--old", "in/old/e.txt", "--new", "in/new/e.txt", "--out", "out/r.txt", "--set",
+          "CharsetCode=EUC-JP"},
+         {"r.txt"},
+         "in/old/e.txt_EUC-JP"},
+        {"a name of 250 bytes",
+         {"--old", longName, "--new", "in/new/a.txt", "--out", "out/r.txt", "--set", autoCode},
+         {"r.txt"},
+         "in/long/nnnnnnnnnn"}, // the header keeps only the head of a name so long
+        {"--comp with side files, automatic",
+         {"--comp", "in/old", "in/new", "--sbn", "--mrg", "--csv", "--outdir", "out", "--set",
+          autoCode},
+         {"Dorvan.CSV", "a_MRG.txt", "a_txt_COMP.TXT", "a_txt_SBN.TXT", "e_MRG.txt",
+          "e_txt_COMP.TXT", "e_txt_SBN.TXT"},
+         "in/old/e.txt_EUC-JP"},
+        {"--comp, named code",
+         {"--comp", "in/old", "in/new", "e.txt", "--outdir", "out", "--set", "CharsetCode=EUC-JP"},
+         {"e_txt_COMP.TXT"},
+         "in/old/e.txt_EUC-JP"},
+    };
+    const std::vector<std::string> inputs = listing(path("in"));
+    for (const auto &c : cases) {
+        test::RunResult r = run(c.args);
+        EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+        EXPECT_EQ(listing(path("in")), inputs) << c.name;
+        std::vector<std::string> outputs = othersIn(path("out"), {});
+        std::sort(outputs.begin(), outputs.end());
+        EXPECT_EQ(outputs, c.outputs) << c.name;
+        EXPECT_EQ(othersIn(dir(), {"in", "out", "config", "data", "home"}),
+                  std::vector<std::string>{})
+            << c.name;
+        const std::string report = readFile(path("out/" + c.outputs.back()));
+        EXPECT_NE(report.find(c.copyName), std::string::npos) << c.name << "\n" << report;
+        std::filesystem::remove_all(path("out"));
+        std::filesystem::create_directories(path("out"));
+    }
+}
+
+// No copy is made, so an output may take the name a copy would have had.
+TEST_F(DataSafetyTest, OutputNamedLikeTheCopyIsWritten)
+{
+    writeFile(path("a.txt"), "日本語\r\nold\r\n");
+    writeFile(path("b.txt"), "日本語\r\nnew\r\n");
+    test::RunResult r = run({"--old", "a.txt", "--new", "b.txt", "--out", "a.txt_UTF-8", "--set",
+                             "CharsetCode=FULLAUTO(遅め)"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string report = readFile(path("a.txt_UTF-8"));
+    EXPECT_NE(report.find("a.txt_UTF-8"), std::string::npos) << report;
+    EXPECT_NE(report.find("old"), std::string::npos) << report;
+}
+
+// A signal during a converted compare leaves the previous report and no
+// converted copy. SIGTERM leaves nothing at all; SIGKILL, which no program
+// can catch, may leave only the report's own hidden temporary file.
+TEST_F(DataSafetyTest, SignalDuringAConvertedCompareLeavesNoCopy)
 {
     std::string utf8;
     for (int i = 0; i < 400000; ++i)
         utf8 += "行 " + std::to_string(i) + " 日本語のテキスト\r\n";
     writeFile(path("old.txt"), utf8);
     writeFile(path("new.txt"), charset::toSjis("行 0 日本語\r\n"));
-    writeFile(path("r.txt"), "previous report\r\n");
-    Child child({"--old", "old.txt", "--new", "new.txt", "--out", "r.txt", "--set",
-                 "CharsetCode=FULLAUTO(遅め)"},
-                dir(), dir());
-    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    std::error_code ec;
-    while (std::filesystem::file_size(path("old.txt_UTF-8"), ec) == 0 || ec) {
-        if (std::chrono::steady_clock::now() > limit)
-            break;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    for (int sig : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(sig);
+        writeFile(path("r.txt"), "previous report\r\n");
+        Child child({"--old", "old.txt", "--new", "new.txt", "--out", "r.txt", "--set",
+                     "CharsetCode=FULLAUTO(遅め)"},
+                    dir(), dir());
+        auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!temporaryIn(dir()) && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        ASSERT_TRUE(temporaryIn(dir())) << "the compare never began its report";
+        child.signal(sig);
+        test::RunResult r = child.wait();
+        EXPECT_EQ(r.status, sig == SIGKILL ? -SIGKILL : 128 + sig) << r.err;
+        EXPECT_EQ(readFile(path("r.txt")), "previous report\r\n");
+        std::vector<std::string> left =
+            othersIn(dir(), {"old.txt", "new.txt", "r.txt", "config", "data", "home"});
+        if (sig == SIGKILL)
+            std::erase_if(left, [](const std::string &n) { return n.starts_with(".r.txt."); });
+        EXPECT_EQ(left, std::vector<std::string>{});
+        for (const auto &e : std::filesystem::directory_iterator(dir()))
+            if (e.path().filename().string().starts_with(".r.txt."))
+                std::filesystem::remove(e.path());
     }
-    ASSERT_TRUE(fileExists(path("old.txt_UTF-8"))) << "the conversion never began";
-    child.signal(SIGTERM);
-    test::RunResult r = child.wait();
-    EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
-    EXPECT_EQ(readFile(path("r.txt")), "previous report\r\n");
-    EXPECT_EQ(othersIn(dir(), {"old.txt", "new.txt", "r.txt", "config", "data", "home"}),
-              std::vector<std::string>{});
 }
 
 // Inputs that are no regular files are refused with a message at once:

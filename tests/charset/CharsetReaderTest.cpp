@@ -7,9 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,19 @@ std::string shown(const std::string &sjis)
 #define EXPECT_SJIS_EQ(got, expected)                                                              \
     EXPECT_EQ(got, expected) << "expected:\n" << shown(expected) << "got:\n" << shown(got)
 
+// Every name under dir, recursively, with its mode.
+std::vector<std::string> listing(const std::string &dir)
+{
+    std::vector<std::string> names;
+    for (const auto &e : std::filesystem::recursive_directory_iterator(dir)) {
+        struct stat st;
+        ::lstat(e.path().c_str(), &st);
+        names.push_back(e.path().string() + " " + std::to_string(st.st_mode));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 class CharsetReaderTest : public test::TempDirTest
 {
 protected:
@@ -108,16 +122,35 @@ protected:
     {
         ReadResult result;
         std::string path;
-        std::vector<std::string> copies;
+        bool converted = false;
+        // The lines read, each ended by CR LF: the text a Shift_JIS copy
+        // of the input would hold; the input's own bytes when it is read
+        // unconverted.
+        std::string text;
     };
 
+    // Reads file to its end. Nothing may be created or changed anywhere
+    // in the test's directory, which is the temporary directory too.
     Read read(const std::string &file, const std::string &charsetCode, FakeServices &services)
     {
         settings::CompareOptions options;
         options.CharsetCode = charsetCode;
+        ::setenv("TMPDIR", dir().c_str(), 1);
+        const std::vector<std::string> before = listing(dir());
         Read r;
         r.path = file;
-        r.result = ReadInCharset(r.path, options, services, r.copies);
+        ConvertedInput input;
+        r.result = ReadInCharset(r.path, options, services, input);
+        r.converted = input.active();
+        if (r.converted) {
+            for (std::string_view line; input.next(line);)
+                r.text += std::string(line) + "\r\n";
+            EXPECT_EQ(input.error(), "") << file;
+        } else if (r.result.ok && std::filesystem::is_regular_file(file)) {
+            r.text = readFile(file);
+        }
+        EXPECT_EQ(listing(dir()), before) << file;
+        ::unsetenv("TMPDIR");
         return r;
     }
     Read read(const std::string &file, const std::string &charsetCode)
@@ -151,14 +184,8 @@ TEST_F(CharsetReaderTest, SameTextInEveryCodeGivesTheSameShiftJisLines)
         Read r = read(file, kAuto);
         ASSERT_TRUE(r.result.ok) << c.name << ": " << r.result.error;
         EXPECT_EQ(r.path, file + c.suffix) << c.name;
-        EXPECT_SJIS_EQ(readFile(r.path), c.suffix[0] ? expected : c.bytes) << c.name;
-        if (c.suffix[0]) {
-            EXPECT_EQ(r.copies, std::vector<std::string>{r.path}) << c.name;
-        } else {
-            EXPECT_TRUE(r.copies.empty()) << c.name;
-        }
-        deleteTempCopies(r.copies);
-        EXPECT_FALSE(test::fileExists(file + c.suffix) && c.suffix[0]) << c.name;
+        EXPECT_EQ(r.converted, c.suffix[0] != 0) << c.name;
+        EXPECT_SJIS_EQ(r.text, c.suffix[0] ? expected : c.bytes) << c.name;
     }
 }
 
@@ -192,7 +219,6 @@ TEST_F(CharsetReaderTest, StatusTexts)
         EXPECT_TRUE(r.result.ok) << c.name;
         EXPECT_EQ(services.statuses, c.statuses) << c.name;
         EXPECT_TRUE(services.boxes.empty()) << c.name;
-        deleteTempCopies(r.copies);
     }
 }
 
@@ -211,13 +237,11 @@ TEST_F(CharsetReaderTest, ProgressEveryTenThousandLines)
         "文字コード判定中",      "", "UTF-8 変換中", "UTF-8 変換中 ･･･ 40%", "UTF-8 変換中 ･･･ 80%",
         "UTF-8 変換中 ･･･ 100%", ""};
     EXPECT_EQ(services.statuses, expected);
-    std::string copy = readFile(r.path);
-    EXPECT_EQ(copy.size(), 25000u * 6);
-    EXPECT_EQ(copy.substr(0, 12), "\x93\xFA\x96\x7B\r\n\x93\xFA\x96\x7B\r\n"s);
-    deleteTempCopies(r.copies);
+    EXPECT_EQ(r.text.size(), 25000u * 6);
+    EXPECT_EQ(r.text.substr(0, 12), "\x93\xFA\x96\x7B\r\n\x93\xFA\x96\x7B\r\n"s);
 }
 
-TEST_F(CharsetReaderTest, StopRequestLeavesThePathAndNoCopy)
+TEST_F(CharsetReaderTest, StopRequestLeavesThePathUnconverted)
 {
     std::string bytes;
     for (int i = 0; i < 15000; ++i)
@@ -232,7 +256,6 @@ TEST_F(CharsetReaderTest, StopRequestLeavesThePathAndNoCopy)
     } cases[] = {
         {"after reading", 1, ""},
         {"before converting", -1, " 変換中"},
-        {"at a progress point", -1, "･･･ 67%"},
     };
     for (const auto &c : cases) {
         FakeServices services;
@@ -241,8 +264,7 @@ TEST_F(CharsetReaderTest, StopRequestLeavesThePathAndNoCopy)
         Read r = read(file, kAuto, services);
         EXPECT_TRUE(r.result.ok) << c.name;
         EXPECT_EQ(r.path, file) << c.name;
-        EXPECT_TRUE(r.copies.empty()) << c.name;
-        EXPECT_FALSE(test::fileExists(file + "_UTF-8")) << c.name;
+        EXPECT_FALSE(r.converted) << c.name;
     }
 }
 
@@ -289,8 +311,7 @@ TEST_F(CharsetReaderTest, DirectModeLineSplitting)
         Read r = read(file, c.charsetCode);
         ASSERT_TRUE(r.result.ok) << c.name << ": " << r.result.error;
         EXPECT_EQ(r.path, file + "_" + c.charsetCode) << c.name;
-        EXPECT_SJIS_EQ(readFile(r.path), c.copy) << c.name;
-        deleteTempCopies(r.copies);
+        EXPECT_SJIS_EQ(r.text, c.copy) << c.name;
     }
 }
 
@@ -304,8 +325,7 @@ TEST_F(CharsetReaderTest, UtfEightAfterAPlainAsciiHeadIsConverted)
     Read r = read(file, kAuto);
     ASSERT_TRUE(r.result.ok) << r.result.error;
     EXPECT_EQ(r.path, file + "_UTF-8");
-    EXPECT_SJIS_EQ(readFile(r.path), licence + "# \x93\xFA\x96\x7B\r\n"s);
-    deleteTempCopies(r.copies);
+    EXPECT_SJIS_EQ(r.text, licence + "# \x93\xFA\x96\x7B\r\n"s);
 }
 
 TEST_F(CharsetReaderTest, EmptyInputIsShiftJisWithoutLines)
@@ -315,13 +335,13 @@ TEST_F(CharsetReaderTest, EmptyInputIsShiftJisWithoutLines)
     Read automatic = read(file, kAuto);
     EXPECT_TRUE(automatic.result.ok);
     EXPECT_EQ(automatic.path, file);
-    EXPECT_TRUE(automatic.copies.empty());
+    EXPECT_FALSE(automatic.converted);
 
     Read direct = read(file, "UTF-8");
     EXPECT_TRUE(direct.result.ok) << direct.result.error;
     EXPECT_EQ(direct.path, file + "_UTF-8");
-    EXPECT_EQ(readFile(direct.path), "");
-    deleteTempCopies(direct.copies);
+    EXPECT_TRUE(direct.converted);
+    EXPECT_EQ(direct.text, "");
 }
 
 TEST_F(CharsetReaderTest, Failures)
@@ -345,10 +365,9 @@ TEST_F(CharsetReaderTest, Failures)
         EXPECT_FALSE(r.result.ok) << c.name;
         EXPECT_EQ(r.result.error, c.error) << c.name;
         EXPECT_EQ(r.path, c.file) << c.name;
-        EXPECT_TRUE(r.copies.empty()) << c.name;
+        EXPECT_FALSE(r.converted) << c.name;
         EXPECT_EQ(services.statusLine(), "") << c.name;
     }
-    EXPECT_FALSE(test::fileExists(file + "_NO-SUCH-CHARSET"));
 }
 
 TEST_F(CharsetReaderTest, SlashInTheCharsetNameStaysInTheFileName)
@@ -358,98 +377,62 @@ TEST_F(CharsetReaderTest, SlashInTheCharsetNameStaysInTheFileName)
     Read r = read(file, "ISO-8859-1//TRANSLIT");
     ASSERT_TRUE(r.result.ok) << r.result.error;
     EXPECT_EQ(r.path, file + "_ISO-8859-1__TRANSLIT");
-    EXPECT_EQ(readFile(r.path), "caf?\r\n");
-    deleteTempCopies(r.copies);
+    EXPECT_EQ(r.text, "caf?\r\n");
 }
 
-TEST_F(CharsetReaderTest, ExistingFileAtTheCopyPathIsKept)
+// The name a copy would have had is only a name: a file there is neither
+// read nor touched, and an input in a directory that takes no new file, or
+// whose name leaves no room for the suffix, converts all the same.
+TEST_F(CharsetReaderTest, NoFileIsMadeWhateverTheNameOrTheDirectory)
 {
-    const std::string file = path("a.txt");
-    writeFile(file, "日本\n");
-    writeFile(file + "_UTF-8", "mine");
-    writeFile(file + "_UTF-8_1", "mine too");
-
-    Read first = read(file, kAuto);
-    ASSERT_TRUE(first.result.ok) << first.result.error;
-    EXPECT_EQ(first.path, file + "_UTF-8_2");
-    // The same input read again in the same pair (a file against itself).
-    Read second = read(file, kAuto);
-    ASSERT_TRUE(second.result.ok) << second.result.error;
-    EXPECT_EQ(second.path, file + "_UTF-8_3");
-    EXPECT_EQ(readFile(second.path), "\x93\xFA\x96\x7B\r\n"s);
-
-    deleteTempCopies(first.copies);
-    deleteTempCopies(second.copies);
-    EXPECT_EQ(readFile(file + "_UTF-8"), "mine");
-    EXPECT_EQ(readFile(file + "_UTF-8_1"), "mine too");
-    EXPECT_FALSE(test::fileExists(file + "_UTF-8_2"));
-    EXPECT_FALSE(test::fileExists(file + "_UTF-8_3"));
-}
-
-// Runs fn as a user who cannot write into a read-only directory: as root,
-// in a child that drops to "nobody"; otherwise directly.
-template <typename Fn> bool runUnprivileged(Fn fn)
-{
-    if (::geteuid() != 0)
-        return fn();
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-            ::_exit(3);
-        ::_exit(fn() ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 3)
-        throw std::runtime_error("cannot drop privileges");
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-TEST_F(CharsetReaderTest, ReadOnlyDirectoryPutsTheCopyInAPrivateDirectory)
-{
-    const std::string ro = path("ro"), tmp = path("tmp"), file = ro + "/a.txt";
-    writeFile(file, "日本\n");
-    std::filesystem::create_directories(tmp);
-    ::chmod(dir().c_str(), 0755);
-    ::chmod(tmp.c_str(), 0777);
-    ::chmod(file.c_str(), 0644);
-    ::chmod(ro.c_str(), 0555);
-    ::setenv("TMPDIR", tmp.c_str(), 1);
-    // The child reports through a file in the writable temporary directory.
-    const std::string report = tmp + "/report";
-    bool ok = false;
-    try {
-        ok = runUnprivileged([&] {
-            Read r = read(file, kAuto);
-            std::string text = (r.result.ok ? "ok\n" : "failed " + r.result.error + "\n") + r.path;
-            for (const std::string &c : r.copies)
-                text += "\n" + c;
-            writeFile(report, text);
-            return r.result.ok;
-        });
-    } catch (const std::exception &) {
+    const std::string ro = path("ro");
+    const std::string longName(250, 'n');
+    const struct
+    {
+        const char *name;
+        std::string file;
+    } cases[] = {
+        {"a file at the copy's name", path("a.txt")},
+        {"a read-only directory", ro + "/a.txt"},
+        {"a name of 250 bytes", path(longName)},
+    };
+    writeFile(path("a.txt_UTF-8"), "mine");
+    std::filesystem::create_directories(ro);
+    for (const auto &c : cases) {
+        writeFile(c.file, "日本\n");
+        ::chmod(c.file.c_str(), 0600);
+        ::chmod(ro.c_str(), 0555);
+        Read r = read(c.file, kAuto);
         ::chmod(ro.c_str(), 0755);
-        GTEST_SKIP() << "cannot run as another user";
+        ASSERT_TRUE(r.result.ok) << c.name << ": " << r.result.error;
+        EXPECT_EQ(r.path, c.file + "_UTF-8") << c.name;
+        EXPECT_EQ(r.text, "\x93\xFA\x96\x7B\r\n"s) << c.name;
     }
-    ::unsetenv("TMPDIR");
-    ::chmod(ro.c_str(), 0755);
-    std::string text = readFile(report);
-    ASSERT_TRUE(ok) << text;
-    std::vector<std::string> lines;
-    std::stringstream in(text);
-    for (std::string l; std::getline(in, l);)
-        lines.push_back(l);
-    ASSERT_EQ(lines.size(), 4u) << text;
-    const std::string copy = lines[1], privateDir = lines[3];
-    EXPECT_EQ(lines[2], copy);
-    EXPECT_EQ(privateDir.rfind(tmp + "/dorvan-", 0), 0u) << privateDir;
-    EXPECT_EQ(copy, privateDir + "/a.txt_UTF-8");
-    EXPECT_EQ(readFile(copy), "\x93\xFA\x96\x7B\r\n"s);
-    EXPECT_FALSE(test::fileExists(file + "_UTF-8"));
+    EXPECT_EQ(readFile(path("a.txt_UTF-8")), "mine");
+}
 
-    std::vector<std::string> copies = {copy, privateDir};
-    deleteTempCopies(copies);
-    EXPECT_FALSE(test::fileExists(privateDir));
+// A converted line that decodes to a CR or an LF splits there, as the
+// lines of a copy read back would: UTF-7 "+AA0-" is CR, "+AAo-" is LF.
+TEST_F(CharsetReaderTest, LineEndsInsideAConvertedLineSplitIt)
+{
+    const struct
+    {
+        const char *name;
+        std::string bytes;
+        std::string lines;
+    } cases[] = {
+        {"lf inside", "a+AAo-b\nc\n", "a\r\nb\r\nc\r\n"},
+        {"cr lf inside", "a+AA0ACg-b\n", "a\r\nb\r\n"},
+        {"cr at the end", "a+AA0-\nb", "a\r\n\r\nb\r\n"},
+        {"lone cr", "+AA0-", "\r\n\r\n"},
+    };
+    for (const auto &c : cases) {
+        const std::string file = path("s.txt");
+        writeFile(file, c.bytes);
+        Read r = read(file, "UTF-7");
+        ASSERT_TRUE(r.result.ok) << c.name << ": " << r.result.error;
+        EXPECT_EQ(r.text, c.lines) << c.name;
+    }
 }
 
 } // namespace

@@ -1,7 +1,7 @@
-// The converted copy is written while the input is read in blocks. These
-// tests hold it to what the whole file in memory gives: the same lines at
-// every block size (line ends, characters and UTF-16 units split across
-// blocks, lines longer than a block), and the same copy byte for byte.
+// A converted input is converted while it is read in blocks. These tests
+// hold it to what the whole file in memory gives: the same lines at every
+// block size (line ends, characters and UTF-16 units split across blocks,
+// lines longer than a block), and the same Shift_JIS text byte for byte.
 
 #include "charset/BlockLineSplitter.h"
 #include "charset/CharsetReader.h"
@@ -114,14 +114,38 @@ TEST_F(StreamingCopyTest, BufferStaysOneBlockUnlessALineIsLonger)
     EXPECT_EQ(blockLines(path("short"), LineSplit::Bytes, 64, &buffer).size(), 5000u);
     EXPECT_EQ(buffer, 64u);
 
-    // A line longer than the block is held whole, and only it grows the buffer.
+    // A line longer than the block is held whole, and only it grows the
+    // buffer, by blocks: never to twice the line.
     const std::string longLine(1000, 'y');
     test::writeFile(path("long"), "a\n" + longLine + "\r\nb");
     std::vector<Line> lines = blockLines(path("long"), LineSplit::Bytes, 64, &buffer);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[1].bytes, longLine);
     EXPECT_EQ(lines[2].bytes, "b");
-    EXPECT_EQ(buffer, 1024u);
+    EXPECT_GE(buffer, 1002u);
+    EXPECT_LE(buffer, 1002u + 2 * 64);
+}
+
+TEST_F(StreamingCopyTest, BufferShrinksBackAfterALongLine)
+{
+    const std::string longLine(1000, 'y');
+    test::writeFile(path("long"), longLine + "\nnext\r\nlast");
+    int fd = ::open(path("long").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    BlockLineSplitter s(LineSplit::Bytes, 64);
+    s.start(fd);
+    std::string_view line;
+    ASSERT_TRUE(s.next(line));
+    EXPECT_EQ(line, longLine);
+    EXPECT_GT(s.bufferSize(), 1000u);
+    s.shrink();
+    EXPECT_EQ(s.bufferSize(), 64u);
+    std::vector<std::string> rest;
+    while (s.next(line))
+        rest.emplace_back(line);
+    EXPECT_EQ(rest, (std::vector<std::string>{"next", "last"}));
+    EXPECT_EQ(s.lineBegin(), 1007u);
+    ::close(fd);
 }
 
 // UTF-8 pieces of text: every kind of character the codes hold (and some
@@ -244,20 +268,22 @@ TEST_F(StreamingCopyTest, CopyIsTheWholeFileCopyInEveryCodeAndBlockSize)
             for (size_t block : kBlockSizes) {
                 test::FakeServices services;
                 std::string copyPath = input;
-                std::vector<std::string> copies;
-                ReadResult r = ReadInCharset(copyPath, options, services, copies, block);
+                ConvertedInput converted;
+                ReadResult r = ReadInCharset(copyPath, options, services, converted, block);
                 const std::string where = std::string(code.charsetCode) + " in " + code.target +
                                           ", round " + std::to_string(round) + ", block " +
                                           std::to_string(block);
                 ASSERT_TRUE(r.ok) << where << ": " << r.error;
-                if (copies.empty()) {
-                    // Judged Shift_JIS: no copy, as the whole-file path decides too.
+                if (!converted.active()) {
+                    // Judged Shift_JIS: no conversion, as the whole-file path decides too.
                     EXPECT_EQ(copyPath, input) << where;
                     EXPECT_EQ(JudgeCode(bytes), kCodeSJIS) << where;
                     continue;
                 }
-                EXPECT_EQ(test::readFile(copyPath), expected) << where;
-                deleteTempCopies(copies);
+                std::string text;
+                for (std::string_view line; converted.next(line);)
+                    text += std::string(line) + "\r\n";
+                EXPECT_EQ(text, expected) << where;
             }
         }
     }
