@@ -3,14 +3,14 @@
 #include "settings/SettingsStore.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QEvent>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QTimer>
 #include <QTranslator>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +30,47 @@ bool haveDisplay()
     };
     return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
+
+constexpr std::chrono::milliseconds kStartupScreenTime{1500};
+
+// Keeps the start-up screen up for its time, or until the user first
+// presses a key or a mouse button anywhere in the program; then closes it
+// and marks the start-up complete. The input itself is never swallowed.
+class StartupScreen : public QObject
+{
+public:
+    StartupScreen(QWidget *screen, DorvanF0 *window, std::chrono::milliseconds time)
+        : QObject(window), m_screen(screen), m_window(window)
+    {
+        qApp->installEventFilter(this);
+        QTimer::singleShot(time, this, [this] { finish(); });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::KeyPress)
+            QTimer::singleShot(0, this, [this] { finish(); });
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void finish()
+    {
+        if (m_done)
+            return;
+        m_done = true;
+        qApp->removeEventFilter(this);
+        m_window->setStartupComplete(true);
+        if (m_screen)
+            m_screen->close();
+    }
+
+    QPointer<QWidget> m_screen;
+    DorvanF0 *m_window;
+    bool m_done = false;
+};
 
 } // namespace
 
@@ -64,8 +105,10 @@ int runMainWindow(int argc, char **argv, const WindowStart &start)
 
 std::unique_ptr<DorvanF0> startMainWindow(const WindowStart &start)
 {
-    // The start-up screen stays for 1.5 s (measured on a monotonic clock)
-    // while the main window loads hidden, unless VerDisp switches it off.
+    // With VerDisp off the start-up screen shows at once, the main window is
+    // built and shown under it, and the screen stays on top for 1.5 s
+    // (measured on a monotonic clock) or until the first click or key,
+    // which dismisses it and goes on to the window as it was meant to.
     const bool skipSplash =
         settings::leadingNumber(settings::ReadSetting("Settings", "VerDisp", "0")) != 0;
     if (skipSplash) {
@@ -75,20 +118,14 @@ std::unique_ptr<DorvanF0> startMainWindow(const WindowStart &start)
     }
     auto *splash = new DorvanFv(true);
     splash->setAttribute(Qt::WA_DeleteOnClose);
+    splash->setWindowFlag(Qt::WindowStaysOnTopHint);
     splash->show();
-    QElapsedTimer shown;
-    shown.start();
     QApplication::processEvents();
     auto window = std::make_unique<DorvanF0>(start);
     window->setStartupComplete(false);
-    const qint64 left = std::max<qint64>(0, 1500 - shown.elapsed());
-    DorvanF0 *w = window.get();
-    QTimer::singleShot(std::chrono::milliseconds(left), w, [splash, w] {
-        // The window first: closing the last visible window would end the program.
-        w->setStartupComplete(true);
-        w->show();
-        splash->close();
-    });
+    window->show();
+    splash->raise();
+    new StartupScreen(splash, window.get(), kStartupScreenTime);
     return window;
 }
 

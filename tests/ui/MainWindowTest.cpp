@@ -7,6 +7,7 @@
 #include "ui/MainWindowMessages.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -190,31 +191,60 @@ private Q_SLOTS:
         }
     }
 
+    static QWidget *startUpScreen()
+    {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->objectName() == QStringLiteral("DorvanFv") && top->isVisible())
+                return top;
+        return nullptr;
+    }
+
+    // The start-up screen stands for 1.5 s in front of a window that is
+    // already up; with VerDisp set there is none.
     void startUpScreenShowsForOneAndAHalfSecondsUnlessVerDisp()
     {
         QElapsedTimer clock;
         clock.start();
         auto w = ui::startMainWindow({spath("o"), spath("n"), false, false});
-        auto splash = [] {
-            for (QWidget *top : QApplication::topLevelWidgets())
-                if (top->objectName() == QStringLiteral("DorvanFv") && top->isVisible())
-                    return top;
-            return static_cast<QWidget *>(nullptr);
-        };
-        QVERIFY(splash());
-        QVERIFY(!w->isVisible());
+        QVERIFY(startUpScreen());
+        QVERIFY(w->isVisible());
         QVERIFY(!w->startupFlags().StartupComplete);
-        QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!startUpScreen(), 5000);
         QVERIFY(clock.elapsed() >= 1500);
         QVERIFY(w->startupFlags().StartupComplete);
-        QTRY_VERIFY(!splash());
+        QVERIFY(w->isVisible());
         w.reset();
 
         settings::WriteSetting("Settings", "VerDisp", 1);
         w = ui::startMainWindow({spath("o"), spath("n"), false, true});
         QVERIFY(w->isVisible());
-        QVERIFY(!splash());
+        QVERIFY(!startUpScreen());
         QVERIFY(w->startupFlags().DebugLog);
+    }
+
+    // A click on the window while the start-up screen shows goes through to
+    // its control and dismisses the screen; so does a key.
+    void inputDuringTheStartUpScreenGoesThroughAndDismissesIt()
+    {
+        auto w = ui::startMainWindow({spath("o"), spath("n"), false, false});
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(startUpScreen());
+        auto *box = w->findChild<QCheckBox *>(QStringLiteral("OptSbnList"));
+        QVERIFY(box);
+        const bool before = box->isChecked();
+        QTest::mouseClick(box, Qt::LeftButton);
+        QCOMPARE(box->isChecked(), !before);
+        QCoreApplication::processEvents(); // one turn of the loop: no waiting for its time
+        QVERIFY(!startUpScreen());
+        QVERIFY(w->startupFlags().StartupComplete);
+        w.reset();
+
+        w = ui::startMainWindow({spath("o"), spath("n"), false, false});
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(startUpScreen());
+        QTest::keyClick(w.get(), Qt::Key_Shift);
+        QCoreApplication::processEvents();
+        QVERIFY(!startUpScreen());
     }
 
     void aTextCompareFromTheWindowWritesWhatTheCommandLineWrites()
