@@ -198,6 +198,12 @@ TEST_F(DataSafetyTest, ConvertedComparesCreateNoFileBesideTheInputs)
     writeFile(path(longName), "日本語\r\nlong\r\n");
     for (const char *f : {"in/old/a.txt", "in/new/a.txt", "in/old/e.txt", "in/new/e.txt"})
         ::chmod(path(f).c_str(), 0600);
+    // Each pair is one size: written within one clock tick it would have one
+    // time too and be skipped as unchanged, comparing nothing.
+    for (const char *f : {"in/old/a.txt", "in/old/e.txt", longName.c_str()})
+        test::setMtime(path(f), 1700000000);
+    for (const char *f : {"in/new/a.txt", "in/new/e.txt"})
+        test::setMtime(path(f), 1700000100);
     std::filesystem::create_directories(path("out"));
     const std::string autoCode = "CharsetCode=FULLAUTO(遅め)";
     const struct
