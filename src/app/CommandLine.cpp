@@ -2,6 +2,8 @@
 
 #include "BatchCompare.h"
 #include "Commands.h"
+#include "charset/CharsetReader.h"
+#include "charset/LineConverter.h"
 #include "core/StopSignal.h"
 #include "core/Text.h"
 #include "settings/IniFile.h"
@@ -73,8 +75,10 @@ constexpr const char *kHelp =
     "is judged; a UTF-8, EUC-JP, ISO-2022-JP or UTF-16 text is converted to\n"
     "Shift_JIS for the compare and a Shift_JIS text is read as it is.\n"
     "--set CharsetCode= (標準) reads every input unchanged as Shift_JIS;\n"
-    "--set CharsetCode=NAME converts from NAME. A stored CharsetCode, an empty\n"
-    "one included, is used as stored.\n";
+    "--set CharsetCode=NAME converts from NAME; a name iconv cannot convert\n"
+    "from is refused (exit 2). A stored CharsetCode, an empty one included, is\n"
+    "used as stored; a stored name iconv does not know reads as the default,\n"
+    "with a warning.\n";
 
 struct Mode
 {
@@ -129,6 +133,13 @@ std::string takeSettings(std::vector<std::string> &tokens, settings::CompareOpti
     }
     tokens = std::move(rest);
     return {};
+}
+
+std::string unknownCharsetCode(const std::string &code)
+{
+    return "CharsetCode=" + code +
+           " names no character code: it takes 標準 (empty), FULLAUTO(遅め) or a name iconv "
+           "converts from";
 }
 
 bool takeFlag(std::vector<std::string> &tokens, const char *flag, bool ignoreCase)
@@ -187,11 +198,21 @@ int runCommandLine(int argc, char **argv, WindowRunner runWindow)
     for (const std::string &note : settings::LoadOptions(ctx.options))
         std::fprintf(stderr, "dorvan: warning: %s: %s\n", settings::settingsFilePath().c_str(),
                      note.c_str());
+    if (!charset::CharsetCodeKnown(ctx.options.CharsetCode)) {
+        // A stored code that nothing converts from would fail every compare.
+        std::fprintf(stderr, "dorvan: warning: %s: %s; the default %s is used\n",
+                     settings::settingsFilePath().c_str(),
+                     unknownCharsetCode(ctx.options.CharsetCode).c_str(),
+                     std::string(charset::kFullAuto).c_str());
+        ctx.options.CharsetCode = charset::kFullAuto;
+    }
     if (int status = takePatternSwitch(tokens, ctx); status >= 0)
         return status;
     std::string problem = takeSettings(tokens, ctx.options);
     if (problem.empty())
         problem = settings::crossFieldProblem(ctx.options);
+    if (problem.empty() && !charset::CharsetCodeKnown(ctx.options.CharsetCode))
+        problem = unknownCharsetCode(ctx.options.CharsetCode);
     if (!problem.empty())
         return usageError(problem);
     ctx.exitStatus = takeFlag(tokens, "--exit-status", false);

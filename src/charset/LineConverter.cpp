@@ -1,4 +1,5 @@
 #include "LineConverter.h"
+#include "CharsetReader.h"
 
 #include "Cp932.h"
 #include "JudgeCode.h"
@@ -378,6 +379,11 @@ bool CharsetAvailable(std::string_view charset)
 {
     LineConverter converter;
     return converter.open(charset);
+}
+
+bool CharsetCodeKnown(std::string_view code)
+{
+    return code.empty() || code == kFullAuto || CharsetAvailable(code);
 }
 
 } // namespace dorvan::charset

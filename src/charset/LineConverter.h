@@ -107,6 +107,10 @@ std::string_view charsetNameForCode(std::string_view code);
 // True when the converter accepts the name as a charset.
 bool CharsetAvailable(std::string_view charset);
 
+// True for a value CharsetCode can take: empty (標準, no conversion),
+// "FULLAUTO(遅め)", or a charset the converter accepts.
+bool CharsetCodeKnown(std::string_view code);
+
 // The iconv name for a charset name ("Shift_JIS" -> "CP932", "UNICODE" ->
 // "UTF-16LE", "_autodetect" -> the judged code's, "UTF-16" by its mark).
 std::string iconvSourceName(std::string_view charset, std::string_view fileStart,

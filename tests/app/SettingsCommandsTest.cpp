@@ -73,6 +73,39 @@ TEST_F(SettingsCommandsTest, SetOutsideTheRangeIsAUsageErrorNamingTheRange)
     }
 }
 
+TEST_F(SettingsCommandsTest, CharsetCodeNothingConvertsFromIsRefused)
+{
+    pair();
+    struct Case
+    {
+        const char *code;
+        int status;
+    } cases[] = {{"FOO", 2},        {"UTF-99", 2},  {"", 0},          {"FULLAUTO(遅め)", 0},
+                 {"EUC-JP", 0},     {"UNICODE", 0}, {"Shift_JIS", 0}, {"_autodetect", 0},
+                 {"ISO-2022-JP", 0}};
+    for (const Case &c : cases) {
+        std::filesystem::remove(path("old_txt_COMP.TXT"));
+        test::RunResult r = run({"--set", std::string("CharsetCode=") + c.code, "--old", "old.txt",
+                                 "--new", "new.txt", "--exit-status"});
+        EXPECT_EQ(r.status, c.status == 2 ? 2 : 1) << c.code << ": " << r.err;
+        EXPECT_EQ(fileExists(path("old_txt_COMP.TXT")), c.status == 0) << c.code;
+        if (c.status == 2) {
+            EXPECT_NE(r.err.find(std::string("CharsetCode=") + c.code + " names no character code"),
+                      std::string::npos)
+                << r.err;
+        }
+    }
+    // Stored, it reads as the default with a warning, and the compare runs.
+    writeFile(conf(), "[Option]\nCharsetCode=FOO\n");
+    test::RunResult r = run({"--old", "old.txt", "--new", "new.txt", "--exit-status"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("warning: " + conf() + ": CharsetCode=FOO names no character code"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("the default FULLAUTO(遅め) is used"), std::string::npos) << r.err;
+    EXPECT_EQ(run({"--options"}).status, 0);
+}
+
 TEST_F(SettingsCommandsTest, StoredWidthOutsideTheRangeComparesAtTheDefaultWithOneWarning)
 {
     pair();
