@@ -84,8 +84,9 @@ void appendBatchLog(const std::string &label, const std::string &path)
     log.close();
 }
 
-// Checks both inputs and creates the (empty) result file. Every check runs;
-// the result file is never created when it is one of the inputs.
+// Checks both inputs and that the result file can be created. Every check
+// runs; nothing is written to the result file, which is never created when
+// it is one of the inputs.
 static bool CheckBatchInputs(const core::CompareJob &job, core::RunServices &services)
 {
     bool skip = false;
@@ -111,8 +112,10 @@ static bool CheckBatchInputs(const core::CompareJob &job, core::RunServices &ser
     struct stat st;
     if (!skip && ::stat(job.OutputPath.c_str(), &st) == 0 && S_ISFIFO(st.st_mode))
         return false;
-    // A pair that will be compared keeps its previous report until the new
-    // one is complete; one that is skipped leaves an empty result file.
+    // The result file is only tried here: a pair that will be compared
+    // keeps its previous report until the new one is complete, and one that
+    // fails its input checks leaves the previous report (or no file) as it
+    // was, as every failed job leaves its output.
     charset::OutFile out;
     if (!out.create(job.OutputPath)) {
         appendBatchLog(kOutCannotCreate, job.OutputPath);
@@ -120,10 +123,7 @@ static bool CheckBatchInputs(const core::CompareJob &job, core::RunServices &ser
         services.messageBox("List Open Error", "OUTPUT:" + out.error() + "\r\n" + job.OutputPath);
         return true;
     }
-    if (skip)
-        out.commit();
-    else
-        out.discard();
+    out.discard();
     return skip;
 }
 

@@ -48,6 +48,8 @@ constexpr const char *kHelp =
     "by the option ComboLstLst (default *_COMP.TXT), or to RESULT. Inputs that\n"
     "cannot be opened are logged to dorvanc.log in the program directory\n"
     "($DORVAN_HOME, else $XDG_DATA_HOME/Dorvan, else ~/.local/share/Dorvan).\n"
+    "A job that fails or is stopped leaves its previous outputs as they were:\n"
+    "a pair with an input missing writes no report, keeping an earlier one.\n"
     "\n"
     "Options for every mode:\n"
     "  --set NAME=VALUE  override one option for this run only (repeatable),\n"

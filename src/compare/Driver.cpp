@@ -203,13 +203,17 @@ bool PairRun::outputsShareAFile()
 // Same size and same modification time: nothing can have changed, the
 // pair is skipped and an older report removed. The times are compared at
 // the file system's full resolution: two files written within one second
-// are told apart by their nanoseconds.
+// are told apart by their nanoseconds. One file given as both Old and New
+// is compared all the same, so that the result entry names a report that
+// is there (saying that nothing changed).
 bool PairRun::skipUnchanged()
 {
     if (m_options.OptNoCngNoOut != 1)
         return false;
     struct stat so, sn;
     if (!statPath(oldPath, so) || !statPath(newPath, sn))
+        return false;
+    if (so.st_dev == sn.st_dev && so.st_ino == sn.st_ino)
         return false;
     if (so.st_size != sn.st_size || so.st_mtim.tv_sec != sn.st_mtim.tv_sec ||
         so.st_mtim.tv_nsec != sn.st_mtim.tv_nsec)

@@ -56,7 +56,7 @@ protected:
     }
 };
 
-TEST_F(BatchRunTest, MissingInputsAreLoggedOldFirstAndLeaveAnEmptyResult)
+TEST_F(BatchRunTest, MissingInputsAreLoggedOldFirstAndLeaveNoResult)
 {
     auto r = run({"/old", path("gone_old.txt"), "/new", path("gone_new.txt")});
     EXPECT_EQ(r.status, 0);
@@ -70,8 +70,33 @@ TEST_F(BatchRunTest, MissingInputsAreLoggedOldFirstAndLeaveAnEmptyResult)
                          ": No such file or directory\n"
                          "dorvan: NEW NOTHING(削除扱): " +
                          path("gone_new.txt") + ": No such file or directory\n");
-    ASSERT_TRUE(fileExists(path("gone_old_txt_COMP.TXT")));
-    EXPECT_EQ(readFile(path("gone_old_txt_COMP.TXT")), "");
+    EXPECT_FALSE(fileExists(path("gone_old_txt_COMP.TXT")));
+}
+
+TEST_F(BatchRunTest, OneFileAsOldAndNewWritesTheReportItNames)
+{
+    writeFile(path("x.c"), "int x;\r\nint y;\r\n");
+    writeFile(path("r.txt"), "an older report\r\n");
+    auto r = run({"--old", "x.c", "--new", "./x.c", "--out", "r.txt"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "r.txt\t変更なし   Old(New)=    2\n");
+    const std::string report = readFile(path("r.txt"));
+    EXPECT_NE(report.find("\r\n"), std::string::npos);
+    EXPECT_EQ(report.find("an older report"), std::string::npos);
+}
+
+TEST_F(BatchRunTest, FailedInputChecksKeepThePreviousReport)
+{
+    writeFile(path("a.txt"), "one\r\n");
+    writeFile(path("r.txt"), "the previous report\r\n");
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{"--old", "a.txt", "--new", "missing.c", "--out", "r.txt"},
+          std::vector<std::string>{"--old", "missing.c", "--new", "a.txt", "--out", "r.txt"}}) {
+        auto r = run(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find("NOTHING"), std::string::npos) << r.err;
+        EXPECT_EQ(readFile(path("r.txt")), "the previous report\r\n") << args[1];
+    }
 }
 
 TEST_F(BatchRunTest, BareNamesWriteBesideThemInTheCurrentDirectory)
