@@ -117,6 +117,23 @@ bool filterPasses(const std::string &filter, const std::string &name)
 
 bool paneNameBefore(const std::string &a, const std::string &b)
 {
+    // Most names are ASCII: while both are, their folded forms are their
+    // bytes with A-Z lowered, compared here without building them (a sort of
+    // a 100,000-file directory makes 1.7 million of these comparisons).
+    const size_t common = std::min(a.size(), b.size());
+    size_t i = 0;
+    for (; i < common; ++i) {
+        const auto ca = static_cast<unsigned char>(a[i]);
+        const auto cb = static_cast<unsigned char>(b[i]);
+        if ((ca | cb) & 0x80)
+            break;
+        const unsigned char la = ca >= 'A' && ca <= 'Z' ? ca + ('a' - 'A') : ca;
+        const unsigned char lb = cb >= 'A' && cb <= 'Z' ? cb + ('a' - 'A') : cb;
+        if (la != lb)
+            return la < lb;
+    }
+    if (i == common) // one folds to a prefix of the other, or both fold alike
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
     const std::string fa = foldedName(a), fb = foldedName(b);
     if (fa != fb)
         return fa < fb;

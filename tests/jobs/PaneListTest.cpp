@@ -1,8 +1,12 @@
 #include "jobs/PaneList.h"
 
 #include "TestEnv.h"
+#include "charset/Utf8.h"
+
+#include <unicode/uchar.h>
 
 #include <algorithm>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +27,48 @@ TEST(PaneList, OneOrderOfNames)
             << ordered[i] << " " << ordered[i + 1];
     }
     EXPECT_FALSE(paneNameBefore("a", "a"));
+}
+
+// The order without regard to case, held against a plain fold of each whole
+// name, on names where folding and byte order disagree: "_" between the
+// cases, a folded prefix, accents, the Kelvin sign that folds to "k",
+// half-width katakana and a stray byte.
+TEST(PaneList, TheOrderIsTheFoldedOrderThenTheBytes)
+{
+    const auto folded = [](const std::string &name) {
+        std::string out;
+        for (size_t i = 0; i < name.size();) {
+            const size_t start = i;
+            const char32_t c = charset::decodeUtf8(name, i, 0x110000);
+            if (charset::isInvalidByte(c, 0x110000))
+                out.append(name, start, i - start);
+            else
+                charset::appendUtf8(out, static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))));
+        }
+        return out;
+    };
+    const auto reference = [&](const std::string &a, const std::string &b) {
+        const std::string fa = folded(a), fb = folded(b);
+        return fa != fb ? fa < fb : a < b;
+    };
+    const char *pieces[] = {"A", "a", "B",      "b", "_",    "é", "É",
+                            "K", "k", "\u212A", "ｱ", "\xff", "."};
+    std::vector<std::string> names;
+    unsigned seed = 7;
+    for (int n = 0; n < 400; ++n) {
+        std::string name;
+        const int length = 1 + static_cast<int>(seed % 4);
+        for (int k = 0; k < length; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            name += pieces[(seed >> 16) % std::size(pieces)];
+        }
+        names.push_back(name);
+    }
+    for (const std::string &a : names)
+        for (const std::string &b : names)
+            ASSERT_EQ(paneNameBefore(a, b), reference(a, b)) << a << " " << b;
+    EXPECT_TRUE(paneNameBefore("abc", "ABCD"));
+    EXPECT_TRUE(paneNameBefore("a_b", "aB"));
 }
 
 TEST(PaneList, FileTypeEntriesAndTheirFilters)
