@@ -153,7 +153,7 @@ TEST_F(PaneFilesTest, FirstStartListsEveryFileAndAStoredChoiceIsHonoured)
     };
     settings::CompareOptions o;
     o.FPatternTtl = {};
-    o.FPattern = {}; // the rows: three of the design's and "全て (*.*)"
+    o.FPattern = {}; // the rows: the three fixed ones and "全て (*.*)"
     for (const Case &c : cases) {
         test::writeFile(dir() + "/config/Tenmarsh/Dorvan.conf", c.conf);
         EXPECT_EQ(storedFileTypeIndex(o, 0), c.index0) << c.conf;
