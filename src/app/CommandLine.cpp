@@ -28,6 +28,8 @@ using core::equalsIgnoreAsciiCase;
 
 constexpr const char *kHelp =
     "Usage: dorvan [OLDDIR NEWDIR] [/Dm] [/Dg]   (the window)\n"
+    "       dorvan --window [OLD NEW]   (the window on two directories, or on the\n"
+    "                                   directories of two files, those selected)\n"
     "       dorvan /old OLDFILE /new NEWFILE [/out RESULT] [/Dm] [/Dg]\n"
     "       dorvan --old OLDFILE --new NEWFILE [--out RESULT]\n"
     "       dorvan --comp OLDDIR NEWDIR [NAME...] [--sbn] [--mrg] [--csv] [--outdir DIR]\n"
@@ -158,6 +160,62 @@ bool takeFlag(std::vector<std::string> &tokens, const char *flag, bool ignoreCas
     return found;
 }
 
+bool isDirectory(const std::string &path)
+{
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
+}
+
+bool isRegularFile(const std::string &path)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+std::string absolutePath(const std::string &path)
+{
+    std::error_code ec;
+    return std::filesystem::absolute(path, ec).lexically_normal().string();
+}
+
+// Why a run without a job cannot open the window on paths, or an empty
+// text. Two directories open the panes on them; with --window (the desktop
+// entry's form) two files also do, each pane on the directory of its file
+// with the file selected.
+std::string windowStart(const std::vector<std::string> &paths, bool window, WindowArgs &start)
+{
+    if (paths.empty())
+        return {};
+    for (const std::string &p : paths) {
+        if (p.size() > 1 && p[0] == '-' && !equalsIgnoreAsciiCase(p, "--old") &&
+            !equalsIgnoreAsciiCase(p, "--new") && !equalsIgnoreAsciiCase(p, "--out"))
+            return "unknown option: " + p;
+    }
+    for (const std::string &p : paths) {
+        for (const char *sw : {"/old", "/new", "--old", "--new"})
+            if (equalsIgnoreAsciiCase(p, sw))
+                return "a batch compare needs both /old and /new";
+    }
+    const bool twoFiles = paths.size() == 2 && isRegularFile(paths[0]) && isRegularFile(paths[1]);
+    if (twoFiles && !window)
+        return "two files are compared with --old FILE1 --new FILE2 (or --difftool FILE1 FILE2)";
+    if (twoFiles) {
+        start.OldFile = absolutePath(paths[0]);
+        start.NewFile = absolutePath(paths[1]);
+        start.OldDir = start.OldFile.substr(0, start.OldFile.rfind('/') + 1);
+        start.NewDir = start.NewFile.substr(0, start.NewFile.rfind('/') + 1);
+        return {};
+    }
+    for (const std::string &p : paths)
+        if (!isDirectory(p))
+            return "the window needs two directories (dorvan OLDDIR NEWDIR); not a directory: " + p;
+    if (paths.size() != 2)
+        return "the window needs two directories (dorvan OLDDIR NEWDIR)";
+    start.OldDir = absolutePath(paths[0]);
+    start.NewDir = absolutePath(paths[1]);
+    return {};
+}
+
 } // namespace
 
 int usageError(const std::string &message)
@@ -218,6 +276,7 @@ int runCommandLine(int argc, char **argv, WindowRunner runWindow)
     if (!problem.empty())
         return usageError(problem);
     ctx.exitStatus = takeFlag(tokens, "--exit-status", false);
+    const bool window = takeFlag(tokens, "--window", false);
 
     if (!tokens.empty()) {
         for (const Mode &mode : kModes) {
@@ -236,21 +295,15 @@ int runCommandLine(int argc, char **argv, WindowRunner runWindow)
 
     BatchSwitches sw = ParseCommandLine(tokens);
     if (sw.OldPath.empty() || sw.NewPath.empty()) {
-        // No job: the window, on the last paths or on two named directories.
-        std::vector<std::string> dirs;
+        // No job: the window, on the last paths or on two named paths.
+        std::vector<std::string> paths;
         for (const std::string &t : tokens)
             if (!equalsIgnoreAsciiCase(t, "/Dm") && !equalsIgnoreAsciiCase(t, "/Dg"))
-                dirs.push_back(t);
-        std::error_code ec;
-        bool twoDirs = dirs.size() == 2 && std::filesystem::is_directory(dirs[0], ec) &&
-                       std::filesystem::is_directory(dirs[1], ec);
-        if (!dirs.empty() && !twoDirs)
-            return usageError("a batch compare needs both /old and /new");
+                paths.push_back(t);
         WindowArgs start;
-        if (twoDirs) {
-            start.OldDir = std::filesystem::absolute(dirs[0], ec).lexically_normal().string();
-            start.NewDir = std::filesystem::absolute(dirs[1], ec).lexically_normal().string();
-        }
+        problem = windowStart(paths, window, start);
+        if (!problem.empty())
+            return usageError(problem);
         start.MergeOriginPrefixes = sw.MergeOriginPrefixes;
         start.DebugLog = sw.DebugLog;
         return runWindow(argc, argv, start);

@@ -19,6 +19,8 @@ struct WindowArgs
     std::string NewDir;
     bool MergeOriginPrefixes = false; // "/Dm"
     bool DebugLog = false;            // "/Dg"
+    std::string OldFile;              // with --window and two files: the file to select
+    std::string NewFile;              // in each pane, else empty
 };
 
 // Runs the window for argv; returns the exit status.
@@ -30,5 +32,9 @@ int runCommandLine(int argc, char **argv, WindowRunner runWindow);
 // program beside this one) with the same arguments. Returns only when that
 // fails, with the message on standard error and exit status 2.
 int execWindowProgram(int argc, char **argv, const WindowArgs &args);
+
+// The directory of the running program, with a final "/", from the kernel's
+// link to it (never from the environment or argv[0]); empty when unknown.
+std::string runningProgramDirectory();
 
 } // namespace dorvan::app

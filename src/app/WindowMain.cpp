@@ -12,6 +12,8 @@ int showWindow(int argc, char **argv, const dorvan::app::WindowArgs &args)
     dorvan::ui::WindowStart start;
     start.OldDir = args.OldDir;
     start.NewDir = args.NewDir;
+    start.OldFile = args.OldFile;
+    start.NewFile = args.NewFile;
     start.MergeOriginPrefixes = args.MergeOriginPrefixes;
     start.DebugLog = args.DebugLog;
     return dorvan::ui::runMainWindow(argc, argv, start);

@@ -11,11 +11,7 @@
 
 namespace dorvan::app {
 
-namespace {
-
-// The directory of the running program, from the kernel's link to it (never
-// from the environment or argv[0]), with a final "/".
-std::string programDirectory()
+std::string runningProgramDirectory()
 {
     char buffer[PATH_MAX];
     const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
@@ -25,11 +21,9 @@ std::string programDirectory()
     return path.substr(0, path.rfind('/') + 1);
 }
 
-} // namespace
-
 int execWindowProgram(int argc, char **argv, const WindowArgs &)
 {
-    const std::string dir = programDirectory();
+    const std::string dir = runningProgramDirectory();
     const std::string program = dir + "dorvan-window";
     std::vector<char *> args;
     args.push_back(const_cast<char *>(program.c_str()));

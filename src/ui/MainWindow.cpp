@@ -592,9 +592,12 @@ void DorvanF0::startPanes()
             dirs[0] = dirs[1] = m_programDir;
         }
     }
+    const std::string files[2] = {m_start.OldFile, m_start.NewFile};
     for (int i = 0; i < 2; ++i) {
         pane(i)->moveTo(dirs[i].empty() ? m_programDir : dirs[i]);
         m_previous[static_cast<size_t>(i)] = pane(i)->directory();
+        if (!files[i].empty())
+            pane(i)->selectFile(core::FileNamePart(files[i]));
     }
 }
 

@@ -42,6 +42,8 @@ struct WindowStart
     std::string NewDir;
     bool MergeOriginPrefixes = false;
     bool DebugLog = false;
+    std::string OldFile = {}; // a file of OldDir to select, or empty
+    std::string NewFile = {}; // a file of NewDir to select, or empty
 };
 
 // The commands that start a job from the window.

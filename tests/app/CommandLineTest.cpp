@@ -197,6 +197,46 @@ TEST_F(BatchRunTest, UsageErrorsExitTwoAndCompareNothing)
     EXPECT_EQ(version.out.rfind("dorvan ", 0), 0u);
 }
 
+// Regression: an unknown option, two files and a lone directory all got
+// "a batch compare needs both /old and /new".
+TEST_F(BatchRunTest, UsageMessagesSayWhatTheArgumentsNeed)
+{
+    writeFile(path("a.c"), "x\r\n");
+    writeFile(path("b.c"), "y\r\n");
+    std::filesystem::create_directories(path("d"));
+    std::filesystem::create_directories(path("e"));
+    struct Case
+    {
+        std::vector<std::string> args;
+        const char *message;
+    } cases[] = {
+        {{"--bogus"}, "unknown option: --bogus"},
+        {{path("d"), path("e"), "-x"}, "unknown option: -x"},
+        {{"a.c", "b.c"}, "two files are compared with --old FILE1 --new FILE2 (or --difftool"},
+        {{"d"}, "the window needs two directories (dorvan OLDDIR NEWDIR)\n"},
+        {{"d", "a.c"},
+         "the window needs two directories (dorvan OLDDIR NEWDIR); not a "
+         "directory: a.c\n"},
+        {{"d", "missing"},
+         "the window needs two directories (dorvan OLDDIR NEWDIR); not a "
+         "directory: missing\n"},
+        {{"d", "e", "d"}, "the window needs two directories (dorvan OLDDIR NEWDIR)\n"},
+        {{"--window", "a.c"},
+         "the window needs two directories (dorvan OLDDIR NEWDIR); not a "
+         "directory: a.c\n"},
+        {{"/old", "a.c"}, "a batch compare needs both /old and /new"},
+        {{"a.c", "--new"}, "a batch compare needs both /old and /new"},
+    };
+    for (const Case &c : cases) {
+        auto r = run(c.args);
+        EXPECT_EQ(r.status, 2) << c.message;
+        EXPECT_NE(r.err.find("dorvan: " + std::string(c.message)), std::string::npos)
+            << c.message << "\n got: " << r.err;
+        EXPECT_EQ(r.out, "") << c.message;
+    }
+    EXPECT_FALSE(fileExists(path("a_c_COMP.TXT")));
+}
+
 // Without a job the program opens the window; with no display it must say
 // so and fail instead of letting the toolkit abort.
 TEST_F(BatchRunTest, WindowWithoutDisplayFailsWithAMessage)

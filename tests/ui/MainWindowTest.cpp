@@ -247,6 +247,21 @@ private Q_SLOTS:
         QVERIFY(!startUpScreen());
     }
 
+    // dorvan --window FILE1 FILE2 (the desktop entry with two files).
+    void twoFilesOpenThePanesOnTheirDirectoriesWithTheFilesSelected()
+    {
+        for (const char *name : {"o/a.c", "o/b.c", "n/b.c", "n/c.c"}) {
+            std::filesystem::create_directories(std::filesystem::path(spath(name)).parent_path());
+            std::ofstream(spath(name)) << "x\r\n";
+        }
+        ui::WindowStart start{spath("o") + "/", spath("n") + "/", false, false};
+        start.OldFile = spath("o/b.c");
+        start.NewFile = spath("n/c.c");
+        auto w = std::make_unique<ui::DorvanF0>(start);
+        QCOMPARE(w->pane(0)->selectedNames(), std::vector<std::string>{"b.c"});
+        QCOMPARE(w->pane(1)->selectedNames(), std::vector<std::string>{"c.c"});
+    }
+
     void aTextCompareFromTheWindowWritesWhatTheCommandLineWrites()
     {
         std::filesystem::create_directories(spath("o"));
