@@ -1,7 +1,7 @@
 // --detect FILE...
 //
 // Prints for every file the code that the character-code detection judges
-// from its first bytes (SJIS, JIS, EUC, UNICODE, UTF8 or UTF7), a TAB and the
+// from its first bytes (SJIS, JIS, EUC, UNICODE, UTF16BE, UTF8 or UTF7), a TAB and the
 // path. Only the head of each file is read: detection looks at no more.
 
 #include "Commands.h"

@@ -285,6 +285,8 @@ std::string_view JudgeCode(std::string_view bytes)
     if (bytes.empty())
         return kCodeSJIS;
     bytes.remove_prefix(judgedStart(bytes));
+    if (bytes.starts_with("\xFE\xFF"))
+        return kCodeUTF16BE;
     struct Scored
     {
         std::string_view code;

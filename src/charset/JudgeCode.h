@@ -8,6 +8,8 @@
 // multi-byte encoding gives 100. A scorer may look a few bytes past L to
 // complete a sequence that starts within the range.
 //
+// Judged bytes that start with the UTF-16 big-endian byte-order mark FE FF
+// are "UTF16BE" at once (no other candidate code holds FE FF). Otherwise
 // JudgeCode runs them in the order JIS, UNICODE, UTF8, UTF7, SJIS, EUC and
 // stops at the first certainty (an ISO-2022-JP escape, a UTF-16 byte-order
 // mark at an even offset, a UTF-8 byte-order mark). Otherwise the highest
@@ -35,6 +37,9 @@ inline constexpr std::string_view kCodeEUC = "EUC";
 inline constexpr std::string_view kCodeUNICODE = "UNICODE"; // UTF-16 little-endian
 inline constexpr std::string_view kCodeUTF8 = "UTF8";
 inline constexpr std::string_view kCodeUTF7 = "UTF7";
+// UTF-16 big-endian, judged only from its byte-order mark FE FF at the
+// start of the judged bytes.
+inline constexpr std::string_view kCodeUTF16BE = "UTF16BE";
 
 // The score that declares certainty.
 inline constexpr double kCertain = 9999;
@@ -58,7 +63,7 @@ size_t findTellingByte(std::string_view bytes, size_t from = 0);
 // kJudgeRange bytes hold none (0 again when the whole input holds none).
 size_t judgedStart(std::string_view bytes);
 
-// One of the six result codes; "SJIS" for no bytes at all (an empty file
+// One of the seven result codes; "SJIS" for no bytes at all (an empty file
 // reads as a Shift_JIS text without lines).
 std::string_view JudgeCode(std::string_view bytes);
 

@@ -122,6 +122,8 @@ std::string_view charsetNameForCode(std::string_view code)
         return "UTF-7";
     if (code == kCodeUTF8)
         return "UTF-8";
+    if (code == kCodeUTF16BE)
+        return "UTF-16BE";
     return "Shift_JIS";
 }
 
@@ -191,7 +193,9 @@ bool LineConverter::open(std::string_view charset, std::string_view fileStart,
              : startsWithAny(m_source, {"UTF-32", "UTF32", "UCS-4", "UCS4"})          ? 4
                                                                                       : 1;
     m_bigEndian16 = isOneOf(m_source, {"UTF-16BE", "UTF16BE", "UNICODEBIG", "UCS-2BE"});
-    m_kanaEscape = isOneOf(m_source, {"ISO-2022-JP", "ISO2022JP", "CSISO2022JP"});
+    m_jis = isOneOf(m_source, {"ISO-2022-JP", "ISO2022JP", "CSISO2022JP"});
+    m_jisSet = JisSet::Ascii;
+    m_shiftOut = false;
     return true;
 }
 
@@ -205,15 +209,16 @@ void LineConverter::convert(std::string_view bytes, std::string &out)
 {
     if (!m_open)
         return;
+    if (m_jis) {
+        decodeJis(bytes, out);
+        return;
+    }
     if (m_decode == none()) {
         encodeUtf8(bytes, out);
         return;
     }
     m_utf8.clear();
-    if (m_kanaEscape && bytes.find(kKanaEscape) != std::string_view::npos)
-        decodeWithKana(bytes, out);
-    else
-        decode(bytes, out);
+    decode(bytes, out);
     handOn(out);
 }
 
@@ -227,32 +232,93 @@ void LineConverter::handOn(std::string &out)
     m_utf8.clear();
 }
 
-// iconv's ISO-2022-JP knows no ESC ( I, which switches to the half-width
-// katakana of JIS X 0201: the bytes 21-5F stand for U+FF61-U+FF9F. Such a
-// run lasts until the next ESC, whose escape sequence sets the state again,
-// so the text around the runs goes through iconv piece by piece.
-void LineConverter::decodeWithKana(std::string_view bytes, std::string &out)
+// The escape sequence at the start of rest (rest[0] is ESC): sets the
+// character set it selects and returns its length, or 0 for an escape
+// that selects nothing known. ESC & @ (the 1990 revision of JIS X 0208)
+// only announces the ESC $ B after it.
+size_t LineConverter::jisEscape(std::string_view rest)
 {
-    while (!bytes.empty()) {
-        size_t run = bytes.find(kKanaEscape);
-        decode(bytes.substr(0, run), out);
-        if (run == std::string_view::npos)
-            return;
-        bytes.remove_prefix(run + kKanaEscape.size());
-        size_t i = 0;
-        for (; i < bytes.size() && bytes[i] != '\x1B'; ++i) {
-            unsigned c = static_cast<unsigned char>(bytes[i]);
-            if (c >= 0x21 && c <= 0x5F)
-                appendUtf8(m_utf8, 0xFF40 + c);
-            else if (c < 0x21)
-                m_utf8.push_back(static_cast<char>(c));
-            else
-                m_utf8.push_back('?');
-            if (m_utf8.size() >= kDecodePiece)
-                handOn(out);
+    struct Escape
+    {
+        std::string_view bytes;
+        JisSet set;
+    };
+    static constexpr Escape escapes[] = {
+        {"\x1B(B", JisSet::Ascii},   {"\x1B(J", JisSet::Ascii},    {"\x1B(I", JisSet::Kana},
+        {"\x1B$@", JisSet::Kanji},   {"\x1B$B", JisSet::Kanji},    {"\x1B$(B", JisSet::Kanji},
+        {"\x1B$(Q", JisSet::Kanji},  {"\x1B$(O", JisSet::Kanji},   {"\x1B$(D", JisSet::Foreign},
+        {"\x1B$A", JisSet::Foreign}, {"\x1B$(C", JisSet::Foreign},
+    };
+    if (startsWith(rest, "\x1B&@"))
+        return 3;
+    for (const Escape &e : escapes) {
+        if (startsWith(rest, e.bytes)) {
+            m_jisSet = e.set;
+            return e.bytes.size();
         }
-        bytes.remove_prefix(i);
     }
+    return 0;
+}
+
+// ISO-2022-JP to code page 932 in one pass, no table but the check that a
+// pair stands for a character: a JIS X 0208 pair (j1, j2) maps to its
+// Shift_JIS pair arithmetically. Control bytes and spaces pass in every
+// set; a byte of 80 or more, an unknown escape and a lone first byte of a
+// pair are "?". This is a hot loop of a converted compare.
+void LineConverter::decodeJis(std::string_view bytes, std::string &out)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const size_t n = bytes.size();
+    size_t used = out.size();
+    out.resize(used + n); // no character takes more bytes than its input
+    char *dst = out.data();
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned c = p[i];
+        if (c == 0x1B) {
+            const size_t length = jisEscape(bytes.substr(i));
+            if (length > 0)
+                i += length - 1;
+            else
+                dst[used++] = '?';
+            continue;
+        }
+        if (c == 0x0E || c == 0x0F) {
+            m_shiftOut = c == 0x0E;
+            continue;
+        }
+        if (c >= 0x80) {
+            dst[used++] = '?';
+            continue;
+        }
+        if (c <= 0x20 || c == 0x7F || (m_jisSet == JisSet::Ascii && !m_shiftOut)) {
+            dst[used++] = static_cast<char>(c);
+            continue;
+        }
+        if (m_shiftOut || m_jisSet == JisSet::Kana) {
+            dst[used++] = c <= 0x5F ? static_cast<char>(c + 0x80) : '?';
+            continue;
+        }
+        if (i + 1 >= n || p[i + 1] < 0x21 || p[i + 1] > 0x7E) {
+            dst[used++] = '?';
+            continue;
+        }
+        const unsigned j2 = p[++i];
+        if (m_jisSet == JisSet::Foreign) {
+            dst[used++] = '?';
+            continue;
+        }
+        const unsigned char pair[2] = {
+            static_cast<unsigned char>((c + 1) / 2 + (c <= 0x5E ? 0x70 : 0xB0)),
+            static_cast<unsigned char>((c & 1) ? j2 + (j2 >= 0x60 ? 0x20 : 0x1F) : j2 + 0x7E)};
+        size_t length = 0;
+        if (cp932::decode(pair, 2, length) == cp932::kNoChar) {
+            dst[used++] = '?';
+            continue;
+        }
+        dst[used++] = static_cast<char>(pair[0]);
+        dst[used++] = static_cast<char>(pair[1]);
+    }
+    out.resize(used);
 }
 
 // Source to UTF-8 in m_utf8, handed on to out whenever a piece of

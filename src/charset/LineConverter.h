@@ -8,12 +8,18 @@
 // the file's byte-order mark (big-endian without one, as iconv reads them),
 // and every other name is whatever iconv accepts.
 //
-// Every line is converted on its own (a stateful code such as ISO-2022-JP
-// starts each line in its initial state; its ESC ( I runs of half-width
-// katakana are decoded too), and every line gives a line:
+// Every line gives a line:
 //   - a byte that starts no decodable sequence becomes "?" (for UTF-16 and
 //     UTF-32, a code unit of 2 or 4 bytes);
 //   - a character without a code page 932 form becomes "?".
+// Every line is converted on its own, except that ISO-2022-JP keeps its
+// shift state from one line to the next of a converter: a text that leaves
+// the line in the two-byte set (no ESC ( B before the line end) goes on in
+// it. ISO-2022-JP is decoded here, straight to code page 932: ESC ( B and
+// ESC ( J select ASCII, ESC ( I and SO (until SI) the half-width katakana
+// of JIS X 0201, ESC $ @ and ESC $ B JIS X 0208 with the rows code page 932
+// adds (row 13, the NEC special characters: ESC $ B 2D 21 is ①); a set
+// code page 932 cannot hold (ESC $ ( D, JIS X 0212) gives "?" a character.
 // Other codes are decoded to UTF-8 by iconv first; UTF-8 is written in code
 // page 932 through the process's one code page 932 table (Cp932.h), a
 // piece of at most 64 KB at a time. The handle and the intermediate buffer
@@ -71,20 +77,24 @@ private:
 
     // Both decode into m_utf8 and hand each full piece on to out.
     void decode(std::string_view bytes, std::string &out);
-    void decodeWithKana(std::string_view bytes, std::string &out);
+    void decodeJis(std::string_view bytes, std::string &out);
+    size_t jisEscape(std::string_view rest);
     void handOn(std::string &out);
     void makeRoom(size_t &used, std::string &out);
 
     static constexpr size_t kDecodePiece = size_t{1} << 16;
 
-    static constexpr std::string_view kKanaEscape = "\x1B(I";
     void encodeUtf8(std::string_view utf8, std::string &out);
 
     iconv_t m_decode = none(); // source -> UTF-8; none() when the source is UTF-8
     bool m_open = false;
     size_t m_unit = 1; // bytes skipped for one undecodable unit
     bool m_bigEndian16 = false;
-    bool m_kanaEscape = false; // ISO-2022-JP: ESC ( I runs are decoded here
+    // ISO-2022-JP, decoded by decodeJis; its state lasts from line to line.
+    enum class JisSet : unsigned char { Ascii, Kana, Kanji, Foreign };
+    bool m_jis = false;
+    JisSet m_jisSet = JisSet::Ascii;
+    bool m_shiftOut = false; // SO seen, no SI yet: half-width katakana
     std::string m_name;
     std::string m_source;
     std::string m_utf8; // the decoded line
@@ -101,7 +111,7 @@ std::string ConvertLine(LineConverter &converter, std::string_view charset, std:
 
 // The charset name that stands for a JudgeCode result: "SJIS" -> "Shift_JIS",
 // "JIS" -> "ISO-2022-JP", "EUC" -> "EUC-JP", "UNICODE" -> "UNICODE",
-// "UTF7" -> "UTF-7", "UTF8" -> "UTF-8".
+// "UTF7" -> "UTF-7", "UTF8" -> "UTF-8", "UTF16BE" -> "UTF-16BE".
 std::string_view charsetNameForCode(std::string_view code);
 
 // True when the converter accepts the name as a charset.

@@ -82,6 +82,16 @@ std::string utf16le(std::u16string_view text)
     return out;
 }
 
+std::string utf16be(std::u16string_view text)
+{
+    std::string out;
+    for (char16_t u : text) {
+        out.push_back(static_cast<char>(u >> 8));
+        out.push_back(static_cast<char>(u & 0xFF));
+    }
+    return out;
+}
+
 const std::u16string kUtf16Text =
     u"日本語のテキスト\r\n\r\n漢字とかな、カタカナ。\r\nASCII 123 + abc\r\n全角：ＡＢＣ";
 
@@ -176,6 +186,7 @@ TEST_F(CharsetReaderTest, SameTextInEveryCodeGivesTheSameShiftJisLines)
         {"utf-8 with mark", "\xEF\xBB\xBF" + join(kUtf8Lines, "\r\n"), "_UTF-8"},
         {"utf-16le with mark", "\xFF\xFE"s + utf16le(kUtf16Text) + utf16le(u"\r\n"), "_UNICODE"},
         {"utf-16le without mark or last end", utf16le(kUtf16Text), "_UNICODE"},
+        {"utf-16be with mark", "\xFE\xFF"s + utf16be(kUtf16Text) + utf16be(u"\r\n"), "_UTF-16BE"},
         {"utf-7 without last end", join(kUtf7Lines, "\r\n", false), "_UTF-7"},
     };
     for (const auto &c : cases) {

@@ -39,6 +39,8 @@ TEST(JudgeCode, CertaintiesAndTieOrder)
         {"escape after a plain ascii head", repeat("xA", 5000) + "\x1B(B", kCodeJIS},
         // UTF-16 little-endian mark at an even offset.
         {"utf16 mark at 0", "\xFF\xFE\x42\x30"s, kCodeUNICODE},
+        {"utf16be mark at 0", "\xFE\xFF\x30\x42\x00\x0D\x00\x0A"s, kCodeUTF16BE},
+        {"utf16be mark after a byte is no mark", "a\xFE\xFF\x30\x42"s, kCodeSJIS},
         {"utf16 mark at an even offset", "a\x00\xFF\xFE\x42\x30"s, kCodeUNICODE},
         {"utf16 mark at an odd offset", "a\xFF\xFE\x00xA"s, kCodeSJIS},
         {"utf16 mark after a disqualifying unit", "aA\xFF\xFE\xEF\xBB\xBF"s, kCodeUTF8},

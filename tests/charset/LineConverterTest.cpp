@@ -48,6 +48,22 @@ TEST(ConvertLine, CharsetsReplacementsAndExtensions)
          "\x1B$B\x46\x7C\x1B(I\x36\x5E\x1B$B\x4B\x5C\x1B(B"s, "\x93\xFA\xB6\xDE\x96\x7B"s},
         {"iso-2022-jp katakana to the end of the line", "ISO-2022-JP", "\x1B(I\x31 \x32\x7E"s,
          "\xB1 \xB2?"s},
+        // SO ... SI: the same half-width katakana.
+        {"iso-2022-jp shift out and in", "ISO-2022-JP", "a\x0E\x31\x32\x5F\x0F\x31"s,
+         "a\xB1\xB2\xDF\x31"s},
+        {"iso-2022-jp nec row 13 (①, ㍉)", "ISO-2022-JP", "\x1B$B\x2D\x21\x2D\x40\x1B(B"s,
+         "\x87\x40\x87\x5F"s},
+        {"iso-2022-jp odd and even rows, trail 60, row 94 unassigned", "ISO-2022-JP",
+         "\x1B$B\x30\x21\x31\x60\x7E\x7E\x1B(B"s, "\x88\x9F\x89\x80?"s},
+        {"iso-2022-jp ibm extension rows", "ISO-2022-JP", "\x1B$B\x79\x21\x1B(B"s, "\xED\x40"s},
+        {"iso-2022-jp ESC $ @ and JIS-Roman", "ISO-2022-JP", "\x1B$@\x46\x7C\x1B(Jab"s,
+         "\x93\xFA"
+         "ab"s},
+        {"iso-2022-jp unassigned row", "ISO-2022-JP", "\x1B$B\x29\x21\x1B(B"s, "?"},
+        {"iso-2022-jp jis x 0212 has no cp932 form", "ISO-2022-JP", "\x1B$(D\x30\x21\x1B(Ba"s,
+         "?a"},
+        {"iso-2022-jp lone first byte, 8-bit byte", "ISO-2022-JP", "\x1B$B\x46\x1B(B\xB1"s, "??"},
+        {"iso-2022-jp unknown escape", "ISO-2022-JP", "\x1B%Ga"s, "?%Ga"},
         {"unicode is utf-16le", "UNICODE", "\xE5\x65\x41\x00"s, "\x93\xFA\x41"s},
         {"utf-16le odd length", "UTF-16LE", "\x41\x00\x42"s, "A?"},
         {"utf-16le lone surrogate is one ?", "UTF-16LE", "\x00\xD8\x41\x00"s, "?A"},
@@ -101,12 +117,22 @@ TEST(ConvertLine, EveryCharacterAsIconvWritesIt)
         ASSERT_EQ(got[i], expected[i]) << "at byte " << i;
 }
 
-TEST(ConvertLine, EveryLineStartsInTheInitialState)
+TEST(ConvertLine, Iso2022JpStateCarriesOverALineEndOthersStartAfresh)
 {
-    // A line left in the two-byte set must not leak its state into the next.
+    // A line left in the two-byte set goes on in it: 日 / 本 / 語, then ASCII.
     LineConverter converter;
     EXPECT_EQ(ConvertLine(converter, "ISO-2022-JP", "\x1B\x24\x42\x46\x7C"s), "\x93\xFA"s);
+    EXPECT_EQ(ConvertLine(converter, "ISO-2022-JP", "\x4B\x5C"s), "\x96\x7B"s);
+    EXPECT_EQ(ConvertLine(converter, "ISO-2022-JP", "\x38\x6C\x1B(Ba"s), "\x8C\xEA\x61"s);
     EXPECT_EQ(ConvertLine(converter, "ISO-2022-JP", "Fa"s), "Fa");
+    // So does SO: half-width katakana until SI.
+    EXPECT_EQ(ConvertLine(converter, "ISO-2022-JP", "x\x0E\x31"s), "x\xB1"s);
+    EXPECT_EQ(ConvertLine(converter, "ISO-2022-JP", "\x32\x0F\x32"s), "\xB2\x32"s);
+    // A converter opened again starts in ASCII.
+    LineConverter fresh;
+    EXPECT_EQ(ConvertLine(fresh, "ISO-2022-JP", "\x1B$B\x46\x7C"s), "\x93\xFA"s);
+    fresh.close();
+    EXPECT_EQ(ConvertLine(fresh, "ISO-2022-JP", "Fa"s), "Fa");
     // A cut sequence at the end of a line is not completed by the next one.
     EXPECT_EQ(ConvertLine(converter, "EUC-JP", "\xC6"s), "?");
     EXPECT_EQ(ConvertLine(converter, "EUC-JP", "\xFC\x61"s), "?a");
