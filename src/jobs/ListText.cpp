@@ -1,22 +1,12 @@
 #include "ListText.h"
 
+#include "PaneList.h"
+
 #include <algorithm>
-#include <dirent.h>
-#include <sys/stat.h>
 
 namespace dorvan::jobs {
 
 namespace {
-
-bool isDirectoryEntry(int dirFd, const dirent *entry)
-{
-    if (entry->d_type == DT_DIR)
-        return true;
-    if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
-        return false;
-    struct stat st;
-    return ::fstatat(dirFd, entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
-}
 
 void appendSection(std::string &text, const char *heading, const std::vector<std::string> &names)
 {
@@ -35,18 +25,13 @@ void appendSection(std::string &text, const char *heading, const std::vector<std
 
 std::optional<std::vector<std::string>> ListFileNames(const std::string &directory)
 {
-    DIR *dir = ::opendir(directory.c_str());
-    if (!dir)
+    DirListing listing = listDirectory(directory);
+    if (listing.error != 0)
         return std::nullopt;
     std::vector<std::string> names;
-    while (const dirent *entry = ::readdir(dir)) {
-        std::string_view name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        if (!isDirectoryEntry(::dirfd(dir), entry))
-            names.emplace_back(name);
-    }
-    ::closedir(dir);
+    names.reserve(listing.files.size());
+    for (ListedFile &f : listing.files)
+        names.push_back(std::move(f.name));
     // std::string compares bytes as unsigned char: UTF-8 in code-point order.
     std::sort(names.begin(), names.end());
     return names;

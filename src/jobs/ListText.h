@@ -20,9 +20,9 @@
 
 namespace dorvan::jobs {
 
-// The names of every entry directly inside the directory that is not a
-// directory (a link counts as what it points to), in code-point order;
-// nullopt when the directory cannot be read.
+// The names of the files of the directory's pane listing (listDirectory of
+// PaneList.h: regular files, links by what they point to, hidden names
+// left out), in code-point order; nullopt when the directory cannot be read.
 std::optional<std::vector<std::string>> ListFileNames(const std::string &directory);
 
 // The list text of the names (empty for no names).

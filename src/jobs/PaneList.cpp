@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <string_view>
 #include <utility>
 
@@ -68,9 +69,7 @@ std::vector<std::string> fileTypeEntries(const settings::CompareOptions &o)
 std::string fileTypeEntry(const settings::CompareOptions &options, long index)
 {
     std::vector<std::string> list = fileTypeEntries(options);
-    if (index < 0 || static_cast<size_t>(index) >= list.size())
-        index = 0;
-    return list[static_cast<size_t>(index)];
+    return list[static_cast<size_t>(clampComboIdx(index, static_cast<int>(list.size())))];
 }
 
 int storedFileTypeIndex(const settings::CompareOptions &options, int pane)
@@ -80,8 +79,7 @@ int storedFileTypeIndex(const settings::CompareOptions &options, int pane)
         settings::ReadSetting("Option", pane == 0 ? "ComboIdx0" : "ComboIdx1", "");
     if (core::isBlank(stored))
         return count - 1; // a first start lists every file: "全て (*.*)"
-    const long index = settings::leadingNumber(stored);
-    return index >= 0 && index < count ? static_cast<int>(index) : 0;
+    return clampComboIdx(settings::leadingNumber(stored), count);
 }
 
 FileTypeRow storedFileTypeRow(const settings::CompareOptions &options, int pane)
@@ -115,6 +113,19 @@ bool filterPasses(const std::string &filter, const std::string &name)
     }
 }
 
+std::string paneNameKey(const std::string &name)
+{
+    return foldedName(name);
+}
+
+bool paneKeyBefore(const std::string &keyA, const std::string &a, const std::string &keyB,
+                   const std::string &b)
+{
+    if (keyA != keyB)
+        return keyA < keyB;
+    return a < b;
+}
+
 bool paneNameBefore(const std::string &a, const std::string &b)
 {
     // Most names are ASCII: while both are, their folded forms are their
@@ -134,36 +145,76 @@ bool paneNameBefore(const std::string &a, const std::string &b)
     }
     if (i == common) // one folds to a prefix of the other, or both fold alike
         return a.size() != b.size() ? a.size() < b.size() : a < b;
-    const std::string fa = foldedName(a), fb = foldedName(b);
-    if (fa != fb)
-        return fa < fb;
-    return a < b;
+    return paneKeyBefore(foldedName(a), a, foldedName(b), b);
+}
+
+int clampComboIdx(long stored, int count)
+{
+    return stored >= 0 && stored < count ? static_cast<int>(stored) : 0;
+}
+
+bool isHiddenName(std::string_view name)
+{
+    return !name.empty() && name.front() == '.';
+}
+
+DirListing listDirectory(const std::string &dir)
+{
+    DirListing out;
+    DIR *d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (d == nullptr) {
+        out.error = errno;
+        return out;
+    }
+    const int fd = ::dirfd(d);
+    std::vector<std::pair<std::string, std::string>> subdirs; // key, name
+    while (const dirent *e = ::readdir(d)) {
+        if (isHiddenName(e->d_name))
+            continue;
+        struct stat st;
+        if (::fstatat(fd, e->d_name, &st, 0) != 0)
+            continue; // a dangling link or a name gone meanwhile
+        if (S_ISDIR(st.st_mode))
+            subdirs.emplace_back(foldedName(e->d_name), e->d_name);
+        else if (S_ISREG(st.st_mode))
+            out.files.push_back(
+                {e->d_name, static_cast<long long>(st.st_mtime), foldedName(e->d_name)});
+    }
+    ::closedir(d);
+    // The keys are built once a name, not once a comparison.
+    std::sort(subdirs.begin(), subdirs.end());
+    out.subdirs.reserve(subdirs.size());
+    for (auto &s : subdirs)
+        out.subdirs.push_back(std::move(s.second));
+    std::sort(out.files.begin(), out.files.end(), [](const ListedFile &a, const ListedFile &b) {
+        return paneKeyBefore(a.key, a.name, b.key, b.name);
+    });
+    return out;
+}
+
+std::string listTimeText(long long mtime)
+{
+    return core::localTimeText(static_cast<std::time_t>(mtime), "%Y/%m/%d %H:%M");
+}
+
+std::vector<std::string> filteredNames(const DirListing &listing, const std::string &filter)
+{
+    std::vector<std::string> names;
+    for (const ListedFile &f : listing.files)
+        if (filterPasses(filter, f.name))
+            names.push_back(f.name);
+    return names;
 }
 
 bool listPaneFiles(const std::string &dir, const std::string &filter,
                    std::vector<std::string> &names, std::string &error)
 {
-    const std::string base = core::DirWithSep(dir);
-    DIR *d = ::opendir(base.c_str());
-    if (!d) {
-        error = dir + ": " + std::strerror(errno);
+    const DirListing listing = listDirectory(dir);
+    if (listing.error != 0) {
+        error = dir + ": " + std::strerror(listing.error);
         return false;
     }
-    std::vector<std::pair<std::string, std::string>> keyed; // folded name, name
-    while (const dirent *e = ::readdir(d)) {
-        std::string name = e->d_name;
-        if (name == "." || name == ".." || !filterPasses(filter, name))
-            continue;
-        struct stat st;
-        if (::stat((base + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            keyed.emplace_back(foldedName(name), std::move(name));
-    }
-    ::closedir(d);
-    std::sort(keyed.begin(), keyed.end());
-    names.clear();
-    names.reserve(keyed.size());
-    for (auto &k : keyed)
-        names.push_back(std::move(k.second));
+    names = filteredNames(listing, filter);
     return true;
 }
 

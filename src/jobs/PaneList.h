@@ -1,8 +1,17 @@
 #pragma once
 // The rules of a pane's lists, in one place for the window and the command
-// line: the entries of the file-type list, the filter an entry stands for,
-// and the file names of a directory that the filter passes, in the one
-// order of a pane.
+// line: the one reader of a pane's directory, the entries of the file-type
+// list, the filter an entry stands for, and the file names of a directory
+// that the filter passes, in the one order of a pane. The window's pane,
+// `--comp` without names, `--stepcsv` and the list texts all filter the
+// one listing of listDirectory, so they agree on which names a directory
+// holds.
+//
+// What a listing holds: the subdirectories and the regular files directly
+// in the directory; a symbolic link counts as what it points to (a dangling
+// one is left out); FIFOs, sockets and devices are left out (opening one
+// would block or read without end); hidden names, those starting with ".",
+// are left out (see isHiddenName).
 //
 // The order of names: without regard to case, by Unicode's simple
 // lower-case mapping of every character (so "a" < "B" < "c" and full-width
@@ -12,9 +21,42 @@
 #include "settings/Options.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dorvan::jobs {
+
+// One regular file of a listing, with its sort key (paneNameKey).
+struct ListedFile
+{
+    std::string name;
+    long long mtime = 0; // seconds since the epoch
+    std::string key;
+};
+
+// One directory read for a pane, subdirectories and files each in pane
+// order. error is the errno of a directory that could not be read, 0
+// otherwise.
+struct DirListing
+{
+    int error = 0;
+    std::vector<std::string> subdirs;
+    std::vector<ListedFile> files;
+};
+
+// The one reader of a pane's directory.
+DirListing listDirectory(const std::string &dir);
+
+// True for a name the panes leave out: one that starts with "." (the
+// hidden files of Linux, our own temporary outputs ".NAME.XXXXXX.tmp"
+// among them), "." and ".." included.
+bool isHiddenName(std::string_view name);
+
+// "yyyy/mm/dd hh:mm" in local time: the file list's time column.
+std::string listTimeText(long long mtime);
+
+// The names of the listing's files that the filter passes, in pane order.
+std::vector<std::string> filteredNames(const DirListing &listing, const std::string &filter);
 
 // One entry of a pane's file-type list. The pattern is kept with the row
 // and never read back out of the caption, so a title holding "(" filters
@@ -51,12 +93,18 @@ std::string entryFilter(const std::string &entry);
 // case); the pattern "*.*" passes every name, an empty one none.
 bool filterPasses(const std::string &filter, const std::string &name);
 
-// True when a comes before b in a pane.
+// The key that orders a name in a pane: the name folded to lower case.
+// a comes before b when its key is smaller, or, the keys equal, its bytes.
+std::string paneNameKey(const std::string &name);
 bool paneNameBefore(const std::string &a, const std::string &b);
+bool paneKeyBefore(const std::string &keyA, const std::string &a, const std::string &keyB,
+                   const std::string &b);
 
-// The regular files directly in dir (symbolic links count by what they
-// point to) that the filter passes, in pane order. False with error
-// ("dir: reason") when the directory cannot be read.
+// A stored list position outside a list of count entries takes the first.
+int clampComboIdx(long stored, int count);
+
+// The files of listDirectory(dir) that the filter passes, in pane order.
+// False with error ("dir: reason") when the directory cannot be read.
 bool listPaneFiles(const std::string &dir, const std::string &filter,
                    std::vector<std::string> &names, std::string &error);
 

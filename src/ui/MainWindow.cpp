@@ -9,6 +9,7 @@
 #include "charset/LineConverter.h"
 #include "core/Paths.h"
 #include "jobs/History.h"
+#include "jobs/MenuStates.h"
 #include "jobs/PaneList.h"
 #include "settings/Locations.h"
 #include "settings/SettingsStore.h"
@@ -181,7 +182,7 @@ DorvanF0::DorvanF0(const WindowStart &start, QWidget *parent) : QMainWindow(pare
     resize(960, 680);
     readWindowSettings();
     settings::LoadOptions(m_options);
-    clearDirectCharsetCode(m_options);
+    jobs::clearDirectCharsetCode(m_options);
     startPanes();
     applySplitterMode(false);
     checkFixedOutputDir();
@@ -577,7 +578,7 @@ void DorvanF0::writeWindowSettings()
 
 void DorvanF0::startPanes()
 {
-    const auto rows = fileTypeRows(m_options);
+    const auto rows = jobs::fileTypeRows(m_options);
     pane(0)->setFileTypeRows(rows, jobs::storedFileTypeIndex(m_options, 0));
     pane(1)->setFileTypeRows(rows, jobs::storedFileTypeIndex(m_options, 1));
     pane(0)->setSingleClick(m_options.DirBoxSClick != 0);
@@ -627,7 +628,7 @@ void DorvanF0::applyScreenFont()
 
 void DorvanF0::refreshMatchMenu()
 {
-    const MatchMenuState s = matchMenuState(m_options.OptMatch);
+    const jobs::MatchMenuState s = jobs::matchMenuState(m_options.OptMatch);
     for (int i = 0; i < 5; ++i)
         m_matchLine[static_cast<size_t>(i)]->setChecked(i == s.marked);
     m_matchLine[4]->setText(QString::fromStdString(s.elseCaption));
@@ -638,7 +639,7 @@ void DorvanF0::chooseMatchLine(int item)
 {
     // The last item shows the value in force; choosing it keeps that value.
     if (item < 4)
-        m_options.OptMatch = kMatchLines[item];
+        m_options.OptMatch = jobs::kMatchLines[item];
     refreshMatchMenu();
 }
 
@@ -688,7 +689,7 @@ void DorvanF0::buildCharsetMenu()
     standard->setData(QStringLiteral("standard"));
     int n = 1;
     QAction *marked = m_options.CharsetCode.empty() ? standard : nullptr;
-    for (const std::string &name : charsetMenuNames(m_options)) {
+    for (const std::string &name : jobs::charsetMenuNames(m_options)) {
         QAction *a = add(QString::fromStdString(name), n++);
         if (name == "直接指定") {
             a->setData(QStringLiteral("direct"));
@@ -848,7 +849,7 @@ void DorvanF0::paneMoved(int index, const QString &previous, const QString &now,
         return;
     }
     const int other = 1 - index;
-    const std::string target = synchroTarget(prev, ss(now), pane(other)->directory());
+    const std::string target = jobs::synchroTarget(prev, ss(now), pane(other)->directory());
     // A joined path that is no directory leaves the other pane where it is.
     if (!target.empty() && core::IsDirectory(target)) {
         m_synchronising = true;
@@ -1148,7 +1149,7 @@ void DorvanF0::optionsChanged()
 {
     for (int i = 0; i < 2; ++i) {
         pane(i)->setSingleClick(m_options.DirBoxSClick != 0);
-        pane(i)->setFileTypeRows(fileTypeRows(m_options), pane(i)->fileTypeIndex());
+        pane(i)->setFileTypeRows(jobs::fileTypeRows(m_options), pane(i)->fileTypeIndex());
     }
     if (m_options.ContOutDir != 0)
         checkFixedOutputDir();

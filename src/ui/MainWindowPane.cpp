@@ -44,20 +44,30 @@ std::string joinPath(const std::string &dir, const std::string &name)
     return dir == "/" ? "/" + name : dir + "/" + name;
 }
 
-// A file list row: names sort without regard to case, times by their text
-// (which is zero-padded, so text order is time order).
+// A file list row. Names sort in the one pane order of jobs/PaneList.h
+// (the header's reverse order is its inverse), times by their text (which
+// is zero-padded, so text order is time order) and then by name.
 class FileItem : public QTreeWidgetItem
 {
 public:
-    using QTreeWidgetItem::QTreeWidgetItem;
+    explicit FileItem(const jobs::ListedFile &file) : m_name(file.name), m_key(file.key) {}
     bool operator<(const QTreeWidgetItem &other) const override
     {
+        const auto *o = dynamic_cast<const FileItem *>(&other);
+        if (o == nullptr)
+            return QTreeWidgetItem::operator<(other);
         const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
-        const int c = text(column).compare(other.text(column), Qt::CaseInsensitive);
-        if (c != 0)
-            return c < 0;
-        return text(0) < other.text(0);
+        if (column == 1) {
+            const int c = text(1).compare(other.text(1));
+            if (c != 0)
+                return c < 0;
+        }
+        return jobs::paneKeyBefore(m_key, m_name, o->m_key, o->m_name);
     }
+
+private:
+    std::string m_name;
+    std::string m_key;
 };
 
 constexpr int kPathRole = Qt::UserRole;
@@ -265,12 +275,12 @@ bool FilePane::dropUrls(const QList<QUrl> &urls)
             continue;
         const std::string path = ss(url.toLocalFile());
         if (core::IsDirectory(path)) {
-            userMove(withoutSep(path), false);
+            userMove(jobs::withoutSep(path), false);
         } else {
             const size_t slash = path.find_last_of('/');
             const std::string dir = slash == 0 ? "/" : path.substr(0, slash);
             userMove(dir, false);
-            if (m_dir == nearestExistingDirectory(dir))
+            if (m_dir == jobs::nearestExistingDirectory(dir))
                 selectFile(path.substr(slash + 1));
         }
         Q_EMIT filesDropped();
@@ -281,15 +291,15 @@ bool FilePane::dropUrls(const QList<QUrl> &urls)
 
 bool FilePane::moveTo(const std::string &dir)
 {
-    std::string target = nearestExistingDirectory(dir);
-    const bool exact = target == withoutSep(dir);
+    std::string target = jobs::nearestExistingDirectory(dir);
+    const bool exact = target == jobs::withoutSep(dir);
     if (readInto(target))
         return exact;
     if (!m_dir.empty())
         return false;
     // Nothing shown yet: the nearest readable parent.
     while (target != "/") {
-        target = nearestExistingDirectory(target.substr(0, target.find_last_of('/')));
+        target = jobs::nearestExistingDirectory(target.substr(0, target.find_last_of('/')));
         if (readInto(target))
             return false;
     }
@@ -299,7 +309,7 @@ bool FilePane::moveTo(const std::string &dir)
 
 bool FilePane::readInto(const std::string &dir)
 {
-    DirListing listing = listDirectory(dir);
+    jobs::DirListing listing = jobs::listDirectory(dir);
     if (listing.error != 0) {
         if (m_showMessage)
             m_showMessage(QMessageBox::Warning,
@@ -341,7 +351,7 @@ void FilePane::fillDirBox(const std::vector<std::string> &subdirs)
     };
     add(open, 0, QStringLiteral("/"), "/");
     std::string walked;
-    const auto parts = pathComponents(m_dir);
+    const auto parts = jobs::pathComponents(m_dir);
     int depth = 1;
     for (const std::string &part : parts) {
         walked += "/" + part;
@@ -360,13 +370,13 @@ void FilePane::fillFileList()
     m_list->clear();
     QList<QTreeWidgetItem *> items;
     items.reserve(static_cast<qsizetype>(m_files.size()));
-    for (const ListedFile &f : m_files) {
-        if (!nameMatchesFilter(f.name, pattern))
+    for (const jobs::ListedFile &f : m_files) {
+        if (!jobs::filterPasses(pattern, f.name))
             continue;
-        auto *item = new FileItem;
+        auto *item = new FileItem(f);
         item->setText(0, qs(f.name));
         item->setData(0, kPathRole, QByteArray::fromStdString(f.name));
-        item->setText(1, QString::fromStdString(listTimeText(f.mtime)));
+        item->setText(1, QString::fromStdString(jobs::listTimeText(f.mtime)));
         items.push_back(item);
     }
     m_list->addTopLevelItems(items);
@@ -406,7 +416,7 @@ void FilePane::onDirItem(QListWidgetItem *item)
 void FilePane::onDriveChosen(int row)
 {
     const std::string root = ss(m_drive->itemData(row).toString());
-    if (listDirectory(root).error != 0) {
+    if (jobs::listDirectory(root).error != 0) {
         if (m_showMessage)
             m_showMessage(
                 QMessageBox::Critical,
@@ -423,7 +433,7 @@ void FilePane::onPathEntered()
     if (path.empty())
         return;
     if (core::IsDirectory(path)) {
-        userMove(withoutSep(path), false);
+        userMove(jobs::withoutSep(path), false);
         return;
     }
     const size_t slash = path.find_last_of('/');
@@ -437,15 +447,15 @@ void FilePane::onPathEntered()
     updatePathBox();
 }
 
-void FilePane::setFileTypeRows(std::vector<FileTypeRow> rows, int index)
+void FilePane::setFileTypeRows(std::vector<jobs::FileTypeRow> rows, int index)
 {
     const QSignalBlocker block(m_combo);
     m_rows = std::move(rows);
     m_combo->clear();
-    for (const FileTypeRow &row : m_rows)
+    for (const jobs::FileTypeRow &row : m_rows)
         m_combo->addItem(QString::fromStdString(row.caption));
     fitPopupToItems(m_combo);
-    m_combo->setCurrentIndex(clampComboIdx(index, static_cast<int>(m_rows.size())));
+    m_combo->setCurrentIndex(jobs::clampComboIdx(index, static_cast<int>(m_rows.size())));
     if (!m_dir.empty()) {
         fillFileList();
         updatePathBox();
@@ -454,7 +464,7 @@ void FilePane::setFileTypeRows(std::vector<FileTypeRow> rows, int index)
 
 void FilePane::setFileTypeIndex(int index)
 {
-    m_combo->setCurrentIndex(clampComboIdx(index, m_combo->count()));
+    m_combo->setCurrentIndex(jobs::clampComboIdx(index, m_combo->count()));
 }
 
 int FilePane::fileTypeIndex() const
@@ -462,9 +472,9 @@ int FilePane::fileTypeIndex() const
     return m_combo->currentIndex();
 }
 
-const FileTypeRow &FilePane::fileTypeRow() const
+const jobs::FileTypeRow &FilePane::fileTypeRow() const
 {
-    static const FileTypeRow all{"全て (*.*)", "*.*"};
+    static const jobs::FileTypeRow all{"全て (*.*)", "*.*"};
     const int i = m_combo->currentIndex();
     return i >= 0 && i < static_cast<int>(m_rows.size()) ? m_rows[static_cast<size_t>(i)] : all;
 }

@@ -5,8 +5,9 @@
 // directory-change button BtnDirOpen. Controls of the two panes are told
 // apart by the index after their design name ("inListView_0").
 
-#include "MainWindowRules.h"
 #include "jobs/JobAssembly.h"
+#include "jobs/PaneList.h"
+#include "jobs/PaneMoves.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -61,11 +62,11 @@ public:
     // Re-reads the current directory (lists and path box).
     void refresh();
 
-    void setFileTypeRows(std::vector<FileTypeRow> rows, int index);
+    void setFileTypeRows(std::vector<jobs::FileTypeRow> rows, int index);
     int fileTypeIndex() const;
     void setFileTypeIndex(int index);
     int fileTypeCount() const { return static_cast<int>(m_rows.size()); }
-    const FileTypeRow &fileTypeRow() const;
+    const jobs::FileTypeRow &fileTypeRow() const;
 
     // The pane as job assembly reads it.
     jobs::PaneState state() const;
@@ -114,8 +115,8 @@ private:
     const int m_index;
     ShowMessage m_showMessage;
     std::string m_dir;
-    std::vector<ListedFile> m_files;
-    std::vector<FileTypeRow> m_rows;
+    std::vector<jobs::ListedFile> m_files;
+    std::vector<jobs::FileTypeRow> m_rows;
     bool m_singleClick = true;
     QElapsedTimer m_lastClick;
 

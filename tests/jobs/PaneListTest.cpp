@@ -6,6 +6,8 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
 #include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -127,6 +129,33 @@ TEST_F(PaneFilesTest, RegularFilesThatPassInPaneOrder)
 
     EXPECT_FALSE(listPaneFiles(path("gone"), "*.*", names, error));
     EXPECT_EQ(error, path("gone") + ": No such file or directory");
+}
+
+TEST_F(PaneFilesTest, ListingKeepsSubdirectoriesAndRegularFilesAndLeavesHiddenNamesOut)
+{
+    std::filesystem::create_directories(path("d/sub"));
+    std::filesystem::create_directories(path("d/.hidden"));
+    for (const char *name : {"b.txt", "A.txt", ".dot"})
+        test::writeFile(path("d/") + name, "x");
+    ASSERT_EQ(::mkfifo(path("d/pipe").c_str(), 0600), 0);
+    ::symlink(path("d/sub").c_str(), path("d/Link").c_str());
+    test::setMtime(path("d/b.txt"), 1700000000);
+    const DirListing l = listDirectory(path("d"));
+    EXPECT_EQ(l.error, 0);
+    EXPECT_EQ(l.subdirs, (std::vector<std::string>{"Link", "sub"}));
+    ASSERT_EQ(l.files.size(), 2u);
+    EXPECT_EQ(l.files[0].name, "A.txt");
+    EXPECT_EQ(l.files[1].name, "b.txt");
+    EXPECT_EQ(l.files[1].mtime, 1700000000);
+    EXPECT_EQ(listTimeText(l.files[1].mtime), "2023/11/15 07:13"); // Asia/Tokyo
+    EXPECT_EQ(listDirectory(path("missing")).error, ENOENT);
+}
+
+TEST(PaneList, StoredPositionsOutsideTheListTakeTheFirst)
+{
+    EXPECT_EQ(clampComboIdx(2, 5), 2);
+    EXPECT_EQ(clampComboIdx(5, 5), 0);
+    EXPECT_EQ(clampComboIdx(-1, 5), 0);
 }
 
 TEST_F(PaneFilesTest, StoredFileTypeOfEachPane)

@@ -1,6 +1,7 @@
 #include "ui/MainWindow.h"
 #include "UiTestEnv.h"
 #include "jobs/History.h"
+#include "jobs/JobAssembly.h"
 #include "jobs/Patterns.h"
 #include "settings/Locations.h"
 #include "settings/SettingsStore.h"
@@ -30,9 +31,12 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace dorvan;
@@ -57,6 +61,27 @@ std::string readText(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The lines of a text split at sep (no empty last line).
+std::vector<std::string> lines(const std::string &text, const std::string &sep = "\n")
+{
+    std::vector<std::string> out;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find(sep, at), text.size());
+        out.push_back(text.substr(at, end - at));
+        at = end + sep.size();
+    }
+    return out;
+}
+
+// The standard output of a run of the program.
+std::string runCli(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral(DORVAN_BINARY), args);
+    p.waitForFinished(60000);
+    return p.readAllStandardOutput().toStdString();
 }
 
 } // namespace
@@ -398,6 +423,89 @@ private Q_SLOTS:
         QTest::keyClick(list, Qt::Key_R, Qt::ControlModifier);
         QCOMPARE(names(p->listedNames()), QStringList({"d.old", "c.bak", "B.OLD", "a.txt"}));
         QCOMPARE(names(p->selectedNames()), QStringList({"c.bak", "B.OLD"}));
+    }
+
+    // One listing for every reader of a directory: the window's pane, the
+    // jobs it builds from the pane, and the command line list the same
+    // files in the same order. Hidden names, a FIFO, a dangling link and a
+    // subdirectory are left out; a link to a file is listed; names that
+    // differ in case or width only keep their one order (a name beyond the
+    // BMP sorts after full-width letters, as its code point does).
+    void theWindowAndTheCommandLineListTheSameFiles()
+    {
+        const QStringList files = {"a.txt",  ".h.txt", "B.txt", "b.txt",
+                                   "Ｂ.txt", "ｂ.txt", "😀.txt"};
+        for (const QString &name : files) {
+            touch(path("o/") + name);
+            touch(path("n/") + name);
+        }
+        QVERIFY(::mkfifo(spath("o/pipe").c_str(), 0600) == 0);
+        QVERIFY(::symlink("a.txt", spath("o/link.txt").c_str()) == 0);
+        QVERIFY(::symlink("a.txt", spath("n/link.txt").c_str()) == 0);
+        QVERIFY(::symlink("gone", spath("o/dangling.txt").c_str()) == 0);
+        QDir().mkpath(path("o/sub"));
+        QDir().mkpath(path("out"));
+        const std::vector<std::string> paneOrder = {"a.txt",  "B.txt",  "b.txt", "link.txt",
+                                                    "Ｂ.txt", "ｂ.txt", "😀.txt"};
+
+        auto w = openWindow(path("o"), path("n"));
+        QVERIFY(w);
+        listAll(*w);
+        w->pane(0)->selectAllFiles();
+        w->pane(1)->selectAllFiles();
+        std::vector<std::string> windowPairs;
+        const jobs::Assembly comp =
+            jobs::assembleComp(w->pane(0)->state(), w->pane(1)->state(), jobs::OutputState{});
+        QVERIFY2(comp.request, comp.message ? comp.message->text.c_str() : "");
+        for (const jobs::NamePair &pair : comp.request->pairs)
+            windowPairs.push_back(pair.oldName);
+        const jobs::Assembly csv =
+            jobs::assembleStepCsv(w->pane(0)->state(), 0, spath("out/w.csv"));
+        QVERIFY(csv.request);
+        QVERIFY(triggerPopupItem(*w, 0, false, "MenuPopDirClip"));
+        const std::string windowListText = QGuiApplication::clipboard()->text().toStdString();
+
+        std::vector<std::string> cliComp;
+        const QStringList compArgs = {"--comp", path("o"), path("n"), "--outdir", path("out")};
+        for (const std::string &line : lines(runCli(compArgs))) {
+            const std::string result = line.substr(0, line.find('\t'));
+            cliComp.push_back(result.substr(result.rfind('/') + 1));
+        }
+        runCli({"--stepcsv", path("o"), "--out", path("out/c.csv")});
+        std::vector<std::string> cliCsv;
+        for (const std::string &line : lines(readText(spath("out/c.csv")), "\r\n"))
+            if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) {
+                const size_t first = line.find(','), last = line.rfind(',');
+                cliCsv.push_back(line.substr(first + 1, last - first - 1));
+            }
+
+        struct Row
+        {
+            const char *source;
+            std::vector<std::string> got, want;
+        } rows[] = {
+            {"the pane", w->pane(0)->listedNames(), paneOrder},
+            {"the window's text compare", windowPairs, paneOrder},
+            {"the window's step CSV", csv.request->rows, paneOrder},
+            {"--comp",
+             cliComp,
+             {"a_txt_COMP.TXT", "B_txt_COMP.TXT", "b_txt_COMP.TXT", "link_txt_COMP.TXT",
+              "Ｂ_txt_COMP.TXT", "ｂ_txt_COMP.TXT", "😀_txt_COMP.TXT"}},
+            {"--stepcsv (Shift_JIS)",
+             cliCsv,
+             {"a.txt", "B.txt", "b.txt", "link.txt", "\x82\x61.txt", "\x82\x82.txt", "?.txt"}},
+            // The list text keeps its own order, by code points.
+            {"the window's list text",
+             lines(windowListText),
+             {"B.txt", "a.txt", "b.txt", "link.txt", "Ｂ.txt", "ｂ.txt", "😀.txt"}},
+            {"--list-text", lines(runCli({"--list-text", path("o")})), lines(windowListText)},
+        };
+        QStringList wrong;
+        for (const Row &row : rows)
+            if (row.got != row.want)
+                wrong << QString::fromLatin1(row.source) + QStringLiteral(": ") +
+                             names(row.got).join(QLatin1Char(' '));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral(" / "))));
     }
 
     void aSingleClickMovesBothPanesWhileTheyAreInStep()
