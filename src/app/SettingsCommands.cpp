@@ -3,6 +3,7 @@
 
 #include "Commands.h"
 
+#include "core/Text.h"
 #include "jobs/History.h"
 #include "jobs/ListText.h"
 #include "jobs/Patterns.h"
@@ -25,6 +26,17 @@ void printLine(const std::string &line)
 void printText(const std::string &text)
 {
     std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+// Names as the text listings print them: one a line, whatever they hold
+// (the window's clipboard takes them as they are).
+std::vector<std::string> escaped(const std::vector<std::string> &names)
+{
+    std::vector<std::string> out;
+    out.reserve(names.size());
+    for (const std::string &name : names)
+        out.push_back(core::escapeLineText(name));
+    return out;
 }
 
 // The pattern number 1 to 3 of an argument as slot 0 to 2, or -1.
@@ -132,7 +144,7 @@ int runHistoryCommand(CommandContext &ctx)
         return usageError("--history takes no arguments");
     bool written = jobs::TidyHistory();
     for (const jobs::HistoryRow &row : jobs::ReadHistory())
-        printLine(row.Directory + "\t" + row.Time);
+        printLine(core::escapeLineText(row.Directory) + "\t" + row.Time);
     if (!written)
         return jobError("cannot write " + jobs::historyLogPath());
     return 0;
@@ -145,7 +157,7 @@ int runListTextCommand(CommandContext &ctx)
     std::optional<std::vector<std::string>> names = jobs::ListFileNames(ctx.args[0]);
     if (!names)
         return jobError("cannot read the directory " + ctx.args[0]);
-    printText(jobs::listText(*names));
+    printText(jobs::listText(escaped(*names)));
     return 0;
 }
 
@@ -158,8 +170,10 @@ int runCompareTextCommand(CommandContext &ctx)
     for (size_t i = 0; i < 2; ++i)
         if (!(i == 0 ? oldNames : newNames))
             return jobError("cannot read the directory " + ctx.args[i]);
-    printText(
-        jobs::compareText(ctx.args[0], ctx.args[1], jobs::compareNames(*oldNames, *newNames)));
+    jobs::NameCompare names = jobs::compareNames(*oldNames, *newNames);
+    names = {escaped(names.added), escaped(names.deleted), escaped(names.matching)};
+    printText(jobs::compareText(core::escapeLineText(ctx.args[0]),
+                                core::escapeLineText(ctx.args[1]), names));
     return 0;
 }
 

@@ -73,6 +73,27 @@ bool CsvList::OpenCsvList(const std::string &path, core::RunServices &services)
 
 // The record counter keeps counting past 32767 rather than wrapping to a
 // negative number.
+// Appends text in Shift_JIS as one CSV field: as it is, or, when it holds a
+// comma, a quote or a line break, quoted as RFC 4180 quotes (each quote
+// doubled), so that the row splits back into its fields. A Shift_JIS trail
+// byte is never one of those four bytes.
+static void appendCsvField(std::string &line, std::string_view text)
+{
+    const size_t start = line.size();
+    charset::appendSjis(line, text);
+    if (line.find_first_of(",\"\r\n", start) == std::string::npos)
+        return;
+    const std::string field = line.substr(start);
+    line.resize(start);
+    line += '"';
+    for (char c : field) {
+        if (c == '"')
+            line += '"';
+        line += c;
+    }
+    line += '"';
+}
+
 static std::string csvNumber(int row)
 {
     return std::to_string(row);
@@ -90,9 +111,9 @@ void CsvList::WriteCsvRecord(const std::string &oldPath, const std::string &newP
     ++m_row;
     std::string line = csvNumber(m_row);
     line += ',';
-    charset::appendSjis(line, oldPath);
+    appendCsvField(line, oldPath);
     line += ',' + std::to_string(c.OldLines) + ',';
-    charset::appendSjis(line, newPath);
+    appendCsvField(line, newPath);
     line += ',' + std::to_string(c.NewLines) + ',' + std::to_string(c.Rep) + ',' +
             std::to_string(c.Add) + ',' + std::to_string(c.Del) + ',' + std::to_string(c.total());
     m_file.writeLine(line);
@@ -106,11 +127,11 @@ void CsvList::WriteCsvStatusRecord(const std::string &oldPath, const std::string
     ++m_row;
     std::string line = csvNumber(m_row);
     line += ',';
-    charset::appendSjis(line, oldPath);
+    appendCsvField(line, oldPath);
     line += ",-,";
-    charset::appendSjis(line, newPath);
+    appendCsvField(line, newPath);
     line += ',';
-    charset::appendSjis(line, status);
+    appendCsvField(line, status);
     m_file.writeLine(line);
 }
 

@@ -102,4 +102,31 @@ std::string outputIsInputMessage(std::string_view which, std::string_view path)
     return text;
 }
 
+std::string escapeLineText(std::string_view s)
+{
+    if (s.find_first_of("\n\r\t\\") == std::string_view::npos)
+        return std::string(s);
+    std::string out;
+    out.reserve(s.size() + 8);
+    for (char c : s) {
+        switch (c) {
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
 } // namespace dorvan::core

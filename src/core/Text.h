@@ -26,6 +26,11 @@ bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b);
 // folded to upper case; a prefix comes first.
 int compareIgnoringAsciiCase(std::string_view a, std::string_view b);
 
+// s with LF, CR, TAB and backslash written as the C escapes \n, \r, \t
+// and \\, so that a name holding them stays on one line of a listing and
+// can be split back; any other text comes back unchanged.
+std::string escapeLineText(std::string_view s);
+
 // "#,##0": digits in groups of three, a "-" before a negative number.
 std::string formatThousands(std::int64_t v);
 std::string formatThousands(std::uint64_t v);

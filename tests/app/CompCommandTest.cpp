@@ -84,6 +84,39 @@ TEST_F(CompCommandTest, MultiFileRunOverEveryOldFileInNameOrder)
     EXPECT_EQ(readFile(o + "a.txt"), "a\r\nX\r\nB\r\nD\r\nE\r\n");
 }
 
+TEST_F(CompCommandTest, CsvFieldsThatNeedItAreQuoted)
+{
+    const std::string o = oldDir + "/", n = newDir + "/";
+    struct Case
+    {
+        const char *name;
+        std::string field; // the Old field as the row holds it; New alike
+    } cases[] = {
+        {"plain.txt", o + "plain.txt"},
+        {"a,b.txt", "\"" + o + "a,b.txt\""},
+        {"say \"hi\".txt", "\"" + o + "say \"\"hi\"\".txt\""},
+        {"two\nlines.txt", "\"" + o + "two\nlines.txt\""},
+        {"cr\r.txt", "\"" + o + "cr\r.txt\""},
+    };
+    std::vector<std::string> names;
+    for (const Case &c : cases) {
+        writePair(c.name, "x\r\n", "y\r\n");
+        names.push_back(c.name);
+    }
+    names.insert(names.begin(), {oldDir, newDir});
+    names.push_back("--csv");
+    RunResult r = comp(names);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string csv = readFile(o + "Dorvan.CSV");
+    for (const Case &c : cases) {
+        std::string newField = c.field;
+        newField.replace(newField.find(o), o.size(), n);
+        EXPECT_NE(csv.find("," + c.field + ",1," + newField + ",1,1,0,0,1\r\n"), std::string::npos)
+            << c.name << "\n"
+            << csv;
+    }
+}
+
 TEST_F(CompCommandTest, MergeOriginSwitchInAnyCase)
 {
     for (const char *sw : {"/Dm", "/dm", "/DM", "/dM"}) {

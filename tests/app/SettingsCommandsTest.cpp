@@ -240,6 +240,21 @@ TEST_F(SettingsCommandsTest, ListAndCompareTextsPrintWhatGoesToTheClipboard)
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("missing"), std::string::npos);
     EXPECT_EQ(run({"--list-text"}).status, 2);
+
+    // Names that would break a line print with C escapes; others as they are.
+    for (const char *f :
+         {"old/tab\there", "old/back\\slash", "old/line\nend", "old/cr\rx", "new/line\nend"})
+        writeFile(path(f), "x");
+    r = run({"--list-text", "old"});
+    EXPECT_EQ(r.out, "a.txt\nb.txt\nback\\\\slash\ncr\\rx\nline\\nend\ntab\\there");
+    r = run({"--compare-text", "old", "new"});
+    EXPECT_NE(r.out.find("\n一致するファイル\nb.txt\nline\\nend\n"), std::string::npos) << r.out;
+    ASSERT_EQ(run({"--history-add", path("old")}).status, 0);
+    std::filesystem::create_directories(path("dir\nwith line"));
+    ASSERT_EQ(run({"--history-add", path("dir\nwith line")}).status, 0);
+    r = run({"--history"});
+    EXPECT_NE(r.out.find(path("dir") + "\\nwith line/\t"), std::string::npos) << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2) << r.out;
 }
 
 TEST_F(SettingsCommandsTest, PatternOrHistoryThatCannotBeWrittenFailsWithAMessage)
