@@ -71,8 +71,6 @@ bool CsvList::OpenCsvList(const std::string &path, core::RunServices &services)
     return true;
 }
 
-// The record counter keeps counting past 32767 rather than wrapping to a
-// negative number.
 // Appends text in Shift_JIS as one CSV field: as it is, or, when it holds a
 // comma, a quote or a line break, quoted as RFC 4180 quotes (each quote
 // doubled), so that the row splits back into its fields. A Shift_JIS trail
@@ -94,6 +92,8 @@ static void appendCsvField(std::string &line, std::string_view text)
     line += '"';
 }
 
+// The record counter keeps counting past 32767 rather than wrapping to a
+// negative number.
 static std::string csvNumber(int row)
 {
     return std::to_string(row);
@@ -140,11 +140,14 @@ bool CsvList::CloseCsvList(int pairCount, core::RunServices &services)
     // A write that failed on the way (a full disk) leaves the list short:
     // say so rather than hand it on as complete.
     bool complete = !m_file.isOpen() || m_file.commit();
-    if (!complete)
+    if (!complete) {
+        // No result entry: the list it would name was not written.
         services.messageBox("CSV File Write Error", m_file.error() + "\r\n" + m_path);
+        return false;
+    }
     services.AddResultEntry(m_path, " Total File Count=" +
                                         report::alignRight(std::to_string(pairCount), 5));
-    return complete;
+    return true;
 }
 
 } // namespace dorvan::compare

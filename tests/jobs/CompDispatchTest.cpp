@@ -253,7 +253,9 @@ TEST_F(CompDispatchTest, CsvListThatCannotBeWrittenIsReported)
     CompRunSummary s = run({"a.txt", "b.txt"});
     ASSERT_EQ(services.messages.size(), 1u);
     EXPECT_EQ(services.messages[0].rfind("CSV File Write Error: ", 0), 0u) << services.messages[0];
-    EXPECT_EQ(services.entries.size(), 3u);
+    ASSERT_EQ(services.entries.size(), 2u) << "the pairs' entries, none for the list";
+    for (const std::string &entry : services.entries)
+        EXPECT_EQ(entry.find("Dorvan.CSV"), std::string::npos) << entry;
     EXPECT_EQ(exitStatusFor(s), 2) << "a short CSV list is not a finished job";
 }
 
