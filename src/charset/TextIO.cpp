@@ -379,6 +379,7 @@ bool OutFile::create(const std::string &path)
 {
     discard();
     m_failed = false;
+    m_position = 0;
     m_buffer.reserve(1 << 16);
     const std::string target = resolvedTarget(path);
     struct stat st;
@@ -402,6 +403,7 @@ bool OutFile::createNew(const std::string &path)
 {
     discard();
     m_failed = false;
+    m_position = 0;
     m_buffer.reserve(1 << 16);
     return openDirect(path, O_CREAT | O_EXCL, Kind::New);
 }
@@ -410,6 +412,7 @@ bool OutFile::openAppend(const std::string &path)
 {
     discard();
     m_failed = false;
+    m_position = 0;
     return openDirect(path, O_CREAT | O_APPEND, Kind::Direct);
 }
 
@@ -425,8 +428,28 @@ void OutFile::write(std::string_view bytes)
     if (m_fd < 0)
         return;
     m_buffer.append(bytes);
+    m_position += bytes.size();
     if (m_buffer.size() >= (m_kind == Kind::Direct ? kDirectBuffer : kBehindBuffer))
         flush();
+}
+
+bool OutFile::rewrite(std::uint64_t offset, std::string_view bytes)
+{
+    if (m_fd < 0 || m_kind == Kind::Direct || m_failed || offset + bytes.size() > m_position)
+        return false;
+    drain();
+    while (!bytes.empty() && !m_failed) {
+        ssize_t n = ::pwrite(m_fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            noteFailure(n < 0 ? errno : EIO);
+            break;
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+        offset += static_cast<std::uint64_t>(n);
+    }
+    return !m_failed;
 }
 
 void OutFile::writeNow()

@@ -97,6 +97,13 @@ public:
     void discard();
     // The same as commit().
     bool close() { return commit(); }
+    // The bytes written since the file was begun.
+    std::uint64_t position() const { return m_position; }
+    // Writes bytes again over those written at offset (which must end
+    // before position()), in a file of our own that is not yet committed: a
+    // header whose stamps were not known when it was written. False when
+    // the file is written where it stands (a device) or the write failed.
+    bool rewrite(std::uint64_t offset, std::string_view bytes);
     const std::string &error() const { return m_error; }
     // The open file being written, or -1: lets a directory walk leave out
     // the temporary file of its own output.
@@ -130,6 +137,7 @@ private:
     // A file of our own (Replace, New) is written by a thread of its own
     // once it outgrows one buffer; Direct files are written here.
     std::unique_ptr<WriteBehind> m_behind;
+    std::uint64_t m_position = 0;
     bool m_failed = false;
     int m_errno = 0;
     std::string m_error;

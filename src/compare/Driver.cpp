@@ -127,6 +127,7 @@ private:
     charset::OutFile m_diff;
     charset::OutFile m_merge;
     report::BodyState m_body;
+    report::StampPlaces m_stamps;
 };
 
 PairResult PairRun::fail(const char *title, const std::string &text)
@@ -320,8 +321,9 @@ PairResult PairRun::compare()
     // A converted side is dated by the end of its conversion; until then
     // the header shows the time of writing it, and it is dated again when
     // the side's last line is in.
-    header.oldStamp = m_old.isConverted() ? std::time(nullptr) : modificationTime(oldPath);
-    header.newStamp = m_new.isConverted() ? std::time(nullptr) : modificationTime(newPath);
+    header.oldStamp = m_old.isConverted() ? header.now : modificationTime(oldPath);
+    header.newStamp = m_new.isConverted() ? header.now : modificationTime(newPath);
+    header.places = &m_stamps;
     if (m_options.OptSimple)
         report::WriteHeaderSimple(m_report, diff, m_options, m_layout, header);
     else
@@ -387,6 +389,10 @@ PairResult PairRun::finish()
         report::WriteSummarySimple(m_report, diff, m_layout, counts, m_body);
     else
         report::WriteSummary(m_report, diff, m_layout, counts, m_body);
+    if (m_old.isConverted())
+        report::RedateStamp(m_report, m_stamps.oldAt, m_old.converted.endTime());
+    if (m_new.isConverted())
+        report::RedateStamp(m_report, m_stamps.newAt, m_new.converted.endTime());
 
     closeInputs();
     // A write that failed (a full disk) must not pass for a finished report.

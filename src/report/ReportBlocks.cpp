@@ -154,6 +154,27 @@ bool fitsOneLine(const NameLines &o, const NameLines &n, size_t limit)
     return core::trimSpaces(o.line1).size() < limit && core::trimSpaces(n.line1).size() < limit;
 }
 
+// Prints a file line of the header, noting where in the report its stamps
+// begin (offsets within the line, npos for none) when the header asks.
+void printFileLine(OutFile &report, const std::string &line, int width, const HeaderInputs &in,
+                   size_t oldAt, size_t newAt)
+{
+    const std::uint64_t start = report.position();
+    PrintFixedWidth(report, line, static_cast<size_t>(width));
+    if (!in.places)
+        return;
+    // A stamp past the width would have moved to a continuation line.
+    auto place = [&](size_t at) {
+        return at != std::string::npos && at + 16 <= static_cast<size_t>(width)
+                   ? start + at
+                   : StampPlaces::kNoStamp;
+    };
+    if (oldAt != std::string::npos)
+        in.places->oldAt = place(oldAt);
+    if (newAt != std::string::npos)
+        in.places->newAt = place(newAt);
+}
+
 void writeDiffHead(OutFile *diff, const RunStamp &run, const HeaderInputs &in)
 {
     if (diff == nullptr)
@@ -169,6 +190,11 @@ std::string rulerLine(const PairLayout &layout)
 }
 
 } // namespace
+
+bool RedateStamp(OutFile &report, std::uint64_t at, std::time_t t)
+{
+    return at != StampPlaces::kNoStamp && report.rewrite(at, stampText(t));
+}
 
 NameLines LayoutNameAndDate(std::string_view path, int n, const std::string &stamp)
 {
@@ -217,11 +243,16 @@ void WriteHeader(OutFile &report, OutFile *diff, const settings::CompareOptions 
     const std::string file = spaces(1 + d) + "FILE" + spaces(1 + d);
     if (fitsOneLine(o, n, static_cast<size_t>(E - 21))) {
         const size_t keep = static_cast<size_t>(E - 20);
-        print(t.bar + o.line1.substr(0, keep) + s.oldStamp + t.bar + file + t.bar +
-              n.line1.substr(0, keep) + s.newStamp + t.bar);
+        const std::string left = t.bar + o.line1.substr(0, keep);
+        const std::string middle = s.oldStamp + t.bar + file + t.bar + n.line1.substr(0, keep);
+        printFileLine(report, left + middle + s.newStamp + t.bar, W, in, left.size(),
+                      left.size() + middle.size());
     } else {
         print(t.bar + o.line1 + t.bar + file + t.bar + n.line1 + t.bar);
-        print(t.bar + o.line2 + t.bar + spaces(6 + 2 * d) + t.bar + n.line2 + t.bar);
+        const std::string left = t.bar + o.line2;
+        const std::string middle = t.bar + spaces(6 + 2 * d) + t.bar + n.line2;
+        printFileLine(report, left + middle + t.bar, W, in, left.size() - 16,
+                      left.size() + middle.size() - 16);
     }
 
     const int m = P / 2 - 3;
@@ -252,10 +283,15 @@ void WriteHeaderSimple(OutFile &report, OutFile *diff, const settings::CompareOp
     const std::string gap = spaces(6 + 2 * d);
     if (fitsOneLine(o, n, static_cast<size_t>(E - 17))) {
         const size_t keep = static_cast<size_t>(E - 16);
-        print(o.line1.substr(0, keep) + s.oldStamp + gap + n.line1.substr(0, keep) + s.newStamp);
+        const std::string left = o.line1.substr(0, keep);
+        const std::string middle = s.oldStamp + gap + n.line1.substr(0, keep);
+        printFileLine(report, left + middle + s.newStamp, W, in, left.size(),
+                      left.size() + middle.size());
     } else {
         print(o.line1 + gap + n.line1);
-        print(o.line2 + gap + n.line2);
+        const std::string middle = gap + n.line2;
+        printFileLine(report, o.line2 + middle, W, in, o.line2.size() - 16,
+                      o.line2.size() + middle.size() - 16);
     }
     print(rulerLine(layout));
     writeDiffHead(diff, run, in);

@@ -13,14 +13,29 @@
 
 namespace dorvan::report {
 
+// Where a header put the two files' stamps: their byte offsets in the
+// report, or kNoStamp when a stamp lies where it cannot be rewritten.
+struct StampPlaces
+{
+    static constexpr std::uint64_t kNoStamp = UINT64_MAX;
+    std::uint64_t oldAt = kNoStamp;
+    std::uint64_t newAt = kNoStamp;
+};
+
 struct HeaderInputs
 {
     std::string oldPath; // UTF-8, as the driver holds it after reading
     std::string newPath;
     std::time_t oldStamp = 0; // last-modified times
     std::time_t newStamp = 0;
-    std::time_t now = 0; // run date and time
+    std::time_t now = 0;           // run date and time
+    StampPlaces *places = nullptr; // filled when given
 };
+
+// Dates a file of the header again: writes the stamp of t over the one at
+// `at` (from StampPlaces) before the report is committed. The stamp has a
+// fixed width, so nothing else moves. False when it cannot be rewritten.
+bool RedateStamp(charset::OutFile &report, std::uint64_t at, std::time_t t);
 
 // A file path and its 16-byte stamp laid out in a column of n bytes: line 1
 // is the path padded or cut to n bytes (a double-byte character at the cut

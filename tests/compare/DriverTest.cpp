@@ -6,10 +6,12 @@
 #include "FakeServices.h"
 #include "TestEnv.h"
 #include "charset/Sjis.h"
+#include "core/Text.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
@@ -331,7 +333,7 @@ TEST_F(DriverTest, OutputsThatShareAFileAreNeverWritten)
     EXPECT_NE(list.find("\r\n8," + job.OldPath + ",-,"), std::string::npos) << list;
 }
 
-TEST_F(DriverTest, ConvertedCopiesAreComparedAndRemoved)
+TEST_F(DriverTest, ConvertedInputsAreComparedWithoutACopy)
 {
     // A Japanese line in UTF-8 on the Old side, in Shift_JIS on the New side.
     const std::string text = "日本語のテキストです。漢字とかなを含む行";
@@ -352,6 +354,50 @@ TEST_F(DriverTest, ConvertedCopiesAreComparedAndRemoved)
     EXPECT_NE(readFile(path("Dorvan.CSV")).find("1," + copy + ",3," + job.NewPath + ",3,"),
               std::string::npos)
         << readFile(path("Dorvan.CSV"));
+}
+
+// A converted side is dated by the end of its conversion, as its copy's
+// time stamp would have been, in every form of the header; the other side
+// keeps its file's time, and the run time its own.
+TEST_F(DriverTest, ConvertedSideIsDatedByTheEndOfItsConversion)
+{
+    options.CharsetCode = "FULLAUTO(遅め)";
+    const std::string longName(90, 'n');
+    const struct
+    {
+        const char *name;
+        int simple;
+        std::string oldName;
+    } cases[] = {
+        {"full header, one line", 0, "old.txt"},
+        {"full header, two lines", 0, longName},
+        {"simple header, one line", 1, "old.txt"},
+        {"simple header, two lines", 1, longName},
+    };
+    for (const auto &c : cases) {
+        options.OptSimple = c.simple;
+        job.OldPath = path(c.oldName);
+        writeFile(job.OldPath, "日本語\r\nold\r\n");
+        writeFile(job.NewPath, charset::toSjis("日本語\r\nnew\r\n"));
+        dorvan::test::setMtime(job.NewPath, 1614801967); // 2021/03/04 05:06:07 in Tokyo
+        const std::string before = core::localTimeText(std::time(nullptr), "%Y/%m/%d %H:%M");
+        PairOutcome out = compare();
+        const std::string after = core::localTimeText(std::time(nullptr), "%Y/%m/%d %H:%M");
+        EXPECT_EQ(out.result, PairResult::Differences) << c.name;
+        const std::string text = report();
+        const std::string head = text.substr(0, text.find("日本語")); // up to the body
+        EXPECT_TRUE(head.find(before) != std::string::npos || head.find(after) != std::string::npos)
+            << c.name << "\n"
+            << head;
+        EXPECT_NE(head.find("2021/03/04 05:06"), std::string::npos) << c.name << "\n" << head;
+        EXPECT_NE(head.find("2022/11/12 13:14"), std::string::npos) << c.name << "\n" << head;
+        EXPECT_NE(head.find(c.oldName.substr(0, 40)), std::string::npos) << c.name;
+        // Every header line keeps the report's width.
+        const size_t width = charset::toSjis(text.substr(0, text.find("\r\n"))).size();
+        for (size_t at = 0, end; (end = text.find("\r\n", at)) < head.size(); at = end + 2) {
+            EXPECT_EQ(charset::toSjis(text.substr(at, end - at)).size(), width) << c.name;
+        }
+    }
 }
 
 // A stopped pair leaves the previous report (and side files) as they were
