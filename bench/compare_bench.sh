@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Text compare speed and memory: Dorvan's batch compare of a pair against
-# `diff A B` on the same pair in the same run. Medians of 5 runs each
-# (hyperfine), the ratio Dorvan / diff, and Dorvan's peak resident memory
+# `diff A B` on the same pair in the same run, and against `cat A B`, the
+# floor of reading both files. Medians of 5 runs each (hyperfine), the
+# ratios Dorvan / diff and Dorvan / cat, and Dorvan's peak resident memory
 # (/usr/bin/time -v). Run by hand from the source tree:
 #
 #   bench/compare_bench.sh [BUILD]
@@ -117,7 +118,7 @@ fetch_kernels() {
     old_tree=${trees[0]} new_tree=${trees[1]}
 }
 
-declare -A dorvan_median diff_median rss
+declare -A dorvan_median diff_median cat_median rss
 measure() { # label old new [dorvan option...]
     local label=$1 a=$2 b=$3 r=$work/report_$1.txt
     shift 3
@@ -125,15 +126,17 @@ measure() { # label old new [dorvan option...]
     echo "== $label: $(wc -l <"$a") / $(wc -l <"$b") lines, $(stat -c %s "$a") / $(stat -c %s "$b") bytes"
     hyperfine --warmup 1 --runs 5 --ignore-failure --export-json "$work/h_$label.json" \
         --command-name dorvan "$dorvan $extra /old $a /new $b /out $r" \
-        --command-name diff "diff $a $b" >&2
-    read -r dm fm < <(python3 - "$work/h_$label.json" <<'PY'
+        --command-name diff "diff $a $b" \
+        --command-name cat "cat $a $b" >&2
+    read -r dm fm cm < <(python3 - "$work/h_$label.json" <<'PY'
 import json, sys
 res = {r["command"]: r["median"] for r in json.load(open(sys.argv[1]))["results"]}
-print(res["dorvan"], res["diff"])
+print(res["dorvan"], res["diff"], res["cat"])
 PY
 )
     dorvan_median[$label]=$dm
     diff_median[$label]=$fm
+    cat_median[$label]=$cm
     # shellcheck disable=SC2086 # the options are words of their own
     rss[$label]=$(/usr/bin/time -v "$dorvan" $extra /old "$a" /new "$b" /out "$r" 2>&1 >/dev/null |
         awk -F: '/Maximum resident/ {gsub(/ /, "", $2); print $2}')
@@ -162,11 +165,13 @@ trees | kernel)
 esac
 
 echo
-printf '%-10s %12s %12s %8s %14s\n' pair 'dorvan (s)' 'diff (s)' ratio 'peak RSS (KB)'
+printf '%-10s %12s %12s %8s %10s %8s %14s\n' pair 'dorvan (s)' 'diff (s)' ratio 'cat (s)' \
+    '/ cat' 'peak RSS (KB)'
 for label in "${labels[@]}"; do
     ratio=$(python3 -c "print(f'{${dorvan_median[$label]} / ${diff_median[$label]}:.2f}')")
-    printf '%-10s %12.3f %12.3f %8s %14s\n' "$label" "${dorvan_median[$label]}" \
-        "${diff_median[$label]}" "$ratio" "${rss[$label]}"
+    floor=$(python3 -c "print(f'{${dorvan_median[$label]} / ${cat_median[$label]}:.2f}')")
+    printf '%-10s %12.3f %12.3f %8s %10.3f %8s %14s\n' "$label" "${dorvan_median[$label]}" \
+        "${diff_median[$label]}" "$ratio" "${cat_median[$label]}" "$floor" "${rss[$label]}"
 done
 if [ "$mode" = generated ]; then
     python3 -c "print(f'RSS 1M / 100k: {${rss[1000000]} / ${rss[100000]}:.3f}')"

@@ -8,10 +8,16 @@
 #include "TextIO.h"
 
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <optional>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace dorvan::charset {
 
@@ -129,21 +135,50 @@ bool detect(InputFile &input, const std::string &remembered, core::RunServices &
     return true;
 }
 
-bool holdsLineEnd(const std::string &text)
-{
-    return std::memchr(text.data(), '\n', text.size()) != nullptr ||
-           std::memchr(text.data(), '\r', text.size()) != nullptr;
-}
-
 } // namespace
 
+// Converted lines on their way from the converting thread to the compare:
+// the lines' bytes one after another, where each ends, and the status texts
+// due on the way (after every 10,000th input line).
+struct Batch
+{
+    std::string text;
+    std::vector<size_t> ends;
+    std::vector<std::pair<size_t, std::string>> statuses; // after line i
+    std::uint64_t consumed = 0;                           // input bytes read up to its last line
+    bool last = false;                                    // the input ends with this batch
+    int error = 0;                                        // the errno of a failed read, with last
+
+    void clear()
+    {
+        text.clear();
+        ends.clear();
+        statuses.clear();
+        last = false;
+    }
+};
+
+// A batch is handed on once it holds this many bytes of text.
+constexpr size_t kBatchText = size_t{1} << 18;
+// Batches in flight per input: one read by the compare, the others filled.
+constexpr size_t kBatches = 4;
+
+// The conversion of one input runs on a thread of its own, a few batches
+// ahead of the compare, so that converting costs the compare no time of
+// its own on a machine with a core to spare. Memory stays bounded by the
+// batches: a line longer than a block is converted only once the compare
+// has taken every line before it, and its batch is given back in full.
 struct ConvertedInput::State
 {
     explicit State(core::RunServices &s) : services(s) {}
+    ~State() { stopThread(); }
 
+    void start()
+    {
+        worker = std::thread([this] { convertAll(); });
+    }
     bool next(std::string_view &line);
-    bool nextPiece(std::string_view &line);
-    void end();
+    void end(const Batch &batch);
 
     core::RunServices &services;
     InputFile input;
@@ -153,66 +188,212 @@ struct ConvertedInput::State
     std::string name;
     std::uint64_t size = 0;
     std::uint64_t consumed = 0;
-    size_t count = 0;
-    std::string text; // the line last converted
-    // A converted line that holds line ends, and the pieces it splits into.
-    std::string pieces;
-    std::optional<LineSplitter> piece;
-    bool done = false;
     std::time_t endTime = 0;
     std::string error;
+    bool done = false;
+
+    // The compare's side.
+    std::unique_ptr<Batch> current;
+    size_t line = 0; // the next line of current
+
+private:
+    void convertAll();
+    bool fill(Batch &batch, size_t &count);
+    void convertLine(std::string_view bytes, Batch &batch);
+    std::unique_ptr<Batch> spare();
+    void waitUntilAllTaken();
+    void stopThread();
+
+    std::thread worker;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::unique_ptr<Batch>> full; // filled, in order
+    std::vector<std::unique_ptr<Batch>> free;
+    size_t made = 0;
+    bool stopping = false;
+    // A long line read but not yet converted, for the next batch.
+    bool held = false;
+    std::string_view heldBytes;
+
+    void giveBack(std::unique_ptr<Batch> batch);
+    std::unique_ptr<Batch> take();
 };
 
-// The conversion's loop: one reused text buffer, the input read in blocks,
-// status texts only every 10,000 lines.
-bool ConvertedInput::State::next(std::string_view &line)
+std::unique_ptr<Batch> ConvertedInput::State::spare()
 {
-    if (piece && nextPiece(line))
-        return true;
-    if (done)
-        return false;
+    std::unique_lock<std::mutex> lock(mutex);
+    if (free.empty() && made < kBatches) {
+        ++made;
+        return std::make_unique<Batch>();
+    }
+    changed.wait(lock, [this] { return stopping || !free.empty(); });
+    if (stopping)
+        return nullptr;
+    std::unique_ptr<Batch> batch = std::move(free.back());
+    free.pop_back();
+    return batch;
+}
+
+// Until every batch made is back: the compare has taken every line so far.
+void ConvertedInput::State::waitUntilAllTaken()
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [this] { return stopping || free.size() + 1 == made; });
+}
+
+void ConvertedInput::State::giveBack(std::unique_ptr<Batch> batch)
+{
+    // The room of a long line goes back to the system, not to the next batch.
+    if (batch->text.capacity() > 2 * kBatchText)
+        std::string().swap(batch->text);
+    batch->clear();
+    std::lock_guard<std::mutex> lock(mutex);
+    free.push_back(std::move(batch));
+    changed.notify_all();
+}
+
+std::unique_ptr<Batch> ConvertedInput::State::take()
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [this] { return !full.empty(); });
+    std::unique_ptr<Batch> batch = std::move(full.front());
+    full.pop_front();
+    changed.notify_all();
+    return batch;
+}
+
+void ConvertedInput::State::stopThread()
+{
+    if (!worker.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stopping = true;
+    }
+    changed.notify_all();
+    worker.join();
+}
+
+// The converting thread: batch after batch until the input ends.
+void ConvertedInput::State::convertAll()
+{
+    size_t count = 0;
+    for (;;) {
+        std::unique_ptr<Batch> batch = spare();
+        if (!batch)
+            return;
+        const bool more = fill(*batch, count);
+        std::lock_guard<std::mutex> lock(mutex);
+        if (stopping)
+            return;
+        full.push_back(std::move(batch));
+        changed.notify_all();
+        if (!more)
+            return;
+    }
+}
+
+// Converts lines into batch until it is full or the input ends (false).
+// The hot loop: the input read in blocks, the text appended in place.
+bool ConvertedInput::State::fill(Batch &batch, size_t &count)
+{
     std::string_view bytes;
-    if (!lines->next(bytes)) {
-        end();
-        return false;
+    while (batch.text.size() < kBatchText) {
+        if (held) {
+            bytes = heldBytes;
+            held = false;
+        } else if (!lines->next(bytes)) {
+            batch.last = true;
+            batch.error = lines->failed() ? lines->errorNumber() : 0;
+            batch.consumed = size;
+            return false;
+        }
+        if (lines->bufferSize() > block) {
+            // A line longer than a block: hand on what is here, wait until
+            // the compare has taken it, and convert the line on its own.
+            if (!batch.ends.empty()) {
+                held = true;
+                heldBytes = bytes;
+                return true;
+            }
+            waitUntilAllTaken();
+        }
+        if (lines->lineBegin() == 0)
+            bytes.remove_prefix(converter.markLength(bytes));
+        convertLine(bytes, batch);
+        batch.consumed = lines->lineEnd();
+        if (++count % kLinesPerProgress == 0)
+            batch.statuses.emplace_back(
+                batch.ends.size() - 1,
+                progressText(name, lines->lineEnd(), size > 0 ? size - 1 : 0));
+        if (lines->bufferSize() > block) {
+            lines->shrink(); // its bytes are no longer needed
+            return true;
+        }
     }
-    if (lines->lineBegin() == 0)
-        bytes.remove_prefix(converter.markLength(bytes));
-    text.clear();
-    if (!bytes.empty()) {
-        // No code gives more Shift_JIS bytes than its own for common text:
-        // the buffer is sized once for the line instead of growing twice.
-        text.reserve(bytes.size());
-        converter.convert(bytes, text);
-    }
-    // The raw bytes of a line longer than a block are no longer needed.
-    if (lines->bufferSize() > block)
-        lines->shrink();
-    consumed = lines->lineEnd();
-    if (++count % kLinesPerProgress == 0)
-        services.setStatusLine(progressText(name, lines->lineEnd(), size > 0 ? size - 1 : 0));
-    if (holdsLineEnd(text)) {
-        pieces = text + "\r\n";
-        piece.emplace(pieces, LineSplit::Bytes);
-        return nextPiece(line);
-    }
-    line = text;
     return true;
 }
 
-bool ConvertedInput::State::nextPiece(std::string_view &line)
+// Appends the Shift_JIS text of one input line to the batch; a text that
+// holds line ends is split there.
+void ConvertedInput::State::convertLine(std::string_view bytes, Batch &batch)
 {
-    if (piece->next(line))
-        return true;
-    piece.reset();
-    return false;
+    std::string &text = batch.text;
+    const size_t begin = text.size();
+    if (!bytes.empty()) {
+        // No code gives more Shift_JIS bytes than its own for common text:
+        // the room is made once for the line instead of growing twice.
+        text.reserve(begin + bytes.size() + LineConverter::kConvertSlack);
+        converter.convert(bytes, text);
+    }
+    const char *p = text.data() + begin;
+    const size_t n = text.size() - begin;
+    if (std::memchr(p, '\n', n) == nullptr && std::memchr(p, '\r', n) == nullptr) {
+        batch.ends.push_back(text.size());
+        return;
+    }
+    std::string pieces = text.substr(begin) + "\r\n";
+    text.resize(begin);
+    LineSplitter split(pieces, LineSplit::Bytes);
+    for (std::string_view piece; split.next(piece);) {
+        text.append(piece);
+        batch.ends.push_back(text.size());
+    }
 }
 
-void ConvertedInput::State::end()
+bool ConvertedInput::State::next(std::string_view &out)
+{
+    for (;;) {
+        if (current && line < current->ends.size()) {
+            const size_t begin = line == 0 ? 0 : current->ends[line - 1];
+            out = std::string_view(current->text).substr(begin, current->ends[line] - begin);
+            for (const auto &[after, status] : current->statuses)
+                if (after == line)
+                    services.setStatusLine(status);
+            ++line;
+            return true;
+        }
+        if (done)
+            return false;
+        if (current) {
+            consumed = current->consumed;
+            if (current->last) {
+                end(*current);
+                giveBack(std::move(current));
+                return false;
+            }
+            giveBack(std::move(current));
+        }
+        current = take();
+        line = 0;
+    }
+}
+
+void ConvertedInput::State::end(const Batch &batch)
 {
     done = true;
-    if (lines->failed()) {
-        error = describeError(lines->errorNumber());
+    if (batch.error != 0) {
+        error = describeError(batch.error);
         services.setStatusLine("");
     } else {
         consumed = size;
@@ -220,9 +401,9 @@ void ConvertedInput::State::end()
         services.setStatusLine("");
     }
     endTime = std::time(nullptr);
+    stopThread();
     input.close();
     lines.reset();
-    std::string().swap(text);
 }
 
 ConvertedInput::ConvertedInput() = default;
@@ -305,6 +486,7 @@ ReadResult ReadInCharset(std::string &path, const settings::CompareOptions &opti
     state->lines->start(state->input.fd());
     state->size = state->input.size();
     state->name = plan.name;
+    state->start();
     path = copyName(path, plan.name);
     input.m_state = std::move(state);
     return {};

@@ -7,9 +7,11 @@
 // when the file is judged UTF-16, when the name begins with "UTF16" or
 // "UTF-16", and whenever the charset is a 16-bit code).
 //
-// A converted input is never written anywhere: its lines are converted as
-// the compare reads them, the input read in blocks, so memory stays bounded
-// by the block and twice the longest line whatever the file's size. The
+// A converted input is never written anywhere: its lines are converted
+// while the compare reads them, on a thread of its own that runs a few
+// batches of lines ahead, the input read in blocks, so memory stays
+// bounded by the block, the batches and twice the longest line whatever
+// the file's size. The
 // compare still names the input by the path a Shift_JIS copy would have
 // had, path + "_" + charset name (a "/" in the name becomes "_"), and dates
 // it by the time its last line was converted. The lines are those of such a

@@ -71,6 +71,11 @@ public:
 
     // Appends the code page 932 text of bytes to out.
     void convert(std::string_view bytes, std::string &out);
+    // The room out may claim beyond the bytes' length while convert()
+    // works: with out's capacity at its length plus the bytes' length plus
+    // this, a line converts without out growing (for every code whose text
+    // is no longer than its bytes).
+    static constexpr size_t kConvertSlack = (size_t{1} << 18) + 16;
 
 private:
     static iconv_t none() { return reinterpret_cast<iconv_t>(-1); }
@@ -82,6 +87,8 @@ private:
     void handOn(std::string &out);
     void makeRoom(size_t &used, std::string &out);
 
+    // A piece of decoded UTF-8 is handed on at this size and grows to at
+    // most twice it (within kConvertSlack).
     static constexpr size_t kDecodePiece = size_t{1} << 16;
 
     void encodeUtf8(std::string_view utf8, std::string &out);
