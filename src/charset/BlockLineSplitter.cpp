@@ -44,6 +44,7 @@ void BlockLineSplitter::compact()
     m_end -= m_begin;
     m_scan -= m_begin;
     m_begin = 0;
+    m_lfAt = kUnknown;
 }
 
 void BlockLineSplitter::start(int fd)
@@ -52,6 +53,7 @@ void BlockLineSplitter::start(int fd)
     m_base = 0;
     m_begin = m_end = m_scan = 0;
     m_lineBegin = m_lineEnd = 0;
+    m_lfAt = kUnknown;
     m_eof = false;
     m_errno = 0;
 }
@@ -95,25 +97,27 @@ bool BlockLineSplitter::findEnd(size_t &end, size_t &nextBegin)
     return false;
 }
 
-// The conversion's hot loop over the input: one test per byte for the
-// common case of a byte above CR.
+// The conversion's hot loop over the input: the next LF is found with
+// memchr and kept, so a file of lone CRs is not searched to its LF again
+// for every line; a CR is looked for only up to that LF.
 bool BlockLineSplitter::findEndBytes(size_t &end, size_t &nextBegin)
 {
     const char *p = m_buffer.get();
-    for (size_t i = m_scan; i < m_end; ++i) {
-        unsigned c = static_cast<unsigned char>(p[i]);
-        if (c > 0x0D || (c != 0x0D && c != 0x0A))
-            continue;
-        if (c == 0x0D && i + 1 == m_end && !m_eof) {
-            m_scan = i; // an LF may follow in the next block
-            return false;
-        }
-        end = i;
-        nextBegin = (c == 0x0D && i + 1 < m_end && at(i + 1) == 0x0A) ? i + 2 : i + 1;
-        return true;
+    if (m_lfAt == kUnknown || m_lfAt < m_scan) {
+        const void *lf = std::memchr(p + m_scan, '\n', m_end - m_scan);
+        m_lfAt = lf ? static_cast<size_t>(static_cast<const char *>(lf) - p) : m_end;
     }
-    m_scan = m_end;
-    return false;
+    const void *cr = std::memchr(p + m_scan, '\r', m_lfAt - m_scan);
+    const size_t i = cr ? static_cast<size_t>(static_cast<const char *>(cr) - p) : m_lfAt;
+    if (i == m_end || (at(i) == 0x0D && i + 1 == m_end && !m_eof)) {
+        // No line end yet, or a CR whose LF may follow in the next block.
+        m_scan = i;
+        m_lfAt = kUnknown;
+        return false;
+    }
+    end = i;
+    nextBegin = (at(i) == 0x0D && i + 1 < m_end && at(i + 1) == 0x0A) ? i + 2 : i + 1;
+    return true;
 }
 
 bool BlockLineSplitter::findEndTwoByte(size_t &end, size_t &nextBegin, bool bigEndian)

@@ -80,6 +80,8 @@ private:
     size_t m_begin = 0;       // first byte of the next line
     size_t m_end = 0;         // one past the last byte read
     size_t m_scan = 0;        // where the search for the line end goes on
+    static constexpr size_t kUnknown = static_cast<size_t>(-1);
+    size_t m_lfAt = kUnknown; // the first LF from m_scan on, or m_end for none
     size_t m_lineBegin = 0;
     size_t m_lineEnd = 0;
     bool m_eof = false;

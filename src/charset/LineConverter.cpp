@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
 
 namespace dorvan::charset {
@@ -382,6 +384,8 @@ void LineConverter::makeRoom(size_t &used, std::string &out)
     m_utf8.resize(size);
 }
 
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
 // UTF-8 to code page 932 into out: ASCII as it is, every well-formed
 // sequence through the table, "?" for a character without a code page 932
 // form (none outside the BMP has one) and for each byte that starts no
@@ -398,8 +402,18 @@ void LineConverter::encodeUtf8(std::string_view utf8, std::string &out)
     while (i < n) {
         unsigned c = p[i];
         if (c < 0x80) {
-            dst[used++] = static_cast<char>(c);
-            ++i;
+            // A run of ASCII (source code, most of a line) goes eight bytes
+            // at a time.
+            std::uint64_t word;
+            while (i + 8 <= n && (std::memcpy(&word, p + i, 8), (word & kHighBits) == 0)) {
+                std::memcpy(dst + used, p + i, 8);
+                used += 8;
+                i += 8;
+            }
+            if (i < n && p[i] < 0x80) {
+                dst[used++] = static_cast<char>(p[i]);
+                ++i;
+            }
             continue;
         }
         // Most characters of a Japanese text are three bytes led by E1-EF
