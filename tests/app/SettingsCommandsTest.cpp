@@ -106,6 +106,26 @@ TEST_F(SettingsCommandsTest, CharsetCodeNothingConvertsFromIsRefused)
     EXPECT_EQ(run({"--options"}).status, 0);
 }
 
+TEST_F(SettingsCommandsTest, SetAtTheEdgesOfTheRangesIsAccepted)
+{
+    pair();
+    for (const std::vector<std::string> &sets :
+         std::vector<std::vector<std::string>>{{"OptSTCol=10", "OptEDCol=10"}, // a one-column range
+                                               {"OptSTCol=9999"},
+                                               {"PrintCompLen=70"},
+                                               {"PrintCompLen=300"},
+                                               {"OptMatch=1", "OptBuff=1"}}) {
+        std::vector<std::string> args = {"--old", "old.txt", "--new", "new.txt"};
+        for (const std::string &s : sets)
+            args.insert(args.end(), {"--set", s});
+        test::RunResult r = run(args);
+        EXPECT_EQ(r.status, 0) << sets.front() << ": " << r.err;
+        EXPECT_EQ(r.err, "") << sets.front();
+        EXPECT_TRUE(fileExists(path("old_txt_COMP.TXT"))) << sets.front();
+        std::filesystem::remove(path("old_txt_COMP.TXT"));
+    }
+}
+
 TEST_F(SettingsCommandsTest, StoredWidthOutsideTheRangeComparesAtTheDefaultWithOneWarning)
 {
     pair();

@@ -353,8 +353,11 @@ TEST(Matcher, IndexedSearchDecidesAsThePlainOne)
         const int match = pick(0, 3) == 0 ? pick(6, 12) : pick(1, 5);
         const int reach = std::max(buff, 2);
         Lines a, b;
+        // Every thirteenth round of the widest window matches on one line, so
+        // that an insertion found at the window's first reach comes up there.
+        const int roundMatch = buff == 1000 && round % 2 == 0 ? 1 : match;
         for (int piece = pick(1, 12); piece > 0; --piece) {
-            switch (pick(0, 6)) {
+            switch (pick(0, 7)) {
             case 0: { // equal lines, mixed with repeated ones
                 Lines common =
                     pick(0, 1) ? uniques(pick(1, 3 * reach), "c") : repeated(pick(1, 40));
@@ -397,14 +400,23 @@ TEST(Matcher, IndexedSearchDecidesAsThePlainOne)
                 }
                 break;
             }
+            case 7: // an insertion whose end the search meets just at its reach
+            {
+                const int length = std::max(1, reach - roundMatch + pick(-1, 1) - pick(0, 1));
+                append(pick(0, 1) ? a : b, uniques(length, "e"));
+                Lines common = uniques(roundMatch + pick(0, 3), "f");
+                append(a, common);
+                append(b, common);
+                break;
+            }
             }
         }
         if (pick(0, 1))
             std::swap(a, b);
-        const RunResult plain = runMatch(a, b, match, buff, true, SearchMethod::Plain);
-        const RunResult indexed = runMatch(a, b, match, buff, true, SearchMethod::Indexed);
+        const RunResult plain = runMatch(a, b, roundMatch, buff, true, SearchMethod::Plain);
+        const RunResult indexed = runMatch(a, b, roundMatch, buff, true, SearchMethod::Indexed);
         ASSERT_EQ(indexed.emissions, plain.emissions)
-            << "round " << round << ", OptMatch " << match << ", OptBuff " << buff << "\nOld "
+            << "round " << round << ", OptMatch " << roundMatch << ", OptBuff " << buff << "\nOld "
             << join(a) << "\nNew " << join(b);
         ASSERT_EQ(indexed.oldLines, plain.oldLines) << "round " << round;
         ASSERT_EQ(indexed.newLines, plain.newLines) << "round " << round;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
@@ -237,6 +238,39 @@ TEST_F(DirWalkTest, EveryDirectoryIsWalkedOnceAndLinksIntoTheTreeAreListedAsLink
         EXPECT_NE(std::find(links.begin(), links.end(), "/top"), links.end()) << threads;
         EXPECT_NE(std::find(links.begin(), links.end(), "/sub/up"), links.end()) << threads;
     }
+}
+
+// Names that only begin with dots are files like any other; "." and ".."
+// alone are the only names skipped.
+TEST_F(DirWalkTest, NamesBeginningWithDotsAreWalked)
+{
+    for (const char *name : {"..cfg", "...", ".a"})
+        test::put(path("tree/") + name, "12", 1700000000);
+    test::put(path("tree/..d/x"), "1", 1700000001);
+    std::vector<std::string> calls = walkCalls(path("tree/"), {1, 1 << 18});
+    std::sort(calls.begin(), calls.end());
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"enter /", "enter /..d/", "file /... 2 1700000000",
+                                        "file /..cfg 2 1700000000", "file /..d/x 1 1700000001",
+                                        "file /.a 2 1700000000", "leave /", "leave /..d/"}));
+}
+
+// A link to a file is listed with its target's size and time, as reading
+// the file through its name gives them; a link that leads nowhere with its
+// own.
+TEST_F(DirWalkTest, LinkToAFileHasItsTargetsSizeAndTime)
+{
+    test::put(path("target.txt"), "12345", 1700000000);
+    std::filesystem::create_directories(path("tree"));
+    ASSERT_EQ(::symlink(path("target.txt").c_str(), path("tree/link").c_str()), 0);
+    ASSERT_EQ(::symlink("nowhere", path("tree/dangling").c_str()), 0);
+    const struct timespec own[2] = {{1600000000, 0}, {1600000000, 0}};
+    for (const char *name : {"tree/link", "tree/dangling"})
+        ASSERT_EQ(::utimensat(AT_FDCWD, path(name).c_str(), own, AT_SYMLINK_NOFOLLOW), 0);
+    std::vector<std::string> calls = walkCalls(path("tree/"), {1, 1 << 18});
+    std::sort(calls.begin(), calls.end());
+    EXPECT_EQ(calls, (std::vector<std::string>{"enter /", "file /dangling 7 1600000000",
+                                               "file /link 5 1700000000", "leave /"}));
 }
 
 } // namespace

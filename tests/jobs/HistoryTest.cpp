@@ -67,6 +67,21 @@ TEST_F(HistoryTest, ReadKeepsThirtyCalendarDaysAndDropsWhatIsNotAnEntry)
         writeFile(log(), c.line + "\r\n");
         EXPECT_EQ(ReadHistory(now).size(), c.kept ? 1u : 0u) << c.line;
     }
+    // Leap years by the whole rule: 2100 has no February 29, 2000 has one.
+    const struct
+    {
+        int year;
+        const char *date;
+        bool kept;
+    } leaps[] = {
+        {2100, "2100/02/29 10:00:00", false},
+        {2100, "2100/02/28 10:00:00", true},
+        {2000, "2000/02/29 10:00:00", true},
+    };
+    for (const auto &c : leaps) {
+        writeFile(log(), d + "," + c.date + "\r\n");
+        EXPECT_EQ(ReadHistory(localTime(c.year, 3, 2)).size(), c.kept ? 1u : 0u) << c.date;
+    }
 }
 
 TEST_F(HistoryTest, TidyKeepsTheNewestOfEachDirectoryAndTheFiftyNewest)
@@ -90,15 +105,16 @@ TEST_F(HistoryTest, TidyKeepsTheNewestOfEachDirectoryAndTheFiftyNewest)
 TEST_F(HistoryTest, LogIsWrittenInDirectoryOrderIgnoringCaseWithExactPaths)
 {
     const std::time_t now = localTime(2024, 5, 1);
-    for (const char *name : {"b", "Src", "A", "src", "c"})
+    for (const char *name : {"b", "x/y", "Src", "ABCD", "A", "src", "abc", "x", "c"})
         AddHistoryEntry(made(name), now);
     std::string text = readFile(log());
     std::vector<std::string> order;
     for (size_t pos = 0, end; (end = text.find("\r\n", pos)) != std::string::npos; pos = end + 2)
         order.push_back(
             text.substr(pos + dir().size() + 1, text.find(',', pos) - pos - dir().size() - 1));
-    EXPECT_EQ(order, (std::vector<std::string>{"A/", "b/", "c/", "Src/", "src/"}))
-        << "Src and src are two directories";
+    EXPECT_EQ(order, (std::vector<std::string>{"A/", "abc/", "ABCD/", "b/", "c/", "Src/", "src/",
+                                               "x/", "x/y/"}))
+        << "Src and src are two directories; abc before ABCD, x/ before x/y/";
 }
 
 TEST_F(HistoryTest, PathWithACommaOrACharacterOutsideCodePage932ReadsBackUnchanged)

@@ -67,9 +67,11 @@ TEST_F(PatternsTest, BlankNameOrDeleteRemovesTheFileAndAMissingFileIsAFreeSlot)
     EXPECT_FALSE(fileExists(file));
     EXPECT_EQ(slot.Name, "");
 
-    slot.Name = "two\n[Option]\nOptMatch=0";
-    EXPECT_NE(SavePattern(slot, 2), "") << "a name is one line";
-    EXPECT_FALSE(fileExists(file));
+    for (const char *name : {"two\n[Option]\nOptMatch=0", "lone\rcr", "cr lf\r\n"}) {
+        slot.Name = name;
+        EXPECT_NE(SavePattern(slot, 2), "") << "a name is one line: " << name;
+        EXPECT_FALSE(fileExists(file)) << name;
+    }
 
     PatternSlot loaded;
     loaded.Name = "stale";
