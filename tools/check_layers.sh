@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Checks that the include arrows between the folders of src/ run one way:
-#   core <- settings <- charset <- report <- compare | stepcount | dircompare
+#   core <- settings <- charset <- report <- compare | stepcount | dircompare | view
 #        <- jobs <- ui <- app
 # A folder may include its own headers and those of any folder of a lower
-# rank; folders of one rank (compare, stepcount, dircompare) stay apart.
+# rank; folders of one rank (compare, stepcount, dircompare, view) stay apart.
+# view (reading Dorvan's outputs for the viewer and --cat) sits beside the
+# engines: it reads what they write and knows none of them.
 # Usage: tools/check_layers.sh [SRC_DIR]   (default: src beside this script)
 set -euo pipefail
 src=${1:-"$(dirname "$0")/../src"}
 
 declare -A rank=(
     [core]=0 [settings]=1 [charset]=2 [report]=3
-    [compare]=4 [stepcount]=4 [dircompare]=4
+    [compare]=4 [stepcount]=4 [dircompare]=4 [view]=4
     [jobs]=5 [ui]=6 [app]=7
 )
 

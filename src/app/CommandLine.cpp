@@ -42,6 +42,8 @@ constexpr const char *kHelp =
     "       dorvan --patterns | --pattern-save N NAME | --pattern-delete N\n"
     "       dorvan --history | --history-add DIR...\n"
     "       dorvan --list-text DIR | --compare-text OLDDIR NEWDIR\n"
+    "       dorvan --cat FILE [--color[=WHEN]]\n"
+    "       dorvan --view FILE\n"
     "\n"
     "Compares Japanese text files and directories and writes fixed-width\n"
     "Shift_JIS reports.\n"
@@ -57,6 +59,11 @@ constexpr const char *kHelp =
     "holding a line feed, a carriage return, a TAB or a backslash shows them\n"
     "as \\n, \\r, \\t and \\\\. In the CSV list (--csv) a file name holding a\n"
     "comma, a double quote or a line break is quoted as RFC 4180 does.\n"
+    "\n"
+    "--cat writes a Dorvan output (Shift_JIS, CR LF) as UTF-8 with LF line\n"
+    "ends; --color=WHEN (auto, always, never; auto colours only a terminal and\n"
+    "not when NO_COLOR is set) colours changed, added and deleted lines.\n"
+    "--view shows the file in the window's report viewer.\n"
     "\n"
     "Options for every mode:\n"
     "  --set NAME=VALUE  override one option for this run only (repeatable),\n"
@@ -113,6 +120,7 @@ constexpr Mode kModes[] = {
     {"--history", runHistoryCommand},
     {"--list-text", runListTextCommand},
     {"--compare-text", runCompareTextCommand},
+    {"--cat", runCatCommand},
 };
 
 // Takes out "--set NAME=VALUE" (also "--set=NAME=VALUE") and applies each.
@@ -283,6 +291,14 @@ int runCommandLine(int argc, char **argv, WindowRunner runWindow)
     ctx.exitStatus = takeFlag(tokens, "--exit-status", false);
     const bool window = takeFlag(tokens, "--window", false);
 
+    if (!tokens.empty() && tokens.front() == "--view") {
+        if (tokens.size() != 2)
+            return usageError("--view takes one FILE");
+        WindowArgs start;
+        std::error_code ec;
+        start.ViewFile = std::filesystem::absolute(tokens[1], ec).lexically_normal().string();
+        return runWindow(argc, argv, start);
+    }
     if (!tokens.empty()) {
         for (const Mode &mode : kModes) {
             if (tokens.front() != mode.name)

@@ -12,9 +12,11 @@
 
 namespace dorvan::app {
 
-// What a run with no job opens the window on.
+// What a run with no job opens the window on (or, with ViewFile, the
+// report viewer alone).
 struct WindowArgs
 {
+    std::string ViewFile; // --view FILE: that file in the report viewer
     std::string OldDir; // both empty, or both absolute directories
     std::string NewDir;
     bool MergeOriginPrefixes = false; // "/Dm"

@@ -44,6 +44,7 @@ int runHistoryAddCommand(CommandContext &ctx);    // --history-add DIR...
 int runHistoryCommand(CommandContext &ctx);       // --history
 int runListTextCommand(CommandContext &ctx);      // --list-text DIR
 int runCompareTextCommand(CommandContext &ctx);   // --compare-text OLD NEW
+int runCatCommand(CommandContext &ctx);           // --cat FILE [--color[=WHEN]]
 // Takes out "--pattern N" and applies pattern N to ctx.options. Returns -1,
 // or the exit status when the pattern cannot be applied.
 int takePatternSwitch(std::vector<std::string> &tokens, CommandContext &ctx);
