@@ -38,8 +38,7 @@ int runCatCommand(CommandContext &ctx)
     }
     if (file.empty())
         return usageError("--cat needs a FILE");
-    const bool color =
-        view::useColor(when, ::isatty(STDOUT_FILENO) != 0, std::getenv("NO_COLOR"));
+    const bool color = view::useColor(when, ::isatty(STDOUT_FILENO) != 0, std::getenv("NO_COLOR"));
     std::string error;
     if (!view::catFile(file, color, stdout, error))
         return jobError(file + ": " + error);

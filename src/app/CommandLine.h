@@ -17,7 +17,7 @@ namespace dorvan::app {
 struct WindowArgs
 {
     std::string ViewFile; // --view FILE: that file in the report viewer
-    std::string OldDir; // both empty, or both absolute directories
+    std::string OldDir;   // both empty, or both absolute directories
     std::string NewDir;
     bool MergeOriginPrefixes = false; // "/Dm"
     bool DebugLog = false;            // "/Dg"

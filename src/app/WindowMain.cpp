@@ -4,11 +4,14 @@
 #include "CommandLine.h"
 
 #include "ui/MainWindow.h"
+#include "ui/ReportViewer.h"
 
 namespace {
 
 int showWindow(int argc, char **argv, const dorvan::app::WindowArgs &args)
 {
+    if (!args.ViewFile.empty())
+        return dorvan::ui::runReportViewer(argc, argv, args.ViewFile);
     dorvan::ui::WindowStart start;
     start.OldDir = args.OldDir;
     start.NewDir = args.NewDir;

@@ -6,6 +6,7 @@
 #include "MainWindowMessages.h"
 #include "MainWindowVersion.h"
 #include "OptionsDialog.h"
+#include "ReportViewer.h"
 #include "charset/LineConverter.h"
 #include "core/Paths.h"
 #include "jobs/History.h"
@@ -320,8 +321,9 @@ QWidget *DorvanF0::createBottom()
     m_outList->setDragEnabled(true);
     m_outList->setDragDropMode(QAbstractItemView::DragOnly);
     m_outList->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_outList, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem *it) { openResult(m_outList->row(it)); });
+    // A double click and Enter (both "activated") show a result in the viewer.
+    connect(m_outList, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem *it) { viewResult(m_outList->row(it)); });
     connect(m_outList, &QWidget::customContextMenuRequested, this, &DorvanF0::showResultPopup);
     h->addWidget(m_outList, 1);
 
@@ -995,6 +997,10 @@ void DorvanF0::showResultPopup(const QPoint &pos)
     menu->setObjectName(QStringLiteral("POPMenuList"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const int row = m_outList->currentRow();
+    QAction *show = action(menu, QStringLiteral("MenuPopView"), QStringLiteral("Dorvanで表示"));
+    show->setEnabled(row >= 0 && !m_outList->pathAt(row).isEmpty());
+    connect(show, &QAction::triggered, this, [this, row] { viewResult(row); });
+    menu->setDefaultAction(show);
     QAction *open =
         action(menu, QStringLiteral("MenuPopAPStart"), QStringLiteral("関連付けAPで開く(&O)"));
     open->setEnabled(row >= 0 && !m_outList->pathAt(row).isEmpty());
@@ -1021,6 +1027,20 @@ void DorvanF0::openResult(int row)
         return;
     }
     openWithApplication(this, path.toStdString());
+}
+
+// Every row of the list names a file a job of Dorvan wrote (Shift_JIS):
+// it is shown in the report viewer.
+void DorvanF0::viewResult(int row)
+{
+    const QString path = m_outList->pathAt(row);
+    if (path.isEmpty())
+        return;
+    if (!QFile::exists(path)) {
+        message(QMessageBox::Warning, path + QStringLiteral("が見つかりません"));
+        return;
+    }
+    openReportViewer(path, view::ReportFile::Code::ShiftJis);
 }
 
 void DorvanF0::addResultRow(const QString &text, const QString &path)

@@ -144,6 +144,7 @@ private:
     void fileActivated(int index);
     void fileActivatedOpen(int index);
     void openResult(int row);
+    void viewResult(int row);
     void clearSettingsAndQuit();
     void showHelpContents();
     void showReadme();

@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace dorvan::view {
@@ -46,11 +45,9 @@ void appendLine(std::string_view raw, std::string_view sgr, std::string &out)
 // come, a part line waiting for the next block.
 bool catPlain(const std::string &path, std::FILE *to, std::string &error)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = std::strerror(errno);
+    const int fd = openRegularFile(path, error);
+    if (fd < 0)
         return false;
-    }
     std::string buf(kBlock, '\0'), out;
     out.reserve(kFlushAt + kBlock * 2);
     size_t have = 0;

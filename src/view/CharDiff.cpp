@@ -86,7 +86,8 @@ bool sideBySideHalves(std::string_view line, int markerColumn, bool lineNumbers,
         return false;
     const size_t skip = lineNumbers ? kNumberWidth : 0;
     oldHalf = {std::min(skip, p), p};
-    newHalf = {std::min(line.size(), p + kMarkerWidth + skip), std::min(line.size(), 2 * p + kMarkerWidth)};
+    newHalf = {std::min(line.size(), p + kMarkerWidth + skip),
+               std::min(line.size(), 2 * p + kMarkerWidth)};
     return true;
 }
 

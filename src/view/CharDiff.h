@@ -45,6 +45,7 @@ std::vector<ByteSpan> changedSpans(std::string_view line, int markerColumn, bool
 // The differing runs of the vertical form's Old line and New line, as byte
 // offsets of each line.
 void verticalChangedSpans(std::string_view oldLine, std::string_view newLine, bool lineNumbers,
-                          TextCode code, std::vector<ByteSpan> &inOld, std::vector<ByteSpan> &inNew);
+                          TextCode code, std::vector<ByteSpan> &inOld,
+                          std::vector<ByteSpan> &inNew);
 
 } // namespace dorvan::view

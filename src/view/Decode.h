@@ -25,10 +25,10 @@ enum class TextCode { ShiftJis, Utf8 };
 // One shown character of a line.
 struct Glyph
 {
-    char32_t cp = 0;       // U+FFFD for bytes of no character
-    uint32_t byte = 0;     // offset of its first byte in the line
-    uint16_t bytes = 1;    // bytes it takes in the line
-    uint16_t cells = 1;    // cells it takes on screen
+    char32_t cp = 0;    // U+FFFD for bytes of no character
+    uint32_t byte = 0;  // offset of its first byte in the line
+    uint16_t bytes = 1; // bytes it takes in the line
+    uint16_t cells = 1; // cells it takes on screen
 };
 
 // The characters of one line (without its line end), appended to out.

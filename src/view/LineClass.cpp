@@ -174,8 +174,7 @@ LineClass classifyReportLine(std::string_view line, int markerColumn, LineClass 
     return c;
 }
 
-LineClass classOfKind(std::string_view line, ReportKind kind, int markerColumn,
-                      ClassState &state)
+LineClass classOfKind(std::string_view line, ReportKind kind, int markerColumn, ClassState &state)
 {
     switch (kind) {
     case ReportKind::Other:
@@ -192,8 +191,7 @@ LineClass classOfKind(std::string_view line, ReportKind kind, int markerColumn,
 
 } // namespace
 
-LineClass classifyLine(std::string_view line, ReportKind kind, int markerColumn,
-                       ClassState &state)
+LineClass classifyLine(std::string_view line, ReportKind kind, int markerColumn, ClassState &state)
 {
     const LineClass c = classOfKind(line, kind, markerColumn, state);
     state.previous = c;

@@ -69,8 +69,7 @@ struct ClassState
 // The class of one line of a report of the kind given, markerColumn as found
 // for it (-1 when none); state is that of the lines before and is brought
 // up to date for the next line.
-LineClass classifyLine(std::string_view line, ReportKind kind, int markerColumn,
-                       ClassState &state);
+LineClass classifyLine(std::string_view line, ReportKind kind, int markerColumn, ClassState &state);
 
 // The SGR parameters --cat --color writes for a class (empty for Plain).
 std::string_view sgrFor(LineClass c);

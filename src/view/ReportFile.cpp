@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <iconv.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace dorvan::view {
@@ -40,6 +41,22 @@ bool writeAll(int fd, const char *p, size_t n)
 
 } // namespace
 
+int openRegularFile(const std::string &path, std::string &error)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        error = systemError();
+        return -1;
+    }
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = S_ISDIR(st.st_mode) ? "Is a directory" : "Not a regular file";
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 std::string_view withoutLineEnd(std::string_view bytes)
 {
     if (!bytes.empty() && bytes.back() == '\n')
@@ -67,6 +84,7 @@ void ReportFile::close()
     m_markerColumn = -1;
     m_lineNumbers = false;
     m_sawStatusSeparator = false;
+    m_widest = 0;
     m_code = TextCode::ShiftJis;
     m_judged.clear();
 }
@@ -76,11 +94,9 @@ bool ReportFile::open(const std::string &path, Code code)
     close();
     m_path = path;
     m_error.clear();
-    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (m_fd < 0) {
-        m_error = systemError();
+    m_fd = openRegularFile(path, m_error);
+    if (m_fd < 0)
         return false;
-    }
     if (code == Code::Judge) {
         std::string head, judged;
         if (!charset::readJudgedBytes(m_fd, head, judged, m_error))
@@ -89,8 +105,8 @@ bool ReportFile::open(const std::string &path, Code code)
         if (m_judged == charset::kCodeUTF8) {
             m_code = TextCode::Utf8;
         } else if (m_judged != charset::kCodeSJIS) {
-            const std::string source = charset::iconvSourceName(
-                charset::charsetNameForCode(m_judged), head, m_judged);
+            const std::string source =
+                charset::iconvSourceName(charset::charsetNameForCode(m_judged), head, m_judged);
             if (!convertToUtf8Copy(source))
                 return false;
         }
@@ -202,6 +218,7 @@ bool ReportFile::index()
 // differences. Cheap for the lines that are neither marks nor items.
 void ReportFile::learn(std::string_view line, size_t n)
 {
+    m_widest = std::max(m_widest, line.size());
     if (line.empty())
         return;
     const char first = line[0];
@@ -210,8 +227,7 @@ void ReportFile::learn(std::string_view line, size_t n)
         const LineClass c = dirItemClass(line, continued, itemStart);
         if (itemStart) {
             m_kind = ReportKind::DirReport;
-            m_differences.push_back(
-                {n, n + 1, static_cast<uint32_t>(m_differences.size() + 1), c});
+            m_differences.push_back({n, n + 1, static_cast<uint32_t>(m_differences.size() + 1), c});
         } else if (c != LineClass::Plain || continued) {
             if (!m_differences.empty() && m_differences.back().endLine == n)
                 m_differences.back().endLine = n + 1;
@@ -273,8 +289,9 @@ bool ReportFile::read(size_t first, size_t count)
     if (!readAt(from, static_cast<size_t>(m_starts[last] - from), m_buffer))
         return false;
     for (size_t k = first; k < last; ++k)
-        m_lines.push_back(withoutLineEnd(std::string_view(
-            m_buffer.data() + (m_starts[k] - from), static_cast<size_t>(m_starts[k + 1] - m_starts[k]))));
+        m_lines.push_back(
+            withoutLineEnd(std::string_view(m_buffer.data() + (m_starts[k] - from),
+                                            static_cast<size_t>(m_starts[k + 1] - m_starts[k]))));
     return true;
 }
 
@@ -288,7 +305,8 @@ std::string_view ReportFile::rawLine(size_t i) const
 std::string ReportFile::line(size_t n) const
 {
     std::string bytes;
-    if (n >= lineCount() || !readAt(m_starts[n], static_cast<size_t>(m_starts[n + 1] - m_starts[n]), bytes))
+    if (n >= lineCount() ||
+        !readAt(m_starts[n], static_cast<size_t>(m_starts[n + 1] - m_starts[n]), bytes))
         return {};
     bytes.resize(withoutLineEnd(bytes).size());
     return bytes;

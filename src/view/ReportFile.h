@@ -60,6 +60,8 @@ public:
     // True when the text report numbers its lines ("LINE " rulers).
     bool lineNumbers() const { return m_lineNumbers; }
     const std::vector<Difference> &differences() const { return m_differences; }
+    // The bytes of the longest line (without its line end).
+    size_t widestLine() const { return m_widest; }
 
     // Reads lines [first, first + count) (cut at the end) into buffer;
     // lines() gives each line without its line end, valid until the next
@@ -96,12 +98,17 @@ private:
     int m_markerColumn = -1;
     bool m_lineNumbers = false;
     bool m_sawStatusSeparator = false;
+    size_t m_widest = 0;
     std::vector<uint64_t> m_starts; // lineCount() + 1 offsets, the last the size
     std::vector<Difference> m_differences;
     std::string m_buffer;
     std::vector<std::string_view> m_lines;
     size_t m_readFirst = 0;
 };
+
+// Opens a regular file for reading (a device or FIFO is refused before it
+// is read: it could block or never end); -1 and error when it cannot.
+int openRegularFile(const std::string &path, std::string &error);
 
 // Strips the line end (LF, CR LF) from the bytes of a line.
 std::string_view withoutLineEnd(std::string_view bytes);

@@ -22,7 +22,8 @@ bool startsCharacter(std::string_view line, size_t at, TextCode code)
         return at >= line.size() || !isUtf8Continuation(static_cast<unsigned char>(line[at]));
     size_t i = 0;
     while (i < at)
-        i += charset::isSjisLead(static_cast<unsigned char>(line[i])) && i + 1 < line.size() ? 2 : 1;
+        i +=
+            charset::isSjisLead(static_cast<unsigned char>(line[i])) && i + 1 < line.size() ? 2 : 1;
     return i == at;
 }
 
@@ -104,8 +105,8 @@ class Searcher
 public:
     Searcher(ReportFile &file, const FindRequest &request) : m_file(file), m_request(request)
     {
-        m_needle = file.textCode() == TextCode::ShiftJis ? charset::toSjis(request.text)
-                                                         : request.text;
+        m_needle =
+            file.textCode() == TextCode::ShiftJis ? charset::toSjis(request.text) : request.text;
         if (request.caseBlind)
             foldCase(m_needle, file.textCode());
     }
@@ -120,8 +121,9 @@ public:
             foldCase(m_folded, m_file.textCode());
             hay = m_folded;
         }
-        const size_t at = m_request.forward ? findInLine(hay, m_needle, m_file.textCode(), from)
-                                            : findLastBefore(hay, m_needle, m_file.textCode(), limit);
+        const size_t at = m_request.forward
+                              ? findInLine(hay, m_needle, m_file.textCode(), from)
+                              : findLastBefore(hay, m_needle, m_file.textCode(), limit);
         if (at == std::string_view::npos || at >= limit || at < from)
             return std::nullopt;
         return Match{n, at, m_needle.size()};
