@@ -69,29 +69,58 @@ bool printsLandscape(size_t widthCells, qreal portraitWidth, qreal perPoint)
     return fittingPoints(widthCells, portraitWidth, perPoint) < kMinPrintPoints;
 }
 
-bool printReport(view::ReportFile &file, QPrinter &printer, const QString &title)
+namespace {
+
+// The header's line: its height and the gap below it.
+qreal headerHeight(const QFont &headerFont, QPrinter &printer)
 {
+    return QFontMetricsF(headerFont, &printer).height() * 1.5;
+}
+
+QFont headerFontFor(qreal points)
+{
+    return printFont(std::max<qreal>(points, 8));
+}
+
+QRectF pageArea(QPrinter &printer)
+{
+    return QRectF(QPointF(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size());
+}
+
+} // namespace
+
+PrintPlan planPrint(const view::ReportFile &file, QPrinter &printer)
+{
+    PrintPlan plan;
     const size_t cells = std::max<size_t>(file.widestLine(), 1);
     const qreal perPoint = cellPerPoint();
-    const bool landscape =
+    plan.landscape =
         printsLandscape(cells, pageWidthPoints(printer, QPageLayout::Portrait), perPoint);
-    printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    const qreal points = fittingPoints(
-        cells, pageWidthPoints(printer, printer.pageLayout().orientation()), perPoint);
+    printer.setPageOrientation(plan.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    plan.points = fittingPoints(cells, pageWidthPoints(printer, printer.pageLayout().orientation()),
+                                perPoint);
+    const QFontMetricsF fm(printFont(plan.points), &printer);
+    const qreal body =
+        pageArea(printer).height() - headerHeight(headerFontFor(plan.points), printer);
+    plan.linesPerPage = std::max(1, static_cast<int>(body / fm.height()));
+    const size_t total = file.lineCount();
+    plan.pages =
+        std::max<int>(1, static_cast<int>((total + static_cast<size_t>(plan.linesPerPage) - 1) /
+                                          static_cast<size_t>(plan.linesPerPage)));
+    return plan;
+}
+
+bool printReport(view::ReportFile &file, QPrinter &printer, const QString &title)
+{
+    const PrintPlan plan = planPrint(file, printer);
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
-    const QFont font = printFont(points);
-    const QFont headerFont = printFont(std::max<qreal>(points, 8));
+    const QFont font = printFont(plan.points);
+    const QFont headerFont = headerFontFor(plan.points);
     const QFontMetricsF fm(font, &printer);
-    const QFontMetricsF hm(headerFont, &printer);
-    const QRectF area(QPointF(0, 0),
-                      printer.pageLayout().paintRectPixels(printer.resolution()).size());
-    const qreal headerHeight = hm.height() * 1.5;
-    const int perPage =
-        std::max(1, static_cast<int>((area.height() - headerHeight * 1.3) / fm.height()));
-    const size_t total = file.lineCount();
-    const int pages = std::max<int>(1, static_cast<int>((total + perPage - 1) / perPage));
+    const QRectF area = pageArea(printer);
+    const qreal top = headerHeight(headerFont, printer);
     QPalette paper;
     paper.setColor(QPalette::Base, Qt::white);
     paper.setColor(QPalette::Text, Qt::black);
@@ -100,30 +129,31 @@ bool printReport(view::ReportFile &file, QPrinter &printer, const QString &title
     g.cellWidth = fm.horizontalAdvance(QLatin1Char('M'));
     g.height = fm.height();
     g.ascent = fm.ascent();
-    g.width = static_cast<qreal>(cells) * g.cellWidth;
+    g.width = static_cast<qreal>(std::max<size_t>(file.widestLine(), 1)) * g.cellWidth;
     std::vector<view::Glyph> glyphs;
     view::ClassState state;
-    for (int page = 1; page <= pages; ++page) {
+    bool ok = true;
+    for (int page = 1; page <= plan.pages && ok; ++page) {
         if (page > 1)
             printer.newPage();
         painter.setFont(headerFont);
-        paintHeader(painter, area, title, page, pages, headerHeight);
+        paintHeader(painter, area, title, page, plan.pages,
+                    QFontMetricsF(headerFont, &printer).height());
         painter.setFont(font);
-        const size_t first = static_cast<size_t>(page - 1) * static_cast<size_t>(perPage);
-        if (!file.read(first, static_cast<size_t>(perPage)))
-            break;
+        const size_t first = static_cast<size_t>(page - 1) * static_cast<size_t>(plan.linesPerPage);
+        ok = file.read(first, static_cast<size_t>(plan.linesPerPage));
         const std::vector<std::string_view> lines = file.lines();
-        for (size_t i = 0; i < lines.size(); ++i) {
+        for (size_t i = 0; ok && i < lines.size(); ++i) {
             const view::LineClass c =
                 view::classifyLine(lines[i], file.kind(), file.markerColumn(), state);
             glyphs.clear();
             view::decodeLine(lines[i], file.textCode(), glyphs);
-            g.y = headerHeight * 1.3 + static_cast<qreal>(i) * g.height;
+            g.y = top + static_cast<qreal>(i) * g.height;
             paintLine(painter, g, colours, glyphs, c, diffSpansOf(file, first + i, lines[i], c),
                       {});
         }
     }
-    return painter.end();
+    return painter.end() && ok;
 }
 
 // The PDF is written to a hidden temporary file beside it and renamed into

@@ -23,6 +23,17 @@ qreal fittingPoints(size_t widthCells, qreal pageWidth, qreal cellPerPoint);
 // a portrait page at kMinPrintPoints.
 bool printsLandscape(size_t widthCells, qreal portraitWidth, qreal cellPerPoint);
 
+// How a file goes onto the printer's pages; planning sets the printer's
+// orientation.
+struct PrintPlan
+{
+    bool landscape = false;
+    qreal points = kMaxPrintPoints;
+    int linesPerPage = 1;
+    int pages = 1;
+};
+PrintPlan planPrint(const view::ReportFile &file, QPrinter &printer);
+
 // Prints the whole file; false when the printer could not be started.
 bool printReport(view::ReportFile &file, QPrinter &printer, const QString &title);
 

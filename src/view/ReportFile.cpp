@@ -48,7 +48,9 @@ int openRegularFile(const std::string &path, std::string &error)
         error = systemError();
         return -1;
     }
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         error = S_ISDIR(st.st_mode) ? "Is a directory" : "Not a regular file";
         ::close(fd);

@@ -64,8 +64,9 @@ protected:
         TempDirTest::SetUp();
         // Japanese text with half-width kana, a NEC special (①, 87 40), an
         // IBM extension (ⅰ, FA 40), the wave dash and the yen-less backslash.
-        const std::string common = "int a = 1;\r\n"
-                                   "\x93\xFA\x96\x7B\x8C\xEA \xB6\xC5 \x87\x40 \xFA\x40 \x81\x60 \\\r\n"s;
+        const std::string common =
+            "int a = 1;\r\n"
+            "\x93\xFA\x96\x7B\x8C\xEA \xB6\xC5 \x87\x40 \xFA\x40 \x81\x60 \\\r\n"s;
         writeFile(path("old/a.c"), common + "same\r\nold line\r\nend\r\n");
         writeFile(path("new/a.c"), common + "same\r\nnew line\r\nadded\r\nend\r\n");
         writeFile(path("old/\xE6\x97\xA5.txt"), "x\r\n");
@@ -79,9 +80,9 @@ protected:
 
 TEST_F(CatCommandTest, EveryOutputKindIsIconvsUtf8WithLf)
 {
-    ASSERT_EQ(dorvan({"--comp", "old", "new", "a.c", "--sbn", "--mrg", "--csv", "--outdir", "."})
-                  .status,
-              0);
+    ASSERT_EQ(
+        dorvan({"--comp", "old", "new", "a.c", "--sbn", "--mrg", "--csv", "--outdir", "."}).status,
+        0);
     ASSERT_EQ(dorvan({"--set", "OptSimple=1", "--set", "OptOutLineVar=1", "--set", "LineNoAdd=1",
                       "--old", "old/a.c", "--new", "new/a.c", "--out", "vertical.txt"})
                   .status,
@@ -90,8 +91,9 @@ TEST_F(CatCommandTest, EveryOutputKindIsIconvsUtf8WithLf)
     ASSERT_EQ(dorvan({"--diredit", "old", "--out", "old.ddf"}).status, 0);
     ASSERT_EQ(dorvan({"--stepcount", "new/a.c", "--out", "step.txt"}).status, 0);
     ASSERT_EQ(dorvan({"--stepcsv", "new", "--out", "STEP.CSV"}).status, 0);
-    const char *outputs[] = {"a_c_COMP.TXT", "a_c_SBN.TXT", "a_MRG.c",  "Dorvan.CSV", "vertical.txt",
-                             "dir.lst",      "old.ddf",     "step.txt", "STEP.CSV"};
+    const char *outputs[] = {"a_c_COMP.TXT", "a_c_SBN.TXT",  "a_MRG.c",
+                             "Dorvan.CSV",   "vertical.txt", "dir.lst",
+                             "old.ddf",      "step.txt",     "STEP.CSV"};
     for (const char *name : outputs) {
         ASSERT_TRUE(test::fileExists(path(name))) << name;
         const std::string expected = iconvWithLf(path(name));

@@ -1,5 +1,5 @@
-#include "view/Cat.h"
 #include "view/LineClass.h"
+#include "view/Cat.h"
 
 #include <gtest/gtest.h>
 
@@ -75,14 +75,13 @@ TEST(LineClassTest, BlockMarksRulersAndOmissionLines)
 TEST(LineClassTest, AContinuationKeepsTheClassOfItsLine)
 {
     // Marker column 3: an added line wrapped twice, then an equal line.
-    const std::string lines[] = {
-        "    \x92\xC7\x89\xC1 abc"s, "     --  def", "     --  ghi", "          jkl"};
+    const std::string lines[] = {"    \x92\xC7\x89\xC1 abc"s, "     --  def", "     --  ghi",
+                                 "          jkl"};
     const LineClass expected[] = {LineClass::Added, LineClass::Added, LineClass::Added,
                                   LineClass::Plain};
     view::ClassState state;
     for (size_t i = 0; i < std::size(lines); ++i)
-        EXPECT_EQ(view::classifyLine(lines[i], view::ReportKind::TextReport, 3, state),
-                  expected[i])
+        EXPECT_EQ(view::classifyLine(lines[i], view::ReportKind::TextReport, 3, state), expected[i])
             << "line " << i;
 }
 

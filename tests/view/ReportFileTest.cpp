@@ -17,7 +17,8 @@ using view::ReportKind;
 class ReportFileTest : public test::TempDirTest
 {
 protected:
-    ReportFile &openBytes(const std::string &bytes, ReportFile::Code code = ReportFile::Code::ShiftJis)
+    ReportFile &openBytes(const std::string &bytes,
+                          ReportFile::Code code = ReportFile::Code::ShiftJis)
     {
         test::writeFile(path("f.txt"), bytes);
         EXPECT_TRUE(m_file.open(path("f.txt"), code)) << m_file.error();
@@ -78,10 +79,10 @@ TEST_F(ReportFileTest, SideBySideReportKnowsItsBlocksAndMarkerColumn)
     EXPECT_EQ(f.differences()[1].line, 10u);
     EXPECT_EQ(f.differences()[1].number, 2u);
     const LineClass expected[] = {
-        LineClass::Plain,   LineClass::Ruler, LineClass::Omission, LineClass::Plain,
-        LineClass::Ruler,   LineClass::Changed, LineClass::Changed, LineClass::Added,
-        LineClass::Ruler,   LineClass::Plain, LineClass::Ruler,    LineClass::Deleted,
-        LineClass::Ruler,   LineClass::Ruler, LineClass::Plain,
+        LineClass::Plain, LineClass::Ruler,   LineClass::Omission, LineClass::Plain,
+        LineClass::Ruler, LineClass::Changed, LineClass::Changed,  LineClass::Added,
+        LineClass::Ruler, LineClass::Plain,   LineClass::Ruler,    LineClass::Deleted,
+        LineClass::Ruler, LineClass::Ruler,   LineClass::Plain,
     };
     ASSERT_EQ(f.lineCount(), std::size(expected));
     for (size_t n = 0; n < f.lineCount(); ++n)

@@ -14,15 +14,27 @@ inline std::string sideBySideReport()
     return "HEADER\r\n"s
            "----+----1      ----+----1\r\n"
            "          \x81\x9E \x92\x86\x97\xAA \x81\x9E          \r\n" // omission line
-           "same      " "      " "same      \r\n"
+           "same      "
+           "      "
+           "same      \r\n"
            "----+----1(S001)----+----1\r\n"
-           "abc       " " \x95\xCF\x8D\x58 " "abd       \r\n"          // 変更
-           "          " "  --  " "more      \r\n"                      // its continuation
-           "          " " \x92\xC7\x89\xC1 " "new       \r\n"          // 追加
+           "abc       "
+           " \x95\xCF\x8D\x58 "
+           "abd       \r\n" // 変更
+           "          "
+           "  --  "
+           "more      \r\n" // its continuation
+           "          "
+           " \x92\xC7\x89\xC1 "
+           "new       \r\n" // 追加
            "----+----1(E001)----+----1\r\n"
-           "same      " "      " "same      \r\n"
+           "same      "
+           "      "
+           "same      \r\n"
            "----+----1(S002)----+----1\r\n"
-           "old       " " \x8D\xED\x8F\x9C " "          \r\n"          // 削除
+           "old       "
+           " \x8D\xED\x8F\x9C "
+           "          \r\n" // 削除
            "----+----1(E002)----+----1\r\n"
            "----+----1      ----+----1\r\n"
            "SUMMARY\r\n";
