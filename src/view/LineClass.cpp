@@ -89,9 +89,13 @@ BlockMark findBlockMark(std::string_view line)
 
 bool isOmissionLine(std::string_view line)
 {
-    if (line.find(kOmissionWord) != std::string_view::npos)
-        return line.find("\x81\x9E"sv) != std::string_view::npos; // ◇
+    // Blanks, then "◇" runs around " 中略 ", or "=" runs only.
     const size_t start = skipBlanks(line);
+    const std::string_view rest = line.substr(start);
+    if (startsWith(rest, "\x81\x9E"sv)) // ◇
+        return rest.find(kOmissionWord) != std::string_view::npos;
+    if (rest.empty() || rest[0] != '=')
+        return false;
     size_t end = line.size();
     while (end > start && line[end - 1] == ' ')
         --end;
@@ -161,17 +165,20 @@ LineClass classifyDiffFileLine(std::string_view line, ClassState &state)
 
 LineClass classifyReportLine(std::string_view line, int markerColumn, LineClass previous)
 {
+    // A body line's marker decides at once (rulers, block marks and the
+    // omission line never hold one at the marker column).
+    if (markerColumn >= 0 && line.size() >= static_cast<size_t>(markerColumn) + 6) {
+        bool continued = false;
+        const std::string_view marker = line.substr(static_cast<size_t>(markerColumn), 6);
+        const LineClass c = markerClass(marker, continued);
+        if (continued)
+            return previous == LineClass::Ruler ? LineClass::Plain : previous;
+        if (c != LineClass::Plain)
+            return c;
+    }
     if (isRulerLine(line) || findBlockMark(line).at != std::string_view::npos)
         return LineClass::Ruler;
-    if (isOmissionLine(line))
-        return LineClass::Omission;
-    if (markerColumn < 0 || line.size() < static_cast<size_t>(markerColumn) + 6)
-        return LineClass::Plain;
-    bool continued = false;
-    const LineClass c = markerClass(line.substr(static_cast<size_t>(markerColumn), 6), continued);
-    if (continued)
-        return previous == LineClass::Ruler ? LineClass::Plain : previous;
-    return c;
+    return isOmissionLine(line) ? LineClass::Omission : LineClass::Plain;
 }
 
 LineClass classOfKind(std::string_view line, ReportKind kind, int markerColumn, ClassState &state)
