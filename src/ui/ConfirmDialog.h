@@ -37,6 +37,8 @@ public:
     bool running() const { return m_running; }
     bool finished() const { return m_finished; }
     bool stopRequested() const { return m_services->StopRequested(); }
+    // What the job did with the window's services (yields, stop checks).
+    const ServiceCounts &serviceCounts() const { return m_services->counts(); }
     // The outcome of the job once it ran.
     const core::JobOutcome &outcome() const { return m_outcome; }
     // The job as it ran (a DirComp side turned into its directory).

@@ -111,8 +111,21 @@ void WindowServices::AddResultEntry(std::string_view path, std::string_view info
     m_results.addResultRow(fromUtf8(jobs::resultInfoRow(info)), file);
 }
 
+bool WindowServices::StopRequested() const
+{
+    ++m_counts.stopChecks;
+    m_counts.maxYieldsBetweenStopChecks =
+        std::max(m_counts.maxYieldsBetweenStopChecks, m_yieldsSinceCheck);
+    m_yieldsSinceCheck = 0;
+    return m_stop;
+}
+
 void WindowServices::yield()
 {
+    ++m_counts.yields;
+    ++m_yieldsSinceCheck;
+    if (m_stop)
+        ++m_counts.yieldsAfterStop;
     if (m_sinceYield.isValid() && m_sinceYield.elapsed() < kYieldInterval)
         return;
     yieldNow();

@@ -41,13 +41,24 @@ struct ProgressView
     QWidget *boxParent = nullptr;
 };
 
+// What an engine did with the services during one job, counted so that a
+// test can tell, whatever the machine's load, how often the job let the
+// window answer and how soon it saw a stop.
+struct ServiceCounts
+{
+    long yields = 0;                     // yield() calls
+    long stopChecks = 0;                 // StopRequested() calls
+    long maxYieldsBetweenStopChecks = 0; // the most yield() calls between two checks
+    long yieldsAfterStop = 0;            // yield() calls once a stop was requested
+};
+
 class WindowServices : public core::RunServices
 {
 public:
     WindowServices(const ProgressView &view, ResultSink &results, core::JobKind kind);
 
     bool interactive() const override { return true; }
-    bool StopRequested() const override { return m_stop; }
+    bool StopRequested() const override;
     void requestStop() override { m_stop = true; }
     void clearStop() override { m_stop = false; }
     void ShowProgress(double step, double count) override;
@@ -63,6 +74,7 @@ public:
     void yieldNow();
 
     static constexpr qint64 kYieldInterval = 15;
+    const ServiceCounts &counts() const { return m_counts; }
 
 private:
     ProgressView m_view;
@@ -71,6 +83,8 @@ private:
     bool m_stop = false;
     std::string m_status;
     QElapsedTimer m_sinceYield;
+    mutable ServiceCounts m_counts;
+    mutable long m_yieldsSinceCheck = 0;
 };
 
 // A UTF-8 text of the engines as the window shows it: CR LF and lone CR

@@ -3,6 +3,7 @@
 // kind against the command line's files for the same job.
 
 #include "ui/ConfirmDialog.h"
+#include "Promptness.h"
 #include "UiTestEnv.h"
 #include "jobs/JobAssembly.h"
 #include "ui/JobCommands.h"
@@ -116,40 +117,33 @@ void writeLongPair(const std::string &oldPath, const std::string &newPath, int n
     writeFile(newPath, m);
 }
 
-// The sanitizers' build runs unoptimised and checks every memory access:
-// listing and reading the entries of one directory between two turns of the
-// event loop takes a few times longer there, and under a loaded machine the
-// gaps passed 100 ms. The bounds stay as strict in every other build.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr qint64 kSanitizerSlowdown = 3;
-#else
-constexpr qint64 kSanitizerSlowdown = 1;
-#endif
-
-// Measures how late the event loop runs while a job works: the longest gap
-// between two turns of a 5 ms timer.
-class Heartbeat : public QObject
+// A job that answered promptly. By the clock (scaled, without the time the
+// thread waited for a processor): it ended within stopMs of the confirmed
+// stop, and the event loop never waited 100 ms. By the counts, which no
+// load changes: the engine checked the stop flag at least once every
+// maxYields yields, and saw the stop within maxYields yields.
+void expectPrompt(const ui::DorvanF1 &dialog, const test::Heartbeat &beat, qint64 afterStop,
+                  qint64 stopMs, long maxYields)
 {
-public:
-    Heartbeat()
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
-            if (m_clock.isValid())
-                m_maxGap = std::max(m_maxGap, m_clock.restart());
-            else
-                m_clock.start();
-        });
-    }
-    void start() { m_timer.start(); }
-    void stop() { m_timer.stop(); }
-    qint64 maxGap() const { return m_maxGap; }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_maxGap = 0;
-};
+    const ui::ServiceCounts &n = dialog.serviceCounts();
+    const QString figures =
+        QStringLiteral(
+            "stop to end %1 ms, longest gap %2 ms (%3 ms by the wall clock), "
+            "%4 yields, %5 stop checks, at most %6 yields between two, %7 after the stop")
+            .arg(afterStop)
+            .arg(beat.maxGap())
+            .arg(beat.maxWallGap())
+            .arg(n.yields)
+            .arg(n.stopChecks)
+            .arg(n.maxYieldsBetweenStopChecks)
+            .arg(n.yieldsAfterStop);
+    qInfo("%s", qPrintable(figures));
+    QVERIFY2(n.yields > 0 && n.stopChecks > 0, qPrintable(figures));
+    QVERIFY2(n.maxYieldsBetweenStopChecks <= maxYields, qPrintable(figures));
+    QVERIFY2(n.yieldsAfterStop <= maxYields, qPrintable(figures));
+    QVERIFY2(afterStop >= 0 && afterStop < test::timeBound(stopMs), qPrintable(figures));
+    QVERIFY2(beat.maxGap() < test::timeBound(100), qPrintable(figures));
+}
 
 } // namespace
 
@@ -415,9 +409,9 @@ private Q_SLOTS:
     {
         writeLongPair(path("old/big.txt"), path("new/big.txt"), 1000000);
         m_options.StartMsg = 0;
-        Heartbeat beat;
+        test::Heartbeat beat;
         int questions = 0;
-        QElapsedTimer sinceYes;
+        test::WorkClock sinceYes;
         int valueAtFirstStop = -1, valueAtSecondStop = -1;
         bool defaultNo = false;
         m_answer = [&](const ui::MessageRequest &r) {
@@ -454,8 +448,7 @@ private Q_SLOTS:
         QCOMPARE(questions, 2);
         QVERIFY(defaultNo);
         QCOMPARE(dialog.outcome().end, core::JobEnd::Stopped);
-        QVERIFY2(afterYes >= 0 && afterYes < 100, qPrintable(QString::number(afterYes)));
-        QVERIFY2(beat.maxGap() < 100, qPrintable(QString::number(beat.maxGap())));
+        expectPrompt(dialog, beat, afterYes, 100, 2);
         QVERIFY(valueAtFirstStop >= 0);
         QVERIFY2(
             valueAtSecondStop > valueAtFirstStop,
@@ -513,8 +506,8 @@ private Q_SLOTS:
             jobs::assembleDirComp(pane(dir, {}, {}), pane(dir, {}, {}), core::PathRange::Current,
                                   path("DIR_COMP.lst"), m_options);
         QVERIFY(a.request);
-        Heartbeat beat;
-        QElapsedTimer sinceYes;
+        test::Heartbeat beat;
+        test::WorkClock sinceYes;
         m_answer = [&](const ui::MessageRequest &) {
             sinceYes.start();
             return QMessageBox::Yes;
@@ -534,10 +527,7 @@ private Q_SLOTS:
         QCOMPARE(dialog.outcome().end, core::JobEnd::Stopped);
         // The walks in flight finish the directory they list: the job ends
         // soon after, the button itself never waits.
-        QVERIFY2(afterYes >= 0 && afterYes < 500 * kSanitizerSlowdown,
-                 qPrintable(QString::number(afterYes)));
-        QVERIFY2(beat.maxGap() < 100 * kSanitizerSlowdown,
-                 qPrintable(QString::number(beat.maxGap())));
+        expectPrompt(dialog, beat, afterYes, 500, 1);
     }
 };
 

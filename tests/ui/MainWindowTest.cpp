@@ -1,4 +1,5 @@
 #include "ui/MainWindow.h"
+#include "Promptness.h"
 #include "UiTestEnv.h"
 #include "jobs/History.h"
 #include "jobs/JobAssembly.h"
@@ -234,7 +235,7 @@ private Q_SLOTS:
         QVERIFY(startUpScreen());
         QVERIFY(w->isVisible());
         QVERIFY(!w->startupFlags().StartupComplete);
-        QTRY_VERIFY_WITH_TIMEOUT(!startUpScreen(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!startUpScreen(), test::timeBound(5000));
         QVERIFY(clock.elapsed() >= 1500);
         QVERIFY(w->startupFlags().StartupComplete);
         QVERIFY(w->isVisible());
@@ -313,7 +314,8 @@ private Q_SLOTS:
         answerConfirmation("BtnYES");
         QTest::mouseClick(run, Qt::LeftButton);
         QTRY_VERIFY2_WITH_TIMEOUT(results->count() == 2,
-                                  qPrintable(m_messages.join(QStringLiteral(" / "))), 10000);
+                                  qPrintable(m_messages.join(QStringLiteral(" / "))),
+                                  test::timeBound(10000));
         QCOMPARE(results->item(0)->text(),
                  QStringLiteral("( 1 Compare ) ") + path("o/hello_c_COMP.TXT"));
         QVERIFY(results->item(1)->text().startsWith(QStringLiteral("    ")));
@@ -862,7 +864,7 @@ private Q_SLOTS:
         auto *button = w->findChild<QWidget *>(QStringLiteral("BtnDirOpen_1"));
         auto *popup = w->findChild<QMenu *>(QStringLiteral("POP_ChangeDir"));
         QTest::mousePress(button, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible(), test::timeBound(3000));
         popup->close();
         QTest::mouseRelease(button, Qt::LeftButton);
         QVERIFY(m_messages.isEmpty()); // the release after the popup does nothing more
