@@ -404,7 +404,7 @@ private Q_SLOTS:
 
     // The stop button answers at once during a 1,000,000-line compare: the
     // event loop never waits more than 100 ms, the bar moves, "いいえ" lets
-    // the job go on, "はい" ends it within 100 ms.
+    // the job go on (the bar moves again), "はい" ends it within 100 ms.
     void stopAnswersPromptlyDuringAMillionLineCompare()
     {
         writeLongPair(path("old/big.txt"), path("new/big.txt"), 1000000);
@@ -424,19 +424,21 @@ private Q_SLOTS:
         };
         ui::DorvanF1 dialog(compRequest({"big.txt"}), m_options, m_flags, m_sink);
         auto *bar = dialog.findChild<QProgressBar *>(QStringLiteral("PicStsValue"));
-        connect(&dialog, &ui::DorvanF1::jobStarted, this, [&] {
-            beat.start();
-            QTimer::singleShot(40, &dialog, [&] {
-                valueAtFirstStop = bar->value();
+        connect(&dialog, &ui::DorvanF1::jobStarted, this, [&] { beat.start(); });
+        // The first stop once the bar has moved (いいえ), the second once it
+        // has moved on after that (はい): by the job's progress, not the clock.
+        connect(bar, &QProgressBar::valueChanged, &dialog, [&](int value) {
+            const bool first = valueAtFirstStop < 0 && value > 0;
+            const bool second = questions == 1 && valueAtSecondStop < 0 && value > valueAtFirstStop;
+            if (!first && !second)
+                return;
+            (first ? valueAtFirstStop : valueAtSecondStop) = value;
+            QTimer::singleShot(0, &dialog, [&, first] {
                 const QByteArray dir = qgetenv("DORVAN_SCREENSHOT_DIR");
-                if (!dir.isEmpty())
+                if (first && !dir.isEmpty())
                     dialog.grab().save(QFile::decodeName(dir) +
                                        QStringLiteral("/DorvanF1-running.png"));
                 QTest::mouseClick(button(dialog, "BtnStop"), Qt::LeftButton);
-                QTimer::singleShot(40, &dialog, [&] {
-                    valueAtSecondStop = bar->value();
-                    QTest::mouseClick(button(dialog, "BtnStop"), Qt::LeftButton);
-                });
             });
         });
         qint64 afterYes = -1;
