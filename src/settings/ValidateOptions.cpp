@@ -98,6 +98,37 @@ OptionsDialogInput dialogInputFrom(const CompareOptions &o)
     }
     in.inComboDLstSts = o.ComboDLst;
     in.inComboStep = o.ComboStp;
+
+    in.OptSpData = o.OptSpData >= 0 && o.OptSpData < 3 ? o.OptSpData : -1;
+    in.OptTABtoSPACE = o.OptTABtoSPACE != 0;
+    in.OptUpperCase = o.OptUpperCase != 0;
+    in.OptSimple = o.OptSimple != 0;
+    in.OptOutLineCnt = o.OptOutLineCnt != 0;
+    in.OptOutLineVar = o.OptOutLineVar != 0;
+    in.OptLineNoAdd = o.LineNoAdd != 0;
+    in.OptNoCompList = o.NoCompList != 0;
+    in.OptNTypeNextLine = o.NTypeNextLine != 0;
+    in.OptContOutDir = o.ContOutDir != 0;
+    in.OptContOutDirPath = o.ContOutDirPath;
+    in.OptNoCngNoOut = o.OptNoCngNoOut != 0;
+    in.OptCsvStatus = o.CsvStatus != 0;
+    in.OptMrgOld = o.MergeOld != 0;
+    in.OptDCompSelect = o.DCompSelect != 0;
+    in.OptDCompKana = o.DCompKana != 0;
+    in.OptDCompBinary = o.DCompBinary != 0;
+    in.OptDComp1s = o.DComp1s != 0;
+    in.OptDComp9h = o.DComp9h != 0;
+    in.OptDirBoxSynchro = o.DirBoxSynchro != 0;
+    in.OptDELMenuVisible = o.DELMenuVisible != 0;
+    in.OptVerDisp = o.VerDisp != 0;
+    in.OptDbClick = o.OptDbClick == 0 || o.OptDbClick == 1 ? o.OptDbClick : -1;
+    in.OptSendToDRV = o.SendToDRV != 0;
+    in.OptDirBoxSClick = o.DirBoxSClick != 0;
+    in.OptOutListClear = o.OutListClear != 0;
+    in.OptEndPath = o.EndPath != 0;
+    in.OptStartMsg = o.StartMsg != 0;
+    in.FontName = o.FontName;
+    in.FontSize = o.FontSize;
     return in;
 }
 

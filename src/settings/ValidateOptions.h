@@ -28,8 +28,9 @@
 
 namespace dorvan::settings {
 
-// The texts and ticks of the controls that the validation reads, named as
-// the dialog's controls.
+// The options form: the texts and ticks of the dialog's controls, named as
+// the controls. The validation reads the first group; applyOptionsForm
+// (OptionsForm.h) writes all of them into the record.
 struct OptionsDialogInput
 {
     std::string CmbSTCol;
@@ -49,6 +50,24 @@ struct OptionsDialogInput
     std::string inComboStep;
     std::array<std::string, 3> TextPatternTtl;
     std::array<std::string, 3> TextPattern;
+
+    // Ticks and choices that no rule reads. A radio group with no button
+    // chosen (-1) leaves its option as it was.
+    int OptSpData = -1; // 0-2
+    bool OptTABtoSPACE = false, OptUpperCase = false;
+    bool OptSimple = false, OptOutLineCnt = false, OptOutLineVar = false, OptLineNoAdd = false,
+         OptNoCompList = false, OptNTypeNextLine = false;
+    bool OptContOutDir = false, OptNoCngNoOut = false;
+    std::string OptContOutDirPath; // the label showing the fixed output directory
+    bool OptCsvStatus = false, OptMrgOld = false;
+    bool OptDCompSelect = false, OptDCompKana = false, OptDCompBinary = false, OptDComp1s = false,
+         OptDComp9h = false;
+    bool OptDirBoxSynchro = false, OptDELMenuVisible = false, OptVerDisp = false,
+         OptSendToDRV = false, OptDirBoxSClick = false, OptOutListClear = false, OptEndPath = false,
+         OptStartMsg = false;
+    int OptDbClick = -1; // 0-1
+    std::string FontName;
+    int FontSize = 9;
 };
 
 struct ValidationResult
@@ -63,7 +82,8 @@ struct ValidationResult
 ValidationResult ValidateOptions(const OptionsDialogInput &input);
 
 // The controls as the dialog's opening fills them from a record (numbers as
-// decimal text), so that a record can be checked by the same rules.
+// decimal text, flags as ticks), so that a record can be checked by the same
+// rules; applyOptionsForm of it gives the record back.
 OptionsDialogInput dialogInputFrom(const CompareOptions &options);
 
 } // namespace dorvan::settings

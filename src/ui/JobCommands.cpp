@@ -23,12 +23,6 @@ std::string toUtf8(const QString &s)
     return s.toUtf8().toStdString();
 }
 
-FileChooser &testChooser()
-{
-    static FileChooser chooser;
-    return chooser;
-}
-
 // Shows the message of a refused command, or runs its job.
 bool finish(CommandEnv &env, jobs::Assembly assembly)
 {
@@ -51,9 +45,10 @@ std::optional<std::string> chooseOutput(CommandEnv &env, jobs::DialogSpec wanted
     wanted.directory =
         env.state.LastOutputDir.empty() ? env.oldPane.directory : env.state.LastOutputDir;
     for (;;) {
-        std::optional<std::string> chosen = env.chooseFile  ? env.chooseFile(env.parent, wanted)
-                                            : testChooser() ? testChooser()(env.parent, wanted)
-                                                            : fileDialog(env.parent, wanted);
+        std::optional<std::string> chosen = env.chooseFile ? env.chooseFile(env.parent, wanted)
+                                            : dialogHooks().outputFile
+                                                ? dialogHooks().outputFile(env.parent, wanted)
+                                                : fileDialog(env.parent, wanted);
         if (!chosen)
             return chosen;
         if (!core::PathExists(*chosen) &&
@@ -163,11 +158,6 @@ bool runJobCommand(DorvanF0 &window, Command command, int activePane, std::strin
     const bool ran = runCommand(command, env);
     lastOutputDir = state.LastOutputDir;
     return ran;
-}
-
-void setOutputFileChooser(FileChooser chooser)
-{
-    testChooser() = std::move(chooser);
 }
 
 bool chooseOutputLocation(CommandEnv &env, settings::CompareOptions &options, int i)

@@ -7,6 +7,7 @@
 // The main window describes its panes as jobs::PaneState and keeps the
 // window-level state (WindowJobState) for as long as it lives.
 
+#include "DialogHooks.h"
 #include "WindowServices.h"
 
 #include "core/Job.h"
@@ -44,9 +45,6 @@ struct WindowJobState
     int ActivePane = 0;        // 0 Old, 1 New: the pane of the last popup or double click
 };
 
-// Asks for an output file as the dialog description says; nothing when cancelled. The
-// default shows a QFileDialog; tests put their own.
-using FileChooser = std::function<std::optional<std::string>(QWidget *, const jobs::DialogSpec &)>;
 // Asks for a folder starting at a directory; nothing when cancelled.
 using FolderChooser = std::function<std::optional<std::string>(QWidget *, const QString &title,
                                                                const std::string &start)>;
@@ -81,10 +79,6 @@ bool chooseElseDir(CommandEnv &env);
 // The main window's side: the panes as they stand, the window's output
 // choice and options, pane activePane as ActivePane.
 bool runJobCommand(DorvanF0 &window, Command command, int activePane, std::string &lastOutputDir);
-
-// Replaces the output file dialog of runJobCommand (tests); empty brings
-// the dialog back.
-void setOutputFileChooser(FileChooser chooser);
 
 // The default file chooser: a QFileDialog for saving with the described title,
 // filters, proposed name and default suffix, asking before it replaces a file.

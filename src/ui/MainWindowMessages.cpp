@@ -5,39 +5,13 @@
 
 namespace dorvan::ui {
 
-namespace {
-
-MessageHandler &messageHandler()
-{
-    static MessageHandler handler;
-    return handler;
-}
-
-InputHandler &inputHandler()
-{
-    static InputHandler handler;
-    return handler;
-}
-
-} // namespace
-
-void setMessageHandler(MessageHandler handler)
-{
-    messageHandler() = std::move(handler);
-}
-
-void setInputHandler(InputHandler handler)
-{
-    inputHandler() = std::move(handler);
-}
-
 QMessageBox::StandardButton showMessage(QWidget *parent, const MessageRequest &request)
 {
     MessageRequest r = request;
     if (r.title.isEmpty())
         r.title = QStringLiteral("Dorvan");
-    if (messageHandler())
-        return messageHandler()(r);
+    if (dialogHooks().message)
+        return dialogHooks().message(r);
     QMessageBox box(r.icon, r.title, r.text, r.buttons, parent);
     const std::pair<QMessageBox::StandardButton, const char *> texts[] = {
         {QMessageBox::Yes, "はい"},
@@ -56,8 +30,8 @@ QMessageBox::StandardButton showMessage(QWidget *parent, const MessageRequest &r
 
 std::optional<QString> askText(QWidget *parent, const InputRequest &request)
 {
-    if (inputHandler())
-        return inputHandler()(request);
+    if (dialogHooks().input)
+        return dialogHooks().input(request);
     QInputDialog dialog(parent);
     dialog.setWindowTitle(request.title);
     dialog.setLabelText(request.prompt);

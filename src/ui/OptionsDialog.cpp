@@ -492,26 +492,8 @@ void tick(QCheckBox *box, int flag)
 {
     box->setChecked(flag != 0);
 }
-int flag(const QCheckBox *box)
-{
-    return box->isChecked() ? 1 : 0;
-}
-
-std::function<QString(QWidget *, const QString &title, const QString &start)> g_chooseFolder;
-std::function<std::optional<QFont>(QWidget *, const QFont &current)> g_chooseFont;
 
 } // namespace
-
-void setOptionsFolderChooser(
-    std::function<QString(QWidget *, const QString &title, const QString &start)> chooser)
-{
-    g_chooseFolder = std::move(chooser);
-}
-
-void setOptionsFontChooser(std::function<std::optional<QFont>(QWidget *, const QFont &)> chooser)
-{
-    g_chooseFont = std::move(chooser);
-}
 
 void DorvanFo::optionsToControls()
 {
@@ -625,12 +607,47 @@ settings::OptionsDialogInput DorvanFo::controlsToForm() const
     }
     in.inComboDLstSts = s(inComboDLstSts->currentText());
     in.inComboStep = s(inComboStep->currentText());
+
+    for (int i = 0; i < 3; ++i)
+        if (OptSpData[i]->isChecked())
+            in.OptSpData = i;
+    in.OptTABtoSPACE = OptTABtoSPACE->isChecked();
+    in.OptUpperCase = OptUpperCase->isChecked();
+    in.OptSimple = OptSimple->isChecked();
+    in.OptOutLineCnt = OptOutLineCnt->isChecked();
+    in.OptOutLineVar = OptOutLineVar->isChecked();
+    in.OptLineNoAdd = OptLineNoAdd->isChecked();
+    in.OptNoCompList = OptNoCompList->isChecked();
+    in.OptNTypeNextLine = OptNTypeNextLine->isChecked();
+    in.OptContOutDir = OptContOutDir->isChecked();
+    in.OptContOutDirPath = s(OptContOutDirPath->text());
+    in.OptNoCngNoOut = OptNoCngNoOut->isChecked();
+    in.OptCsvStatus = OptCsvStatus->isChecked();
+    in.OptMrgOld = OptMrgOld->isChecked();
+    in.OptDCompSelect = OptDCompSelect->isChecked();
+    in.OptDCompKana = OptDCompKana->isChecked();
+    in.OptDCompBinary = OptDCompBinary->isChecked();
+    in.OptDComp1s = OptDComp1s->isChecked();
+    in.OptDComp9h = OptDComp9h->isChecked();
+    in.OptDirBoxSynchro = OptDirBoxSynchro->isChecked();
+    in.OptDELMenuVisible = OptDELMenuVisible->isChecked();
+    in.OptVerDisp = OptVerDisp->isChecked();
+    for (int i = 0; i < 2; ++i)
+        if (OptDbClick[i]->isChecked())
+            in.OptDbClick = i;
+    in.OptSendToDRV = OptSendToDRV->isChecked();
+    in.OptDirBoxSClick = OptDirBoxSClick->isChecked();
+    in.OptOutListClear = OptOutListClear->isChecked();
+    in.OptEndPath = OptEndPath->isChecked();
+    in.OptStartMsg = OptStartMsg->isChecked();
+    in.FontName = s(m_fontName);
+    in.FontSize = m_fontSize;
     return in;
 }
 
-bool DorvanFo::validate()
+bool DorvanFo::validate(const settings::OptionsDialogInput &form)
 {
-    const settings::ValidationResult result = settings::ValidateOptions(controlsToForm());
+    const settings::ValidationResult result = settings::ValidateOptions(form);
     if (result.ok())
         return true;
     showMessage(this, {QMessageBox::Warning, QStringLiteral("Dorvan"), q(result.message)});
@@ -639,79 +656,10 @@ bool DorvanFo::validate()
 
 void DorvanFo::accept()
 {
-    if (!validate())
+    const settings::OptionsDialogInput form = controlsToForm();
+    if (!validate(form))
         return;
-    settings::CompareOptions &o = m_options;
-    o.OptSTCol = leading(CmbSTCol->currentText());
-    o.OptEDCol = leading(CmbEDCol->currentText());
-    o.OptMatch = leading(inMatch->text());
-    o.OptBuff = leading(inBuff->text());
-    for (int i = 0; i < 3; ++i)
-        if (OptSpData[i]->isChecked())
-            o.OptSpData = i;
-    o.OptTABtoSPACE = flag(OptTABtoSPACE);
-    o.OptTABtoKETA = leading(OptTABtoKETA->text());
-    o.OptUpperCase = flag(OptUpperCase);
-
-    o.OptSimple = flag(OptSimple);
-    o.OptOutLineCnt = flag(OptOutLineCnt);
-    o.OptOutLineVar = flag(OptOutLineVar);
-    o.LineNoAdd = flag(OptLineNoAdd);
-    o.NoCompList = flag(OptNoCompList);
-    o.ComboLstLst = s(inComboLstLst->currentText());
-    o.PrintCompLen = leading(CmbCompPrintLen->currentText());
-    o.NTypeNextLine = flag(OptNTypeNextLine);
-    o.OptLstout = leading(inLstout->text());
-
-    o.ContOutDir = flag(OptContOutDir);
-    o.ContOutDirPath = s(OptContOutDirPath->text());
-    o.OptNoCngNoOut = flag(OptNoCngNoOut);
-    o.NoPattern = s(TextNoPattern->text().trimmed());
-
-    o.ComboLstSbn = s(inComboLstSbn->currentText());
-    o.CsvStatus = flag(OptCsvStatus);
-    o.ComboCSVName = s(inComboCSVName->currentText());
-    o.MergeOld = flag(OptMrgOld);
-
-    o.PrintDCompLen = leading(CmbDCompPrintLen->currentText());
-    o.ComboDLst = s(inComboDLstSts->currentText());
-    o.DCompSelect = flag(OptDCompSelect);
-    for (int i = 0; i < 3; ++i)
-        o.DCompOut[i] = flag(OptDCompOut[i]);
-    o.DCompKana = flag(OptDCompKana);
-    o.DCompBinary = flag(OptDCompBinary);
-    o.DComp1s = flag(OptDComp1s);
-    o.DComp9h = flag(OptDComp9h);
-
-    o.ComboStp = s(inComboStep->currentText());
-
-    o.DirBoxSynchro = flag(OptDirBoxSynchro);
-    o.DELMenuVisible = flag(OptDELMenuVisible);
-    o.VerDisp = flag(OptVerDisp);
-    for (int i = 0; i < 2; ++i)
-        if (OptDbClick[i]->isChecked())
-            o.OptDbClick = i;
-    o.SendToDRV = flag(OptSendToDRV);
-    o.DirBoxSClick = flag(OptDirBoxSClick);
-    o.OutListClear = flag(OptOutListClear);
-    o.EndPath = flag(OptEndPath);
-    o.StartMsg = flag(OptStartMsg);
-
-    // The filled rows move up without gaps; a half-filled row was refused above.
-    o.FPatternTtl = {};
-    o.FPattern = {};
-    size_t next = 0;
-    for (int i = 0; i < 3; ++i) {
-        const QString title = TextPatternTtl[i]->text().trimmed();
-        const QString pattern = TextPattern[i]->text().trimmed();
-        if (title.isEmpty() || pattern.isEmpty())
-            continue;
-        o.FPatternTtl[next] = s(title);
-        o.FPattern[next] = s(pattern);
-        ++next;
-    }
-    o.FontName = s(m_fontName);
-    o.FontSize = m_fontSize;
+    settings::applyOptionsForm(form, m_options);
     QDialog::accept();
 }
 
@@ -742,8 +690,9 @@ void DorvanFo::chooseContOutDir()
     QString start = OptContOutDirPath->text();
     if (!start.endsWith(QLatin1Char('/')))
         start += QLatin1Char('/');
-    const QString chosen = g_chooseFolder ? g_chooseFolder(this, title, start)
-                                          : QFileDialog::getExistingDirectory(this, title, start);
+    const OptionsFolderChooser &choose = dialogHooks().optionsFolder;
+    const QString chosen =
+        choose ? choose(this, title, start) : QFileDialog::getExistingDirectory(this, title, start);
     if (!chosen.isEmpty())
         OptContOutDirPath->setText(chosen);
 }
@@ -752,8 +701,8 @@ void DorvanFo::chooseFont()
 {
     const QFont current(m_fontName, m_fontSize);
     std::optional<QFont> chosen;
-    if (g_chooseFont) {
-        chosen = g_chooseFont(this, current);
+    if (dialogHooks().optionsFont) {
+        chosen = dialogHooks().optionsFont(this, current);
     } else {
         bool ok = false;
         QFont f = QFontDialog::getFont(&ok, current, this);
@@ -789,30 +738,11 @@ void DorvanFo::showPatternNames()
 }
 
 // The seventeen pattern fields as the controls of tabs 1 and 2 hold them,
-// numbers read as the leading number of their text.
+// read as OK reads them; the slot's other fields are not used.
 jobs::PatternSlot DorvanFo::dialogToPattern() const
 {
     jobs::PatternSlot slot;
-    settings::CompareOptions &v = slot.Values;
-    v.OptSTCol = leading(CmbSTCol->currentText());
-    v.OptEDCol = leading(CmbEDCol->currentText());
-    v.OptMatch = leading(inMatch->text());
-    v.OptBuff = leading(inBuff->text());
-    for (int i = 0; i < 3; ++i)
-        if (OptSpData[i]->isChecked())
-            v.OptSpData = i;
-    v.OptTABtoSPACE = flag(OptTABtoSPACE);
-    v.OptTABtoKETA = leading(OptTABtoKETA->text());
-    v.OptUpperCase = flag(OptUpperCase);
-    v.ComboLstLst = s(inComboLstLst->currentText());
-    v.OptLstout = leading(inLstout->text());
-    v.OptOutLineCnt = flag(OptOutLineCnt);
-    v.PrintCompLen = leading(CmbCompPrintLen->currentText());
-    v.LineNoAdd = flag(OptLineNoAdd);
-    v.OptOutLineVar = flag(OptOutLineVar);
-    v.NoCompList = flag(OptNoCompList);
-    v.NTypeNextLine = flag(OptNTypeNextLine);
-    v.OptSimple = flag(OptSimple);
+    settings::applyOptionsForm(controlsToForm(), slot.Values);
     return slot;
 }
 
@@ -846,7 +776,7 @@ void DorvanFo::patternToDialog(const jobs::PatternSlot &slot)
 
 void DorvanFo::savePattern()
 {
-    if (!validate())
+    if (!validate(controlsToForm()))
         return;
     const int n = chosenPattern();
     const std::optional<QString> answer =

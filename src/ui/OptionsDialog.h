@@ -7,6 +7,7 @@
 
 #include "jobs/Patterns.h"
 #include "settings/Options.h"
+#include "settings/OptionsForm.h"
 #include "settings/ValidateOptions.h"
 
 #include <QDialog>
@@ -60,7 +61,7 @@ private:
 
     void optionsToControls();
     settings::OptionsDialogInput controlsToForm() const;
-    bool validate();
+    bool validate(const settings::OptionsDialogInput &form);
     void accept() override;
 
     void updateCompCol();
@@ -125,11 +126,5 @@ private:
 
     QPushButton *BtnOk = nullptr, *BtnEnd = nullptr;
 };
-
-// Tests answer the folder and font choices in place of the real dialogs; an
-// empty function brings the real ones back.
-void setOptionsFolderChooser(
-    std::function<QString(QWidget *, const QString &title, const QString &start)> chooser);
-void setOptionsFontChooser(std::function<std::optional<QFont>(QWidget *, const QFont &)> chooser);
 
 } // namespace dorvan::ui

@@ -152,6 +152,7 @@ class ConfirmDialogTest : public QObject
     Q_OBJECT
 private:
     std::unique_ptr<test::UiTestEnv> m_env;
+    std::unique_ptr<ui::ScopedDialogHooks> m_hooks;
     QList<ui::MessageRequest> m_boxes;
     std::function<QMessageBox::StandardButton(const ui::MessageRequest &)> m_answer;
     settings::CompareOptions m_options;
@@ -202,10 +203,11 @@ private Q_SLOTS:
     void init()
     {
         m_env = std::make_unique<test::UiTestEnv>();
+        m_hooks = std::make_unique<ui::ScopedDialogHooks>();
         m_scope = std::make_unique<QObject>();
         m_boxes.clear();
         m_answer = [](const ui::MessageRequest &) { return QMessageBox::Ok; };
-        ui::setMessageHandler([this](const ui::MessageRequest &r) {
+        test::setHook(m_hooks->hooks().message, [this](const ui::MessageRequest &r) {
             m_boxes << r;
             return m_answer(r);
         });
@@ -215,8 +217,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        ui::setMessageHandler({});
-        ui::setOutputFileChooser({});
+        m_hooks.reset();
         m_scope.reset();
         m_env.reset();
     }

@@ -41,6 +41,7 @@ class FileOperationsTest : public QObject
     Q_OBJECT
 private:
     std::unique_ptr<test::UiTestEnv> m_env;
+    std::unique_ptr<ui::ScopedDialogHooks> m_hooks;
     QStringList m_questions;
     QMessageBox::StandardButton m_answer = QMessageBox::Yes;
 
@@ -54,16 +55,17 @@ private Q_SLOTS:
     void init()
     {
         m_env = std::make_unique<test::UiTestEnv>();
+        m_hooks = std::make_unique<ui::ScopedDialogHooks>();
         m_questions.clear();
         m_answer = QMessageBox::Yes;
-        ui::setMessageHandler([this](const ui::MessageRequest &r) {
+        test::setHook(m_hooks->hooks().message, [this](const ui::MessageRequest &r) {
             m_questions << r.text;
             return r.buttons.testFlag(QMessageBox::Yes) ? m_answer : QMessageBox::Ok;
         });
     }
     void cleanup()
     {
-        ui::setMessageHandler({});
+        m_hooks.reset();
         m_env.reset();
     }
 

@@ -80,6 +80,7 @@ class JobCommandsTest : public QObject
     Q_OBJECT
 private:
     std::unique_ptr<test::UiTestEnv> m_env;
+    std::unique_ptr<ui::ScopedDialogHooks> m_hooks;
     std::unique_ptr<QObject> m_scope;
     QStringList m_messages;
     std::vector<QMessageBox::StandardButton> m_answers; // the answers of message boxes, in turn
@@ -162,12 +163,13 @@ private Q_SLOTS:
     void init()
     {
         m_env = std::make_unique<test::UiTestEnv>();
+        m_hooks = std::make_unique<ui::ScopedDialogHooks>();
         m_scope = std::make_unique<QObject>();
         m_messages.clear();
         m_choices.clear();
         m_dialogTitles.clear();
         m_answers.clear();
-        ui::setMessageHandler([this](const ui::MessageRequest &r) {
+        test::setHook(m_hooks->hooks().message, [this](const ui::MessageRequest &r) {
             m_messages << r.text;
             if (m_answers.empty())
                 return QMessageBox::Yes;
@@ -175,7 +177,7 @@ private Q_SLOTS:
             m_answers.erase(m_answers.begin());
             return next;
         });
-        ui::setOutputFileChooser([this](QWidget *, const jobs::DialogSpec &opt) {
+        test::setHook(m_hooks->hooks().outputFile, [this](QWidget *, const jobs::DialogSpec &opt) {
             m_dialogTitles << q(opt.title);
             if (m_choices.empty())
                 return std::optional<std::string>();
@@ -201,8 +203,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        ui::setMessageHandler({});
-        ui::setOutputFileChooser({});
+        m_hooks.reset();
         m_scope.reset();
         m_env.reset();
     }

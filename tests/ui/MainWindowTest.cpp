@@ -92,6 +92,7 @@ class MainWindowTest : public QObject
     Q_OBJECT
 private:
     std::unique_ptr<test::UiTestEnv> m_env;
+    std::unique_ptr<ui::ScopedDialogHooks> m_hooks;
     QStringList m_messages;
     QMessageBox::StandardButton m_answer = QMessageBox::Ok;
 
@@ -150,17 +151,17 @@ private Q_SLOTS:
     void init()
     {
         m_env = std::make_unique<test::UiTestEnv>();
+        m_hooks = std::make_unique<ui::ScopedDialogHooks>();
         m_messages.clear();
         m_answer = QMessageBox::Ok;
-        ui::setMessageHandler([this](const ui::MessageRequest &r) {
+        test::setHook(m_hooks->hooks().message, [this](const ui::MessageRequest &r) {
             m_messages << r.text;
             return m_answer;
         });
     }
     void cleanup()
     {
-        ui::setMessageHandler({});
-        ui::setInputHandler({});
+        m_hooks.reset();
         m_env.reset();
     }
 
@@ -655,10 +656,11 @@ private Q_SLOTS:
         QVERIFY(w->findChild<QAction *>(QStringLiteral("MenuCharset_0"))->isChecked()); // 標準
 
         QString asked;
-        ui::setInputHandler([&](const ui::InputRequest &r) -> std::optional<QString> {
-            asked = r.prompt;
-            return QStringLiteral("  no-such-charset ");
-        });
+        test::setHook(m_hooks->hooks().input,
+                      [&](const ui::InputRequest &r) -> std::optional<QString> {
+                          asked = r.prompt;
+                          return QStringLiteral("  no-such-charset ");
+                      });
         QAction *direct = nullptr;
         for (QAction *a : w->findChildren<QAction *>())
             if (a->text() == QStringLiteral("直接指定"))
@@ -671,9 +673,10 @@ private Q_SLOTS:
                  QStringLiteral("ご使用の環境では no-such-charset の文字コードは使用できません"));
         QCOMPARE(w->options().CharsetCode, std::string());
 
-        ui::setInputHandler([](const ui::InputRequest &) -> std::optional<QString> {
-            return QStringLiteral("EUC-JP");
-        });
+        test::setHook(m_hooks->hooks().input,
+                      [](const ui::InputRequest &) -> std::optional<QString> {
+                          return QStringLiteral("EUC-JP");
+                      });
         for (QAction *a : w->findChildren<QAction *>())
             if (a->text() == QStringLiteral("直接指定"))
                 a->trigger();

@@ -28,6 +28,7 @@ class OptionsDialogTest : public QObject
     Q_OBJECT
 private:
     std::unique_ptr<test::UiTestEnv> m_env;
+    std::unique_ptr<ui::ScopedDialogHooks> m_hooks;
     QStringList m_messages;
     std::array<jobs::PatternSlot, 3> m_slots;
     std::optional<QString> m_answer;
@@ -66,24 +67,22 @@ private Q_SLOTS:
     void init()
     {
         m_env = std::make_unique<test::UiTestEnv>();
+        m_hooks = std::make_unique<ui::ScopedDialogHooks>();
         m_messages.clear();
         m_slots = {};
         m_answer.reset();
-        ui::setMessageHandler([this](const ui::MessageRequest &r) {
+        test::setHook(m_hooks->hooks().message, [this](const ui::MessageRequest &r) {
             m_messages << r.text;
             return r.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
         });
-        ui::setInputHandler([this](const ui::InputRequest &r) {
+        test::setHook(m_hooks->hooks().input, [this](const ui::InputRequest &r) {
             m_messages << r.title + QLatin1Char('|') + r.prompt + QLatin1Char('|') + r.proposed;
             return m_answer;
         });
     }
     void cleanup()
     {
-        ui::setMessageHandler({});
-        ui::setInputHandler({});
-        ui::setOptionsFolderChooser({});
-        ui::setOptionsFontChooser({});
+        m_hooks.reset();
         m_env.reset();
     }
 
@@ -172,7 +171,7 @@ private Q_SLOTS:
     void okWritesEveryShownFieldAtOnce()
     {
         settings::CompareOptions options;
-        ui::setOptionsFontChooser([](QWidget *, const QFont &) {
+        test::setHook(m_hooks->hooks().optionsFont, [](QWidget *, const QFont &) {
             QFont f(QStringLiteral("Noto Sans CJK JP"));
             f.setPointSizeF(10.6);
             return std::optional<QFont>(f);
@@ -319,10 +318,11 @@ private Q_SLOTS:
         QVERIFY(control<QPushButton>(dlg, "BtnContOutDirPath")->isEnabled());
 
         const QString chosen = m_env->path(QStringLiteral("out"));
-        ui::setOptionsFolderChooser([&](QWidget *, const QString &title, const QString &start) {
-            m_messages << title + QLatin1Char('|') + start;
-            return chosen;
-        });
+        test::setHook(m_hooks->hooks().optionsFolder,
+                      [&](QWidget *, const QString &title, const QString &start) {
+                          m_messages << title + QLatin1Char('|') + start;
+                          return chosen;
+                      });
         click(dlg, "BtnContOutDirPath");
         QCOMPARE(m_messages.last(), QStringLiteral("結果ﾘｽﾄﾌｧｲﾙ出力先の選択|") + programDir);
         click(dlg, "BtnOk");

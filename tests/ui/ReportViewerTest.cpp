@@ -94,6 +94,7 @@ class ReportViewerTest : public QObject
     Q_OBJECT
 private:
     std::unique_ptr<test::UiTestEnv> m_env;
+    std::unique_ptr<ui::ScopedDialogHooks> m_hooks;
     QString path(const QString &name) const { return m_env->path(name); }
 
     // A three-block report of the pair, written by the program itself.
@@ -119,12 +120,15 @@ private:
     }
 
 private Q_SLOTS:
-    void init() { m_env = std::make_unique<test::UiTestEnv>(); }
+    void init()
+    {
+        m_env = std::make_unique<test::UiTestEnv>();
+        m_hooks = std::make_unique<ui::ScopedDialogHooks>();
+    }
     void cleanup()
     {
         closeViewers();
-        ui::setMessageHandler({});
-        ui::setInputHandler({});
+        m_hooks.reset();
         m_env.reset();
     }
 
@@ -220,11 +224,12 @@ private Q_SLOTS:
         QTest::keyClick(v.get(), Qt::Key_F3, Qt::ShiftModifier);
         QCOMPARE(v->reportView()->cursor(), (view::Position{1, 7}));
 
-        ui::setInputHandler([](const ui::InputRequest &r) -> std::optional<QString> {
-            return r.title == QStringLiteral("行へ移動")
-                       ? std::optional<QString>(QStringLiteral("4"))
-                       : std::nullopt;
-        });
+        test::setHook(m_hooks->hooks().input,
+                      [](const ui::InputRequest &r) -> std::optional<QString> {
+                          return r.title == QStringLiteral("行へ移動")
+                                     ? std::optional<QString>(QStringLiteral("4"))
+                                     : std::nullopt;
+                      });
         QTest::keyClick(v.get(), Qt::Key_G, Qt::ControlModifier);
         QCOMPARE(v->reportView()->cursor().line, size_t{3});
     }

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <utility>
 
 namespace dorvan::test {
 
@@ -29,5 +30,11 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// Puts a test's answer into one of the dialog hooks (ui/DialogHooks.h).
+template <class Hook, class Answer> void setHook(Hook &hook, Answer answer)
+{
+    hook = std::move(answer);
+}
 
 } // namespace dorvan::test
