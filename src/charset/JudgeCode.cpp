@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace dorvan::charset {
 
@@ -264,9 +266,27 @@ bool impossibleInEUC(std::string_view bytes)
     return false;
 }
 
+// Whether any of the eight bytes of w is a telling byte: a high bit set, a
+// zero byte, or a zero byte once ESC is subtracted away by XOR.
+static bool wordTells(std::uint64_t w)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
+    const std::uint64_t esc = w ^ (ones * 0x1B);
+    return ((w | ((w - ones) & ~w) | ((esc - ones) & ~esc)) & highs) != 0;
+}
+
+// Eight bytes at a time: a plain ASCII text (a source file's head, a whole
+// ASCII file) is scanned through here before every converted compare.
 size_t findTellingByte(std::string_view bytes, size_t from)
 {
-    for (size_t i = from; i < bytes.size(); ++i)
+    size_t i = from;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, bytes.data() + i, 8);
+        if (wordTells(w))
+            break;
+    }
+    for (; i < bytes.size(); ++i)
         if (isTellingByte(static_cast<unsigned char>(bytes[i])))
             return i;
     return std::string_view::npos;

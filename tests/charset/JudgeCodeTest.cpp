@@ -77,6 +77,21 @@ TEST(JudgeCode, CertaintiesAndTieOrder)
         EXPECT_EQ(JudgeCode(c.bytes), c.code) << c.name;
 }
 
+TEST(JudgeCode, TellingByteFoundAtEveryOffsetOfAWord)
+{
+    for (const char telling : {'\x00', '\x1B', '\x80', '\xFF', '\xB1'}) {
+        for (size_t at = 0; at < 24; ++at) {
+            std::string bytes(24, 'a');
+            bytes[at] = telling;
+            bytes[(at + 1) % 24] = '\x1A'; // near ESC, no telling byte
+            EXPECT_EQ(findTellingByte(bytes), at) << int(telling) << " at " << at;
+            EXPECT_EQ(findTellingByte(bytes, at + 1), std::string::npos) << int(telling) << at;
+        }
+    }
+    EXPECT_EQ(findTellingByte(std::string(10007, 'z') + "\x1B"), 10007u);
+    EXPECT_EQ(findTellingByte("\x7F\x01\x1C\x1A~ \r\n\t"), std::string::npos);
+}
+
 TEST(JudgeCode, SequencesEucJpCannotHold)
 {
     const struct
