@@ -121,7 +121,13 @@ bool detect(InputFile &input, const std::string &remembered, core::RunServices &
 {
     services.setStatusLine("文字コード判定中");
     std::string judged, error;
-    if (!readJudgedBytes(input.fd(), detection.head, judged, error)) {
+    // A long plain ASCII head is read on block by block: the window stays
+    // responsive, and a stop request ends the search.
+    auto keepGoing = [&services] {
+        services.yield();
+        return !services.StopRequested();
+    };
+    if (!readJudgedBytes(input.fd(), detection.head, judged, error, keepGoing)) {
         services.setStatusLine(remembered);
         result = failure(error);
         return false;

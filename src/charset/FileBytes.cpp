@@ -75,7 +75,8 @@ bool readAt(int fd, std::uint64_t offset, size_t size, std::string &out)
 
 // The offset of the first telling byte at or after from, or UINT64_MAX
 // when the file holds none.
-bool findTellingOffset(int fd, std::uint64_t from, std::uint64_t &found)
+bool findTellingOffset(int fd, std::uint64_t from, std::uint64_t &found,
+                       const std::function<bool()> &keepGoing)
 {
     constexpr size_t kBlock = size_t{1} << 16;
     std::string block;
@@ -87,7 +88,7 @@ bool findTellingOffset(int fd, std::uint64_t from, std::uint64_t &found)
             found = offset + at;
             return true;
         }
-        if (block.size() < kBlock) {
+        if (block.size() < kBlock || (keepGoing && !keepGoing())) {
             found = UINT64_MAX;
             return true;
         }
@@ -96,7 +97,8 @@ bool findTellingOffset(int fd, std::uint64_t from, std::uint64_t &found)
 
 } // namespace
 
-bool readJudgedBytes(int fd, std::string &head, std::string &judged, std::string &error)
+bool readJudgedBytes(int fd, std::string &head, std::string &judged, std::string &error,
+                     const std::function<bool()> &keepGoing)
 {
     auto fail = [&error]() {
         error = describeError(errno);
@@ -112,7 +114,7 @@ bool readJudgedBytes(int fd, std::string &head, std::string &judged, std::string
     if (first == std::string::npos) {
         if (head.size() < kJudgeBytes)
             return true; // the whole file is plain ASCII
-        if (!findTellingOffset(fd, head.size(), found))
+        if (!findTellingOffset(fd, head.size(), found, keepGoing))
             return fail();
         if (found == UINT64_MAX)
             return true;

@@ -3,6 +3,7 @@
 // on.
 
 #include <cstddef>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -18,8 +19,11 @@ bool readFileBytes(const std::string &path, std::string &out, std::string &error
 // kJudgeBytes bytes from the first telling byte further on (the file is
 // read on in blocks until one turns up; nothing else is kept). The file's
 // own first kJudgeBytes bytes go to head. Reads with pread: the offset of
-// fd is left where it was.
-bool readJudgedBytes(int fd, std::string &head, std::string &judged, std::string &error);
+// fd is left where it was. keepGoing, when given, is called after each
+// block read on past the head (a window lets its events run there); when it
+// returns false the search ends at once with judged holding the head.
+bool readJudgedBytes(int fd, std::string &head, std::string &judged, std::string &error,
+                     const std::function<bool()> &keepGoing = {});
 // The same for a path; only the judged bytes are kept.
 bool readJudgedBytes(const std::string &path, std::string &judged, std::string &error);
 

@@ -279,6 +279,27 @@ TEST_F(CharsetReaderTest, StopRequestLeavesThePathUnconverted)
     }
 }
 
+// A long plain ASCII head is searched block by block, yielding on the way,
+// and a stop request during the search ends it there.
+TEST_F(CharsetReaderTest, SearchPastALongAsciiHeadYieldsAndStops)
+{
+    const std::string file = path("a.txt");
+    writeFile(file, std::string(2000000, 'a') + "\n\xC6\xFC\xCB\xDC\n"s);
+    FakeServices services;
+    Read r = read(file, kAuto, services);
+    ASSERT_TRUE(r.result.ok) << r.result.error;
+    EXPECT_TRUE(r.converted) << "judged EUC-JP past the head";
+    EXPECT_GE(services.yields, 2000000 / 65536) << "a yield for every block read";
+
+    FakeServices stopping;
+    stopping.stopAtYield = 3;
+    r = read(file, kAuto, stopping);
+    EXPECT_TRUE(r.result.ok);
+    EXPECT_FALSE(r.converted);
+    EXPECT_EQ(r.path, file);
+    EXPECT_LE(stopping.yields, 5) << "the search ended at the stop";
+}
+
 TEST_F(CharsetReaderTest, DirectModeLineSplitting)
 {
     std::string licence, licenceCopy;
