@@ -647,6 +647,28 @@ private Q_SLOTS:
         QVERIFY(w->findChild<QAction *>(QStringLiteral("MenuMatchLine_2"))->isChecked());
     }
 
+    // On Linux the code is judged unless a choice is stored, 標準 included.
+    void characterCodeMenuMarksTheJudgementUnlessAChoiceIsStored()
+    {
+        auto checkedCaption = [](ui::DorvanF0 &w) {
+            for (QAction *a : w.findChildren<QAction *>())
+                if (a->objectName().startsWith(QLatin1String("MenuCharset_")) && a->isChecked())
+                    return a->text();
+            return QString();
+        };
+        {
+            auto w = openWindow(path("o"), path("n"));
+            QVERIFY(w);
+            QCOMPARE(w->options().CharsetCode, std::string("FULLAUTO(遅め)"));
+            QCOMPARE(checkedCaption(*w), QStringLiteral("FULLAUTO(遅め)"));
+        }
+        settings::WriteSetting("Option", "CharsetCode", "");
+        auto w = openWindow(path("o"), path("n"));
+        QVERIFY(w);
+        QCOMPARE(w->options().CharsetCode, std::string());
+        QCOMPARE(checkedCaption(*w), QStringLiteral("標準"));
+    }
+
     void directCharsetEntryIsCheckedAndLastsOneRun()
     {
         settings::WriteSetting("Option", "CharsetCode", "CP1252"); // an earlier direct entry
