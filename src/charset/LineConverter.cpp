@@ -398,6 +398,8 @@ void LineConverter::encodeUtf8(std::string_view utf8, std::string &out)
     size_t used = out.size();
     out.resize(used + n);
     char *dst = out.data();
+    if (m_forms.empty())
+        m_forms.assign(size_t{1} << 16, 0);
     size_t i = 0;
     while (i < n) {
         unsigned c = p[i];
@@ -428,20 +430,40 @@ void LineConverter::encodeUtf8(std::string_view utf8, std::string &out)
         }
         char32_t cp = len == 2 ? ((c & 0x1F) << 6) | (p[i + 1] & 0x3F)
                                : ((c & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F);
-        const cp932::Form *&page = m_pages[cp >> 8];
-        if (!page)
-            page = cp932::formPage(cp >> 8);
-        const cp932::Form &form = page[cp & 0xFF];
-        if (form.size == 0) {
-            dst[used++] = '?';
-        } else {
-            dst[used++] = static_cast<char>(form.bytes[0]);
-            if (form.size == 2)
-                dst[used++] = static_cast<char>(form.bytes[1]);
-        }
+        std::uint32_t form = m_forms[cp];
+        if (form == 0)
+            form = fillForms(cp);
+        // Both bytes are stored and the size counted: no branch on the
+        // form's size. The second byte lands within the room, as the
+        // character took at least two bytes of input.
+        std::memcpy(dst + used, &form, 2);
+        used += form >> 16;
         i += len;
     }
     out.resize(used);
+}
+
+// Fills the forms of the page of cp from the code page 932 table: the
+// bytes in memory order, "?" for a character without a form, and the size
+// above them.
+std::uint32_t LineConverter::fillForms(char32_t cp)
+{
+    const unsigned high = static_cast<unsigned>(cp >> 8);
+    const cp932::Form *page = cp932::formPage(high);
+    for (unsigned low = 0; low < 256; ++low) {
+        const cp932::Form &f = page[low];
+        unsigned char bytes[2] = {'?', 0};
+        unsigned size = 1;
+        if (f.size > 0) {
+            bytes[0] = f.bytes[0];
+            bytes[1] = f.size == 2 ? f.bytes[1] : 0;
+            size = f.size;
+        }
+        std::uint16_t pair;
+        std::memcpy(&pair, bytes, 2);
+        m_forms[(high << 8) | low] = (size << 16) | pair;
+    }
+    return m_forms[cp];
 }
 
 std::string ConvertLine(LineConverter &converter, std::string_view charset, std::string_view bytes)

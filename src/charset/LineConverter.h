@@ -28,11 +28,12 @@
 
 #include "Cp932.h"
 
-#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <iconv.h>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dorvan::charset {
 
@@ -105,9 +106,12 @@ private:
     std::string m_name;
     std::string m_source;
     std::string m_utf8; // the decoded line
-    // The code page 932 table's pages met so far (a Japanese text meets a
-    // few dozen), kept here so the hot loop reads them without a call.
-    std::array<const cp932::Form *, 256> m_pages{};
+    // The code page 932 forms of the BMP's characters, a page filled as it
+    // is first met (a Japanese text meets a few dozen): the two bytes in
+    // memory order and the size above them, 0 for a page not yet filled.
+    // Kept here so the hot loop reads one word a character.
+    std::vector<std::uint32_t> m_forms;
+    std::uint32_t fillForms(char32_t cp);
     std::string m_error;
 };
 
