@@ -47,10 +47,11 @@ void BlockLineSplitter::compact()
     m_lfAt = kUnknown;
 }
 
-void BlockLineSplitter::start(int fd)
+void BlockLineSplitter::start(int fd, std::uint64_t base, std::uint64_t limit)
 {
     m_fd = fd;
-    m_base = 0;
+    m_base = base;
+    m_limit = limit;
     m_begin = m_end = m_scan = 0;
     m_lineBegin = m_lineEnd = 0;
     m_lfAt = kUnknown;
@@ -149,8 +150,14 @@ bool BlockLineSplitter::refill()
         m_errno = ENOMEM;
         return false;
     }
+    const std::uint64_t left = m_limit - std::min(m_limit, m_base + m_end);
+    const size_t room = static_cast<size_t>(std::min<std::uint64_t>(m_size - m_end, left));
+    if (room == 0) {
+        m_eof = true;
+        return true;
+    }
     for (;;) {
-        ssize_t n = ::read(m_fd, m_buffer.get() + m_end, m_size - m_end);
+        ssize_t n = ::read(m_fd, m_buffer.get() + m_end, room);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {

@@ -31,8 +31,10 @@ public:
 
     explicit BlockLineSplitter(LineSplit mode, size_t blockSize = kDefaultBlock);
 
-    // Reads the lines of fd (not owned) from its current offset on.
-    void start(int fd);
+    // Reads the lines of fd (not owned) from its current offset on, which
+    // is offset base of the file (the offsets below count from the file's
+    // start), up to offset limit, where the lines end as at the file's end.
+    void start(int fd, std::uint64_t base = 0, std::uint64_t limit = UINT64_MAX);
 
     // The next line's bytes (without its line end), valid until the next
     // call; false when no byte is left or a read failed (failed()).
@@ -77,9 +79,10 @@ private:
     std::unique_ptr<char, Free> m_buffer;
     size_t m_size = 0;
     std::uint64_t m_base = 0; // file offset of m_buffer[0]
-    size_t m_begin = 0;       // first byte of the next line
-    size_t m_end = 0;         // one past the last byte read
-    size_t m_scan = 0;        // where the search for the line end goes on
+    std::uint64_t m_limit = UINT64_MAX;
+    size_t m_begin = 0; // first byte of the next line
+    size_t m_end = 0;   // one past the last byte read
+    size_t m_scan = 0;  // where the search for the line end goes on
     static constexpr size_t kUnknown = static_cast<size_t>(-1);
     size_t m_lfAt = kUnknown; // the first LF from m_scan on, or m_end for none
     size_t m_lineBegin = 0;

@@ -143,108 +143,213 @@ bool detect(InputFile &input, const std::string &remembered, core::RunServices &
 
 } // namespace
 
-// Converted lines on their way from the converting thread to the compare:
-// the lines' bytes one after another, where each ends, and the status texts
-// due on the way (after every 10,000th input line).
+// Converted lines on their way from a converting thread to the compare:
+// the lines' bytes one after another, where each ends, and where in the
+// input each input line ended (0 for a piece of a line that held line
+// ends, but its last).
 struct Batch
 {
     std::string text;
     std::vector<size_t> ends;
-    std::vector<std::pair<size_t, std::string>> statuses; // after line i
-    std::uint64_t consumed = 0;                           // input bytes read up to its last line
-    bool last = false;                                    // the input ends with this batch
-    int error = 0;                                        // the errno of a failed read, with last
+    std::vector<std::uint64_t> inputEnds;
+    std::uint64_t consumed = 0; // input bytes read up to its last line
+    size_t worker = 0;          // whose batch it is
+    bool segmentEnd = false;    // the last batch of its segment
+    bool last = false;          // the input ends with this batch
+    int error = 0;              // the errno of a failed read, with last
 
     void clear()
     {
         text.clear();
         ends.clear();
-        statuses.clear();
-        last = false;
+        inputEnds.clear();
+        segmentEnd = last = false;
+        error = 0;
     }
 };
 
 // A batch is handed on once it holds this many bytes of text.
 constexpr size_t kBatchText = size_t{1} << 18;
-// Batches in flight per input: one read by the compare, the others filled.
+// Batches in flight per worker: one read by the compare, the others filled.
 constexpr size_t kBatches = 4;
+// A file is cut into segments of this many blocks, converted by the
+// workers in turn.
+constexpr size_t kSegmentBlocks = 4;
 
-// The conversion of one input runs on a thread of its own, a few batches
-// ahead of the compare, so that converting costs the compare no time of
-// its own on a machine with a core to spare. Memory stays bounded by the
-// batches: a line longer than a block is converted only once the compare
-// has taken every line before it, and its batch is given back in full.
+// The first line start at or after offset s of the file: 0, or the byte
+// after a LF, or after a CR that no LF follows. size when none is left; -1
+// on a read failure (errno set).
+std::int64_t lineStartFrom(int fd, std::uint64_t s, std::uint64_t size)
+{
+    if (s == 0 || s >= size)
+        return static_cast<std::int64_t>(std::min(s, size));
+    char buffer[1 << 16];
+    std::uint64_t at = s - 1;
+    bool afterCr = false;
+    while (at < size) {
+        ssize_t n = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(at));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        for (ssize_t i = 0; i < n; ++i) {
+            const char c = buffer[i];
+            if (afterCr)
+                return static_cast<std::int64_t>(at + static_cast<std::uint64_t>(i) +
+                                                 (c == '\n' ? 1 : 0));
+            if (c == '\n')
+                return static_cast<std::int64_t>(at + static_cast<std::uint64_t>(i) + 1);
+            afterCr = c == '\r';
+        }
+        at += static_cast<std::uint64_t>(n);
+    }
+    return static_cast<std::int64_t>(size);
+}
+
+// The conversion of one input runs on threads of its own, a few batches
+// ahead of the compare, so that converting costs the compare little time
+// of its own on a machine with cores to spare. A code whose lines convert
+// each on its own and split at single bytes (UTF-8, EUC-JP, ...) is cut
+// into segments at line starts, converted by two workers in turn; others
+// by one worker from the first line to the last. Memory stays bounded by
+// the batches: a line longer than a block is converted only once the
+// compare has taken every line before it, and its batch is given back in
+// full.
 struct ConvertedInput::State
 {
     explicit State(core::RunServices &s) : services(s) {}
-    ~State() { stopThread(); }
+    ~State() { stopWorkers(); }
 
-    void start()
+    // One converting thread: its own descriptor, splitter, converter and
+    // batches.
+    struct Worker
     {
-        worker = std::thread([this] { convertAll(); });
-    }
+        InputFile input;
+        LineConverter converter;
+        std::optional<BlockLineSplitter> lines;
+        std::thread thread;
+        std::deque<std::unique_ptr<Batch>> full; // filled, in order
+        std::vector<std::unique_ptr<Batch>> free;
+        size_t made = 0;
+        std::uint64_t segment = 0; // the segment being converted
+        // A long line read but not yet converted, for the next batch.
+        bool held = false;
+        std::string_view heldBytes;
+    };
+
+    bool open(const std::string &path, const Plan &plan, const Detection &detection,
+              size_t blockSize, std::string &error);
     bool next(std::string_view &line);
-    void end(const Batch &batch);
 
     core::RunServices &services;
-    InputFile input;
-    LineConverter converter;
-    std::optional<BlockLineSplitter> lines;
-    size_t block = kConvertBlock;
     std::string name;
     std::uint64_t size = 0;
     std::uint64_t consumed = 0;
     std::time_t endTime = 0;
     std::string error;
-    bool done = false;
-
-    // The compare's side.
-    std::unique_ptr<Batch> current;
-    size_t line = 0; // the next line of current
 
 private:
-    void convertAll();
-    bool fill(Batch &batch, size_t &count);
-    void convertLine(std::string_view bytes, Batch &batch);
-    std::unique_ptr<Batch> spare();
-    void waitUntilAllTaken();
-    void stopThread();
-
-    std::thread worker;
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::deque<std::unique_ptr<Batch>> full; // filled, in order
-    std::vector<std::unique_ptr<Batch>> free;
-    size_t made = 0;
-    bool stopping = false;
-    // A long line read but not yet converted, for the next batch.
-    bool held = false;
-    std::string_view heldBytes;
-
+    void run(size_t index);
+    bool convertSegment(size_t index, std::uint64_t begin, std::uint64_t end, bool fileEnd);
+    bool fill(size_t index, Batch &batch, std::uint64_t end);
+    void convertLine(Worker &w, std::string_view bytes, std::uint64_t inputEnd, Batch &batch);
+    std::unique_ptr<Batch> spare(size_t index);
+    bool hand(size_t index, std::unique_ptr<Batch> batch);
+    void waitUntilAllTaken(size_t index, std::uint64_t segment);
     void giveBack(std::unique_ptr<Batch> batch);
     std::unique_ptr<Batch> take();
+    void end(const Batch &batch);
+    void stopWorkers();
+    void failBatch(size_t index, int err);
+
+    std::vector<std::unique_ptr<Worker>> m_workers;
+    size_t m_block = kConvertBlock;
+    std::uint64_t m_segmentSize = 0; // 0: one segment
+    LineSplit m_split = LineSplit::Bytes;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_stopping = false;
+    std::uint64_t m_segment = 0; // the segment the compare reads
+
+    // The compare's side.
+    std::unique_ptr<Batch> m_current;
+    size_t m_line = 0;  // the next line of m_current
+    size_t m_count = 0; // input lines taken
+    bool m_done = false;
 };
 
-std::unique_ptr<Batch> ConvertedInput::State::spare()
+bool ConvertedInput::State::open(const std::string &path, const Plan &plan,
+                                 const Detection &detection, size_t blockSize,
+                                 std::string &openError)
 {
-    std::unique_lock<std::mutex> lock(mutex);
-    if (free.empty() && made < kBatches) {
-        ++made;
-        return std::make_unique<Batch>();
+    m_block = blockSize;
+    m_split = plan.split;
+    auto makeWorker = [&]() -> bool {
+        auto w = std::make_unique<Worker>();
+        if (!w->input.open(path, openError))
+            return false;
+        if (!w->converter.open(plan.name, detection.head, detection.code)) {
+            openError = w->converter.error();
+            return false;
+        }
+        w->lines.emplace(plan.split, blockSize);
+        m_workers.push_back(std::move(w));
+        return true;
+    };
+    if (!makeWorker())
+        return false;
+    size = m_workers[0]->input.size();
+    const bool independent =
+        m_split == LineSplit::Bytes && m_workers[0]->converter.linesIndependent();
+    const std::uint64_t segment = static_cast<std::uint64_t>(blockSize) * kSegmentBlocks;
+    if (independent && size > segment && std::thread::hardware_concurrency() >= 4) {
+        if (!makeWorker())
+            return false;
+        m_segmentSize = segment;
     }
-    changed.wait(lock, [this] { return stopping || !free.empty(); });
-    if (stopping)
+    for (size_t i = 0; i < m_workers.size(); ++i)
+        m_workers[i]->thread = std::thread([this, i] { run(i); });
+    return true;
+}
+
+std::unique_ptr<Batch> ConvertedInput::State::spare(size_t index)
+{
+    Worker &w = *m_workers[index];
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (w.free.empty() && w.made < kBatches) {
+        ++w.made;
+        auto batch = std::make_unique<Batch>();
+        batch->worker = index;
+        return batch;
+    }
+    m_changed.wait(lock, [&] { return m_stopping || !w.free.empty(); });
+    if (m_stopping)
         return nullptr;
-    std::unique_ptr<Batch> batch = std::move(free.back());
-    free.pop_back();
+    std::unique_ptr<Batch> batch = std::move(w.free.back());
+    w.free.pop_back();
     return batch;
 }
 
-// Until every batch made is back: the compare has taken every line so far.
-void ConvertedInput::State::waitUntilAllTaken()
+bool ConvertedInput::State::hand(size_t index, std::unique_ptr<Batch> batch)
 {
-    std::unique_lock<std::mutex> lock(mutex);
-    changed.wait(lock, [this] { return stopping || free.size() + 1 == made; });
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_stopping)
+        return false;
+    m_workers[index]->full.push_back(std::move(batch));
+    m_changed.notify_all();
+    return true;
+}
+
+// Until the compare reads the worker's segment and has taken every line
+// of it so far.
+void ConvertedInput::State::waitUntilAllTaken(size_t index, std::uint64_t segment)
+{
+    Worker &w = *m_workers[index];
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(
+        lock, [&] { return m_stopping || (m_segment == segment && w.free.size() + 1 == w.made); });
 }
 
 void ConvertedInput::State::giveBack(std::unique_ptr<Batch> batch)
@@ -253,96 +358,139 @@ void ConvertedInput::State::giveBack(std::unique_ptr<Batch> batch)
     if (batch->text.capacity() > 2 * kBatchText)
         std::string().swap(batch->text);
     batch->clear();
-    std::lock_guard<std::mutex> lock(mutex);
-    free.push_back(std::move(batch));
-    changed.notify_all();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_workers[batch->worker]->free.push_back(std::move(batch));
+    m_changed.notify_all();
 }
 
 std::unique_ptr<Batch> ConvertedInput::State::take()
 {
-    std::unique_lock<std::mutex> lock(mutex);
-    changed.wait(lock, [this] { return !full.empty(); });
-    std::unique_ptr<Batch> batch = std::move(full.front());
-    full.pop_front();
-    changed.notify_all();
+    Worker &w = *m_workers[m_segment % m_workers.size()];
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(lock, [&] { return !w.full.empty(); });
+    std::unique_ptr<Batch> batch = std::move(w.full.front());
+    w.full.pop_front();
+    m_changed.notify_all();
     return batch;
 }
 
-void ConvertedInput::State::stopThread()
+void ConvertedInput::State::stopWorkers()
 {
-    if (!worker.joinable())
-        return;
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        stopping = true;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
     }
-    changed.notify_all();
-    worker.join();
+    m_changed.notify_all();
+    for (auto &w : m_workers)
+        if (w->thread.joinable())
+            w->thread.join();
 }
 
-// The converting thread: batch after batch until the input ends.
-void ConvertedInput::State::convertAll()
+// Hands on a batch that ends the input with a read failure.
+void ConvertedInput::State::failBatch(size_t index, int err)
 {
-    size_t count = 0;
+    std::unique_ptr<Batch> batch = spare(index);
+    if (!batch)
+        return;
+    batch->last = batch->segmentEnd = true;
+    batch->error = err != 0 ? err : EIO;
+    hand(index, std::move(batch));
+}
+
+// A worker: its segments (every n-th from its own), in order, until the
+// input ends.
+void ConvertedInput::State::run(size_t index)
+{
+    Worker &w = *m_workers[index];
+    const size_t n = m_workers.size();
+    for (std::uint64_t k = index;; k += n) {
+        w.segment = k;
+        std::uint64_t begin = 0, end = size;
+        if (m_segmentSize > 0) {
+            std::int64_t b = lineStartFrom(w.input.fd(), k * m_segmentSize, size);
+            std::int64_t e = lineStartFrom(w.input.fd(), (k + 1) * m_segmentSize, size);
+            if (b < 0 || e < 0) {
+                failBatch(index, errno);
+                return;
+            }
+            begin = static_cast<std::uint64_t>(b);
+            end = static_cast<std::uint64_t>(e);
+        }
+        if (!convertSegment(index, begin, end, end >= size))
+            return;
+        if (end >= size)
+            return;
+    }
+}
+
+// Converts the lines that begin in [begin, end) into batches; false when
+// the work ends (a stop, the input's end, a failure).
+bool ConvertedInput::State::convertSegment(size_t index, std::uint64_t begin, std::uint64_t end,
+                                           bool fileEnd)
+{
+    Worker &w = *m_workers[index];
+    if (::lseek(w.input.fd(), static_cast<off_t>(begin), SEEK_SET) < 0) {
+        failBatch(index, errno);
+        return false;
+    }
+    w.lines->start(w.input.fd(), begin, end);
+    w.held = false;
     for (;;) {
-        std::unique_ptr<Batch> batch = spare();
+        std::unique_ptr<Batch> batch = spare(index);
         if (!batch)
-            return;
-        const bool more = fill(*batch, count);
-        std::lock_guard<std::mutex> lock(mutex);
-        if (stopping)
-            return;
-        full.push_back(std::move(batch));
-        changed.notify_all();
+            return false;
+        const bool more = fill(index, *batch, end);
+        batch->segmentEnd = !more;
+        batch->last = !more && (fileEnd || batch->error != 0);
+        const bool failed = batch->error != 0;
+        if (!hand(index, std::move(batch)) || failed)
+            return false;
         if (!more)
-            return;
+            return true;
     }
 }
 
-// Converts lines into batch until it is full or the input ends (false).
+// Converts lines into batch until it is full (true) or the segment ends.
 // The hot loop: the input read in blocks, the text appended in place.
-bool ConvertedInput::State::fill(Batch &batch, size_t &count)
+bool ConvertedInput::State::fill(size_t index, Batch &batch, std::uint64_t end)
 {
+    Worker &w = *m_workers[index];
+    BlockLineSplitter &lines = *w.lines;
     std::string_view bytes;
     while (batch.text.size() < kBatchText) {
-        if (held) {
-            bytes = heldBytes;
-            held = false;
-        } else if (!lines->next(bytes)) {
-            batch.last = true;
-            batch.error = lines->failed() ? lines->errorNumber() : 0;
-            batch.consumed = size;
+        if (w.held) {
+            bytes = w.heldBytes;
+            w.held = false;
+        } else if (!lines.next(bytes) || lines.lineBegin() >= end) {
+            batch.error = lines.failed() ? lines.errorNumber() : 0;
+            batch.consumed = std::min(end, size);
             return false;
         }
-        if (lines->bufferSize() > block) {
+        if (lines.bufferSize() > m_block) {
             // A line longer than a block: hand on what is here, wait until
             // the compare has taken it, and convert the line on its own.
             if (!batch.ends.empty()) {
-                held = true;
-                heldBytes = bytes;
+                w.held = true;
+                w.heldBytes = bytes;
                 return true;
             }
-            waitUntilAllTaken();
+            waitUntilAllTaken(index, w.segment);
         }
-        if (lines->lineBegin() == 0)
-            bytes.remove_prefix(converter.markLength(bytes));
-        convertLine(bytes, batch);
-        batch.consumed = lines->lineEnd();
-        if (++count % kLinesPerProgress == 0)
-            batch.statuses.emplace_back(
-                batch.ends.size() - 1,
-                progressText(name, lines->lineEnd(), size > 0 ? size - 1 : 0));
-        if (lines->bufferSize() > block) {
-            lines->shrink(); // its bytes are no longer needed
+        if (lines.lineBegin() == 0)
+            bytes.remove_prefix(w.converter.markLength(bytes));
+        convertLine(w, bytes, lines.lineEnd(), batch);
+        batch.consumed = lines.lineEnd();
+        if (lines.bufferSize() > m_block) {
+            lines.shrink(); // its bytes are no longer needed
             return true;
         }
     }
     return true;
 }
-
 // Appends the Shift_JIS text of one input line to the batch; a text that
 // holds line ends is split there.
-void ConvertedInput::State::convertLine(std::string_view bytes, Batch &batch)
+void ConvertedInput::State::convertLine(Worker &w, std::string_view bytes, std::uint64_t inputEnd,
+                                        Batch &batch)
 {
     std::string &text = batch.text;
     const size_t begin = text.size();
@@ -350,12 +498,13 @@ void ConvertedInput::State::convertLine(std::string_view bytes, Batch &batch)
         // No code gives more Shift_JIS bytes than its own for common text:
         // the room is made once for the line instead of growing twice.
         text.reserve(begin + bytes.size() + LineConverter::kConvertSlack);
-        converter.convert(bytes, text);
+        w.converter.convert(bytes, text);
     }
     const char *p = text.data() + begin;
     const size_t n = text.size() - begin;
     if (std::memchr(p, '\n', n) == nullptr && std::memchr(p, '\r', n) == nullptr) {
         batch.ends.push_back(text.size());
+        batch.inputEnds.push_back(inputEnd);
         return;
     }
     std::string pieces = text.substr(begin) + "\r\n";
@@ -364,40 +513,47 @@ void ConvertedInput::State::convertLine(std::string_view bytes, Batch &batch)
     for (std::string_view piece; split.next(piece);) {
         text.append(piece);
         batch.ends.push_back(text.size());
+        batch.inputEnds.push_back(0);
     }
+    batch.inputEnds.back() = inputEnd;
 }
 
 bool ConvertedInput::State::next(std::string_view &out)
 {
     for (;;) {
-        if (current && line < current->ends.size()) {
-            const size_t begin = line == 0 ? 0 : current->ends[line - 1];
-            out = std::string_view(current->text).substr(begin, current->ends[line] - begin);
-            for (const auto &[after, status] : current->statuses)
-                if (after == line)
-                    services.setStatusLine(status);
-            ++line;
+        if (m_current && m_line < m_current->ends.size()) {
+            const size_t i = m_line++;
+            const size_t begin = i == 0 ? 0 : m_current->ends[i - 1];
+            out = std::string_view(m_current->text).substr(begin, m_current->ends[i] - begin);
+            const std::uint64_t inputEnd = m_current->inputEnds[i];
+            if (inputEnd != 0 && ++m_count % kLinesPerProgress == 0)
+                services.setStatusLine(progressText(name, inputEnd, size > 0 ? size - 1 : 0));
             return true;
         }
-        if (done)
+        if (m_done)
             return false;
-        if (current) {
-            consumed = current->consumed;
-            if (current->last) {
-                end(*current);
-                giveBack(std::move(current));
+        if (m_current) {
+            consumed = m_current->consumed;
+            if (m_current->last) {
+                end(*m_current);
+                giveBack(std::move(m_current));
                 return false;
             }
-            giveBack(std::move(current));
+            if (m_current->segmentEnd) {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                ++m_segment;
+                m_changed.notify_all();
+            }
+            giveBack(std::move(m_current));
         }
-        current = take();
-        line = 0;
+        m_current = take();
+        m_line = 0;
     }
 }
 
 void ConvertedInput::State::end(const Batch &batch)
 {
-    done = true;
+    m_done = true;
     if (batch.error != 0) {
         error = describeError(batch.error);
         services.setStatusLine("");
@@ -407,9 +563,6 @@ void ConvertedInput::State::end(const Batch &batch)
         services.setStatusLine("");
     }
     endTime = std::time(nullptr);
-    stopThread();
-    input.close();
-    lines.reset();
 }
 
 ConvertedInput::ConvertedInput() = default;
@@ -454,17 +607,18 @@ ReadResult ReadInCharset(std::string &path, const settings::CompareOptions &opti
     if (options.CharsetCode.empty())
         return {};
 
-    auto state = std::make_unique<ConvertedInput::State>(services);
+    InputFile file;
     std::string error;
-    if (!state->input.open(path, error)) {
+    if (!file.open(path, error)) {
         services.setStatusLine("文字コード判定中");
         services.setStatusLine(remembered);
         return failure(error);
     }
     Detection detection;
     ReadResult result;
-    if (!detect(state->input, remembered, services, detection, result))
+    if (!detect(file, remembered, services, detection, result))
         return result;
+    file.close();
 
     Plan plan = planFor(options.CharsetCode, detection.code);
     if (plan.name == "Shift_JIS")
@@ -474,7 +628,7 @@ ReadResult ReadInCharset(std::string &path, const settings::CompareOptions &opti
     if (services.StopRequested())
         return {};
 
-    LineConverter &converter = state->converter;
+    LineConverter converter;
     if (!converter.open(plan.name, detection.head, detection.code)) {
         services.setStatusLine("");
         services.yield();
@@ -487,12 +641,13 @@ ReadResult ReadInCharset(std::string &path, const settings::CompareOptions &opti
     if (plan.split == LineSplit::TwoByte && converter.bigEndian16())
         plan.split = LineSplit::TwoByteBigEndian;
 
-    state->block = blockSize;
-    state->lines.emplace(plan.split, blockSize);
-    state->lines->start(state->input.fd());
-    state->size = state->input.size();
+    auto state = std::make_unique<ConvertedInput::State>(services);
     state->name = plan.name;
-    state->start();
+    if (!state->open(path, plan, detection, blockSize, error)) {
+        services.setStatusLine("");
+        services.yield();
+        return failure(error);
+    }
     path = copyName(path, plan.name);
     input.m_state = std::move(state);
     return {};

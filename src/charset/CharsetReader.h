@@ -8,10 +8,11 @@
 // "UTF-16", and whenever the charset is a 16-bit code).
 //
 // A converted input is never written anywhere: its lines are converted
-// while the compare reads them, on a thread of its own that runs a few
-// batches of lines ahead, the input read in blocks, so memory stays
-// bounded by the block, the batches and twice the longest line whatever
-// the file's size. The
+// while the compare reads them, on threads of their own that run a few
+// batches of lines ahead (two for a code whose lines convert each on its
+// own, each taking every other segment of a few blocks), the input read in
+// blocks, so memory stays bounded by the blocks, the batches and twice the
+// longest line whatever the file's size. The
 // compare still names the input by the path a Shift_JIS copy would have
 // had, path + "_" + charset name (a "/" in the name becomes "_"), and dates
 // it by the time its last line was converted. The lines are those of such a

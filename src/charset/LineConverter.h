@@ -72,6 +72,9 @@ public:
 
     // Appends the code page 932 text of bytes to out.
     void convert(std::string_view bytes, std::string &out);
+    // True when every line converts alike whatever the lines before it
+    // (false for a code whose shift state carries over a line end).
+    bool linesIndependent() const { return !m_jis; }
     // The room out may claim beyond the bytes' length while convert()
     // works: with out's capacity at its length plus the bytes' length plus
     // this, a line converts without out growing (for every code whose text
