@@ -234,6 +234,20 @@ struct ConvertedInput::State
         std::vector<std::unique_ptr<Batch>> free;
         size_t made = 0;
         std::uint64_t segment = 0; // the segment being converted
+        // The last line start found, from which offset: no line starts
+        // between the two, so a later look from there on ends at once
+        // (the segments within a long line are not searched again).
+        std::uint64_t lookedFrom = 0;
+        std::int64_t foundStart = -1;
+        std::int64_t lineStart(std::uint64_t from, std::uint64_t size)
+        {
+            if (foundStart >= 0 && from >= lookedFrom &&
+                from <= static_cast<std::uint64_t>(foundStart))
+                return foundStart;
+            lookedFrom = from;
+            foundStart = lineStartFrom(input.fd(), from, size);
+            return foundStart;
+        }
         // A long line read but not yet converted, for the next batch.
         bool held = false;
         std::string_view heldBytes;
@@ -407,8 +421,8 @@ void ConvertedInput::State::run(size_t index)
         w.segment = k;
         std::uint64_t begin = 0, end = size;
         if (m_segmentSize > 0) {
-            std::int64_t b = lineStartFrom(w.input.fd(), k * m_segmentSize, size);
-            std::int64_t e = lineStartFrom(w.input.fd(), (k + 1) * m_segmentSize, size);
+            std::int64_t b = w.lineStart(k * m_segmentSize, size);
+            std::int64_t e = w.lineStart((k + 1) * m_segmentSize, size);
             if (b < 0 || e < 0) {
                 failBatch(index, errno);
                 return;
