@@ -267,6 +267,11 @@ int runCommandLine(int argc, char **argv, WindowRunner runWindow)
         }
     }
 
+    // Without a home directory the program's files would land in the root
+    // directory or nowhere: say so rather than write them there.
+    if (settings::programDirectory().empty() || settings::settingsFilePath().empty())
+        return jobError("no home directory for the settings and the program's files: set HOME "
+                        "(or DORVAN_HOME and XDG_CONFIG_HOME)");
     CommandContext ctx;
     for (const std::string &note : settings::LoadOptions(ctx.options))
         std::fprintf(stderr, "dorvan: warning: %s: %s\n", settings::settingsFilePath().c_str(),

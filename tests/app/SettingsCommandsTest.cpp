@@ -7,8 +7,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <pwd.h>
 #include <regex>
 #include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace dorvan::app {
 namespace {
@@ -187,6 +191,37 @@ TEST_F(SettingsCommandsTest, Utf8PairReadsRightWithTheDefaultsAndAStoredStandard
     EXPECT_NE(r.out.find("\nContOutDirPath\t" + path("user") + "\t" + path("user") + "\t"),
               std::string::npos)
         << "the documents directory, here the home directory";
+}
+
+// A user with neither HOME nor an account entry is told so, and nothing is
+// written in the root directory or the current one.
+TEST_F(SettingsCommandsTest, NoHomeDirectoryIsRefusedClearly)
+{
+    const uid_t unknown = 54321;
+    if (::geteuid() != 0 || ::getpwuid(unknown) != nullptr)
+        GTEST_SKIP() << "needs root and a uid without an account entry";
+    std::filesystem::create_directories(path("cwd"));
+    ::chmod(path("cwd").c_str(), 0777);
+    ::chmod(dir().c_str(), 0777);
+    const std::string errPath = path("err.txt");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        for (const char *name : {"HOME", "DORVAN_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+            ::unsetenv(name);
+        if (::chdir(path("cwd").c_str()) != 0 || ::setgid(unknown) != 0 || ::setuid(unknown) != 0)
+            ::_exit(127);
+        if (!std::freopen(errPath.c_str(), "w", stderr))
+            ::_exit(126);
+        ::execl(DORVAN_BINARY, DORVAN_BINARY, "--options", static_cast<char *>(nullptr));
+        ::_exit(125);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_NE(readFile(errPath).find("no home directory"), std::string::npos) << readFile(errPath);
+    EXPECT_TRUE(std::filesystem::is_empty(path("cwd")));
+    EXPECT_FALSE(fileExists("/.local/share/Dorvan/Dorvanr.Log"));
 }
 
 TEST_F(SettingsCommandsTest, PatternsSaveListApplyAndDelete)
