@@ -19,7 +19,9 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace dorvan::ui {
 
@@ -296,6 +298,14 @@ int runReportViewer(int argc, char **argv, const std::string &path)
         const char *v = std::getenv(name);
         return v != nullptr && *v != '\0';
     };
+    // A file that cannot be read is said on standard error before any window.
+    std::string error;
+    const int fd = view::openRegularFile(path, error);
+    if (fd < 0) {
+        std::fprintf(stderr, "dorvan: %s: %s\n", path.c_str(), error.c_str());
+        return 2;
+    }
+    ::close(fd);
     if (!set("QT_QPA_PLATFORM") && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
         std::fprintf(stderr, "dorvan: no display to open the viewer on; try dorvan --cat %s\n",
                      path.c_str());

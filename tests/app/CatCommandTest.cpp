@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,40 @@ TEST_F(CatCommandTest, UsageAndReadErrorsExit2)
         EXPECT_EQ(r.out, "") << c.args.back();
         EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), c.err) << c.args.back();
     }
+}
+
+TEST_F(CatCommandTest, ViewNeedsOneReadableFileAndADisplay)
+{
+    // Without a display the viewer says so and points to --cat; a file that
+    // cannot be read is said first.
+    const char *vars[] = {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"};
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const char *v : vars)
+        if (const char *value = std::getenv(v))
+            saved.emplace_back(v, value);
+    for (const char *v : vars)
+        ::unsetenv(v);
+    writeFile(path("r.txt"), "x\r\n");
+    const struct
+    {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"--view", "r.txt"},
+         "dorvan: no display to open the viewer on; try dorvan --cat " + path("r.txt") + "\n"},
+        {{"--view", "missing.txt"},
+         "dorvan: " + path("missing.txt") + ": No such file or directory\n"},
+        {{"--view"}, "dorvan: --view takes one FILE\n"},
+        {{"--view", "a", "b"}, "dorvan: --view takes one FILE\n"},
+    };
+    for (const auto &c : cases) {
+        RunResult r = dorvan(c.args);
+        EXPECT_EQ(r.status, 2) << c.args.back();
+        EXPECT_EQ(r.out, "") << c.args.back();
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), c.err) << c.args.back();
+    }
+    for (const auto &[name, value] : saved)
+        ::setenv(name.c_str(), value.c_str(), 1);
 }
 
 } // namespace
