@@ -118,9 +118,17 @@ TEST_F(CatCommandTest, BytesOutsideLineEndsStayAsTheyAre)
     for (int c = 0xA1; c <= 0xDF; ++c)
         kana.push_back(static_cast<char>(c));
     writeFile(path("odd.txt"), "a\rb\r\n\x01\x1A\x7F\t" + kana + "\r\nlast\r"s);
-    RunResult r = dorvan({"--cat", "odd.txt"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, iconvWithLf(path("odd.txt")));
+    // The file is read 4 MiB at a time: a CR LF and a double-byte
+    // character across the edges of the blocks.
+    std::string big(4u * 1024 * 1024 - 1, 'x');
+    big += "\r\n";
+    big += std::string(4u * 1024 * 1024 - 4, 'y') + "\x93\xFA\x96\x7B\r\n";
+    writeFile(path("big.txt"), big);
+    for (const char *name : {"odd.txt", "big.txt"}) {
+        RunResult r = dorvan({"--cat", name});
+        EXPECT_EQ(r.status, 0) << name;
+        EXPECT_TRUE(r.out == iconvWithLf(path(name))) << name;
+    }
 }
 
 TEST_F(CatCommandTest, ColourMarksTheLinesOfEachClass)
