@@ -269,7 +269,7 @@ int runCommandLine(int argc, char **argv, WindowRunner runWindow)
 
     // Without a home directory the program's files would land in the root
     // directory or nowhere: say so rather than write them there.
-    if (settings::programDirectory().empty() || settings::settingsFilePath().empty())
+    if (!settings::haveHomeForFiles())
         return jobError("no home directory for the settings and the program's files: set HOME "
                         "(or DORVAN_HOME and XDG_CONFIG_HOME)");
     CommandContext ctx;

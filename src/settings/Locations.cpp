@@ -39,6 +39,13 @@ std::string homeDirectory()
     return {};
 }
 
+bool haveHomeForFiles()
+{
+    const bool data = !envOrEmpty("DORVAN_HOME").empty() || !xdgDirectory("XDG_DATA_HOME").empty();
+    const bool config = !xdgDirectory("XDG_CONFIG_HOME").empty();
+    return (data && config) || !homeDirectory().empty();
+}
+
 std::string programDirectory()
 {
     std::string dir = envOrEmpty("DORVAN_HOME");

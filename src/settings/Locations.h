@@ -12,6 +12,9 @@
 
 namespace dorvan::settings {
 
+// Whether the program directory and the settings file have a place (a home
+// directory, or the variables that name both); creates nothing.
+bool haveHomeForFiles();
 // The program directory; created on first call when missing.
 std::string programDirectory();
 std::string settingsFilePath();
