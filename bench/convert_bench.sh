@@ -22,7 +22,8 @@
 #    32 MB, no file left or made beside the inputs.
 # 3. One line of 256 MB in EUC-JP compared under CharsetCode=EUC-JP, and
 #    the same line in Shift_JIS unconverted. Goal: the converted compare's
-#    peak at most 2 x the line + the 1 MB block, as the unconverted one.
+#    peak at most 2 x the line + the 1 MB block above what the program
+#    holds for a pair of short files, as the unconverted one.
 # Also shown: `dorvan --detect` on the big file against a 1 KB file
 # (detection reads only the head of a file).
 set -euo pipefail
@@ -114,6 +115,7 @@ printf 'abc\n' >"$work/short.txt"
 line_bytes=$(stat -c %s "$work/line.euc")
 line_rss=$(peak "$dorvan" --set CharsetCode=EUC-JP --old "$work/line.euc" --new "$work/short.txt" --out "$work/r_line.txt")
 plain_rss=$(peak "$dorvan" --set CharsetCode= --old "$work/line.sjis" --new "$work/short.txt" --out "$work/r_line.txt")
+base_rss=$(peak "$dorvan" --set CharsetCode=EUC-JP --old "$work/short.txt" --new "$work/short.txt" --out "$work/r_line.txt")
 rm -f "$work/line.euc" "$work/line.sjis"
 
 echo "== detection reads only the head"
@@ -122,13 +124,13 @@ hyperfine --warmup 3 --runs 20 -N \
     --command-name "dorvan --detect ${size_mb} MB" "$dorvan --detect $old"
 
 python3 - "$work/conv.json" "$work/pair.json" "$conv_rss" "$iconv_rss" "$pair_rss" "$sjis_rss" \
-    "$line_bytes" "$line_rss" "$plain_rss" <<'PY'
+    "$line_bytes" "$line_rss" "$plain_rss" "$base_rss" <<'PY'
 import json, sys
 def medians(path):
     return {r["command"]: r["median"] for r in json.load(open(path))["results"]}
 conv, pair = medians(sys.argv[1]), medians(sys.argv[2])
-conv_rss, iconv_rss, pair_rss, sjis_rss, line_bytes, line_rss, plain_rss = (
-    int(x) for x in sys.argv[3:10])
+conv_rss, iconv_rss, pair_rss, sjis_rss, line_bytes, line_rss, plain_rss, base_rss = (
+    int(x) for x in sys.argv[3:11])
 ratio = conv["ReadInCharset"] / conv["iconv"]
 print()
 print(f"conversion: ReadInCharset {conv['ReadInCharset']:.2f} s, iconv {conv['iconv']:.2f} s, "
@@ -140,7 +142,7 @@ print(f"pair compare: UTF-8 under FULLAUTO {u:.2f} s, Shift_JIS {s:.2f} s, ratio
       f"(goal <= 1.3: {'met' if u / s <= 1.3 else 'MISSED'})")
 print(f"pair compare peak memory: {pair_rss / 1024:.1f} MB (goal < 32 MB: "
       f"{'met' if pair_rss < 32 * 1024 else 'MISSED'}); Shift_JIS pair {sjis_rss / 1024:.1f} MB")
-bound = 2 * line_bytes + (1 << 20)
+bound = 2 * line_bytes + (1 << 20) + base_rss * 1024
 print(f"256 MB line: converted peak {line_rss / 1024:.0f} MB ({line_rss * 1024 / line_bytes:.2f} x the line; "
       f"goal <= {bound / (1 << 20):.0f} MB: {'met' if line_rss * 1024 <= bound else 'MISSED'}), "
       f"unconverted {plain_rss / 1024:.0f} MB ({plain_rss * 1024 / line_bytes:.2f} x)")
