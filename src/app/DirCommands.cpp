@@ -133,7 +133,7 @@ int runDirCompCommand(CommandContext &ctx)
     // The Old pane's row as the window left it; its own pattern, never one
     // read back out of the caption (a title may hold "(").
     const jobs::FileTypeRow row = jobs::storedFileTypeRow(ctx.options, 0);
-    return ctx.exitStatusOf(jobs::runDirComp(env, job, "(" + row.pattern + ")"));
+    return ctx.exitStatusOf(jobs::runDirComp(env, job, row.pattern));
 }
 
 } // namespace dorvan::app

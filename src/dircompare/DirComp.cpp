@@ -81,7 +81,7 @@ public:
     DirCompRun(const core::CompareJob &job, const settings::CompareOptions &options,
                core::RunServices &services, const DirCompExtras &extras)
         : m_job(job), m_options(options), m_services(services), m_extras(extras),
-          m_filter(fileTypePattern(options.DCompSelect != 0, extras.oldPaneFileType))
+          m_filter(fileTypePattern(options.DCompSelect != 0, extras.oldPanePattern))
     {}
 
     DirCompResult run()

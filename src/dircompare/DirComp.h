@@ -37,8 +37,8 @@ struct DirCompResult
 
 struct DirCompExtras
 {
-    // The Old pane's selected file-type entry, for DCompSelect.
-    std::string oldPaneFileType = "全て (*.*)";
+    // The pattern of the Old pane's selected file-type row, for DCompSelect.
+    std::string oldPanePattern = "*.*";
     // The report's creation time; 0 takes the clock.
     std::time_t created = 0;
 };

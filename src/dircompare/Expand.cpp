@@ -10,16 +10,9 @@
 
 namespace dorvan::dircompare {
 
-std::string fileTypePattern(bool select, std::string_view oldPaneEntry)
+std::string fileTypePattern(bool select, std::string_view oldPanePattern)
 {
-    if (!select)
-        return "*.*";
-    size_t open = oldPaneEntry.find('(');
-    size_t first = open == std::string_view::npos ? 0 : open + 1;
-    if (oldPaneEntry.empty() || first >= oldPaneEntry.size() - 1)
-        return {};
-    size_t end = oldPaneEntry.size() - 1;
-    return std::string(oldPaneEntry.substr(first, end - first));
+    return select ? std::string(oldPanePattern) : "*.*";
 }
 
 FileTypeFilter::FileTypeFilter(std::string pattern)

@@ -55,10 +55,11 @@ struct DirEntry
     std::int64_t Size = 0;
 };
 
-// The file-type pattern of a compare: with DCompSelect on, the Old pane's
-// file-type entry from the character after its first "(" up to its last
-// character ("旧ﾌｧｲﾙ (*.OLD;*.BAK)" gives "*.OLD;*.BAK"); otherwise "*.*".
-std::string fileTypePattern(bool select, std::string_view oldPaneEntry);
+// The file-type pattern of a compare: with DCompSelect on, the pattern of
+// the Old pane's file-type row ("*.OLD;*.BAK" for "旧ﾌｧｲﾙ (*.OLD;*.BAK)"),
+// kept with the row so that a title holding "(" cannot change it;
+// otherwise "*.*".
+std::string fileTypePattern(bool select, std::string_view oldPanePattern);
 
 class FileTypeFilter
 {

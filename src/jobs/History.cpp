@@ -1,5 +1,6 @@
 #include "History.h"
 
+#include "compare/Driver.h"
 #include "core/Paths.h"
 #include "core/Text.h"
 #include "dircompare/NameCodec.h"
@@ -209,6 +210,19 @@ void recordJobInHistory(const core::CompareJob &job, std::time_t now)
     if (!lines.empty())
         appendToLog(lines);
     TidyHistory(now);
+}
+
+core::CompareJob pathsAfterJob(const JobRequest &request, const settings::CompareOptions &options)
+{
+    core::CompareJob job = request.job;
+    if (job.Kind != core::JobKind::Comp)
+        return job;
+    if (job.SelectedCount != 1 && !request.pairs.empty()) {
+        job.OldPath = core::DirPart(job.OldPath) + request.pairs.back().oldName;
+        job.NewPath = core::DirPart(job.NewPath) + request.pairs.back().newName;
+    }
+    job.OutputPath = compare::MakeResultPaths(job, options, job.OldPath, job.NewPath).OutputPath;
+    return job;
 }
 
 } // namespace dorvan::jobs

@@ -18,7 +18,9 @@
 // rewritten through a temporary file and a rename; additions are appended.
 // Errors are not reported to the user (the functions say whether they wrote).
 
+#include "JobAssembly.h"
 #include "core/Job.h"
+#include "settings/Options.h"
 
 #include <ctime>
 #include <string>
@@ -52,6 +54,10 @@ bool AddHistoryEntry(const std::string &directory, std::time_t now = std::time(n
 // After a job: appends the directory of each non-empty Old, New and output
 // path of the job (as they stand after it) with the time now, then tidies.
 void recordJobInHistory(const core::CompareJob &job, std::time_t now = std::time(nullptr));
+// The paths of a job from the window as they stand after it: for a text
+// compare those of its last pair (all pairs share their directories) and
+// the report the pair writes.
+core::CompareJob pathsAfterJob(const JobRequest &request, const settings::CompareOptions &options);
 
 // The dialog's sorts, stable, comparing texts without regard to ASCII case
 // (ties in the directory column fall back to the exact bytes).

@@ -280,6 +280,10 @@ Assembly assembleDirComp(const PaneState &oldPane, const PaneState &newPane, cor
     for (const auto &side : sides)
         if (isInfoFile(side.path, options) && sameTarget(chosenPath, side.path))
             return refuse(outputIsInputText(side.which, chosenPath));
+    // A side that is not an information file is compared as its directory.
+    for (std::string *side : {&job.OldPath, &job.NewPath})
+        if (!isInfoFile(*side, options))
+            *side = core::DirPart(*side);
     return accept(std::move(request));
 }
 
@@ -491,21 +495,14 @@ std::string dialogCaption(const core::CompareJob &job)
 
 namespace {
 
-std::string dirCompMessage(core::CompareJob &job, const settings::CompareOptions &options)
+std::string dirCompMessage(const core::CompareJob &job, const settings::CompareOptions &options)
 {
-    std::string first, second;
-    if (isInfoFile(job.OldPath, options)) {
-        first = core::FileNamePart(job.OldPath) + " ﾃﾞｨﾚｸﾄﾘ情報ﾌｧｲﾙと ";
-    } else {
-        job.OldPath = core::DirPart(job.OldPath);
-        first = job.OldPath + " と";
-    }
-    if (isInfoFile(job.NewPath, options)) {
-        second = core::FileNamePart(job.NewPath) + " ﾃﾞｨﾚｸﾄﾘ情報ﾌｧｲﾙを比較し";
-    } else {
-        job.NewPath = core::DirPart(job.NewPath);
-        second = job.NewPath + " を比較し";
-    }
+    const std::string first = isInfoFile(job.OldPath, options)
+                                  ? core::FileNamePart(job.OldPath) + " ﾃﾞｨﾚｸﾄﾘ情報ﾌｧｲﾙと "
+                                  : core::DirPart(job.OldPath) + " と";
+    const std::string second = isInfoFile(job.NewPath, options)
+                                   ? core::FileNamePart(job.NewPath) + " ﾃﾞｨﾚｸﾄﾘ情報ﾌｧｲﾙを比較し"
+                                   : core::DirPart(job.NewPath) + " を比較し";
     return first + second + "\n" + core::FileNamePart(job.OutputPath) + " に出力します";
 }
 
@@ -521,7 +518,7 @@ std::string compMessage(const core::CompareJob &job, const settings::CompareOpti
 
 } // namespace
 
-std::string dialogMessage(core::CompareJob &job, const settings::CompareOptions &options)
+std::string dialogMessage(const core::CompareJob &job, const settings::CompareOptions &options)
 {
     switch (job.Kind) {
     case core::JobKind::Comp:

@@ -98,7 +98,8 @@ Assembly assembleComp(const PaneState &oldPane, const PaneState &newPane,
 // The checks before a directory compare's output dialog; a message or nothing.
 std::optional<JobMessage> checkDirComp(const PaneState &oldPane, const PaneState &newPane);
 // The directory compare once its output file was chosen. An output that is
-// the selected information file of either side is refused.
+// the selected information file of either side is refused; a side that is
+// not an information file is compared as its directory.
 Assembly assembleDirComp(const PaneState &oldPane, const PaneState &newPane, core::PathRange range,
                          const std::string &chosenPath, const settings::CompareOptions &options);
 
@@ -173,9 +174,8 @@ std::string resultInfoRow(std::string_view info);
 // ---- DorvanF1 ----
 
 std::string dialogCaption(const core::CompareJob &job);
-// LblMSG before the run. For DirComp, a side that is not an information file
-// is turned into its directory here, as the job then runs on it.
-std::string dialogMessage(core::CompareJob &job, const settings::CompareOptions &options);
+// LblMSG before the run.
+std::string dialogMessage(const core::CompareJob &job, const settings::CompareOptions &options);
 // The stop question of BtnStop and of the close box.
 std::string stopQuestion();
 

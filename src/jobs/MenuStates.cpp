@@ -1,6 +1,7 @@
 #include "MenuStates.h"
 
 #include "charset/CharsetReader.h"
+#include "charset/LineConverter.h"
 
 namespace dorvan::jobs {
 
@@ -38,6 +39,11 @@ std::vector<std::string> charsetMenuNames(const settings::CompareOptions &option
     names.emplace_back("直接指定");
     names.emplace_back(charset::kFullAuto);
     return names;
+}
+
+bool charsetUsable(std::string_view name)
+{
+    return charset::CharsetAvailable(name);
 }
 
 } // namespace dorvan::jobs

@@ -5,6 +5,7 @@
 #include "settings/Options.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dorvan::jobs {
@@ -30,5 +31,9 @@ void clearDirectCharsetCode(settings::CompareOptions &options);
 // The character-code menu's captions after "標準": the non-empty names of
 // CharsetList, then "直接指定" and "FULLAUTO(遅め)".
 std::vector<std::string> charsetMenuNames(const settings::CompareOptions &options);
+
+// True when a character code chosen from the menu or entered directly can
+// be read on this system.
+bool charsetUsable(std::string_view name);
 
 } // namespace dorvan::jobs

@@ -60,12 +60,12 @@ core::JobOutcome runComp(const JobEnv &env, const core::CompareJob &job,
 }
 
 core::JobOutcome runDirComp(const JobEnv &env, const core::CompareJob &job,
-                            const std::string &oldPaneFileType)
+                            const std::string &oldPanePattern)
 {
     core::JobOutcome outcome;
     core::OutcomeServices services(env.services, outcome);
     dircompare::DirCompExtras extras;
-    extras.oldPaneFileType = oldPaneFileType;
+    extras.oldPanePattern = oldPanePattern;
     const dircompare::DirCompResult result =
         dircompare::DirComp(job, env.options, services, extras);
     outcome.counts.units = result.counts.OldCount + result.counts.NewCount;
@@ -139,19 +139,26 @@ core::JobOutcome runStepCsv(const JobEnv &env, const core::CompareJob &job,
     return outcome;
 }
 
-core::JobOutcome runJob(const JobEnv &env, const core::CompareJob &job, const JobLists &lists)
+core::JobOutcome runJob(const JobEnv &env, const JobRequest &request)
 {
+    const core::CompareJob &job = request.job;
     switch (job.Kind) {
-    case core::JobKind::Comp:
-        return runComp(env, job, lists.names, lists.newNames);
+    case core::JobKind::Comp: {
+        std::vector<std::string> oldNames, newNames;
+        for (const NamePair &pair : request.pairs) {
+            oldNames.push_back(pair.oldName);
+            newNames.push_back(pair.newName);
+        }
+        return runComp(env, job, oldNames, newNames);
+    }
     case core::JobKind::StepCnt:
         return runStepCnt(env, job);
     case core::JobKind::StepCSV:
-        return runStepCsv(env, job, lists.names);
+        return runStepCsv(env, job, request.rows);
     case core::JobKind::DirEdit:
         return runDirEdit(env, job);
     case core::JobKind::DirComp:
-        return runDirComp(env, job, lists.oldPaneFileType);
+        return runDirComp(env, job, request.oldPaneFileTypePattern);
     }
     return {};
 }

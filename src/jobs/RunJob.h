@@ -18,6 +18,7 @@
 // window shows it and the command line prints "dorvan: text".
 
 #include "CompDispatch.h"
+#include "JobAssembly.h"
 #include "compare/Driver.h"
 #include "core/Job.h"
 #include "core/Outcome.h"
@@ -36,28 +37,18 @@ struct JobEnv
     core::RunServices &services;
 };
 
-// The pane contents a job reads besides its record.
-struct JobLists
-{
-    // Comp with SelectedCount other than 1: the selected Old names in list
-    // order. StepCSV: the rows of the counted pane's file list.
-    std::vector<std::string> names;
-    // DirComp with DCompSelect: the Old pane's selected file-type entry.
-    std::string oldPaneFileType = "全て (*.*)";
-    // Comp: the New name matched with each of names (they may differ in
-    // case); empty: each pair takes the Old name on both sides.
-    std::vector<std::string> newNames = {};
-};
-
 inline constexpr const char *kOwnMessageTitle = "dorvan";
 
-core::JobOutcome runJob(const JobEnv &env, const core::CompareJob &job, const JobLists &lists);
+// The job as job assembly built it, with the pane contents it reads besides
+// its record: the pairs of a Comp, the rows of a StepCSV, the Old pane's
+// file-type pattern of a DirComp.
+core::JobOutcome runJob(const JobEnv &env, const JobRequest &request);
 
 core::JobOutcome runComp(const JobEnv &env, const core::CompareJob &job,
                          const std::vector<std::string> &names,
                          const std::vector<std::string> &newNames = {});
 core::JobOutcome runDirComp(const JobEnv &env, const core::CompareJob &job,
-                            const std::string &oldPaneFileType);
+                            const std::string &oldPanePattern);
 core::JobOutcome runDirEdit(const JobEnv &env, const core::CompareJob &job);
 core::JobOutcome runStepCnt(const JobEnv &env, const core::CompareJob &job);
 core::JobOutcome runStepCsv(const JobEnv &env, const core::CompareJob &job,

@@ -1,7 +1,6 @@
 #include "ConfirmDialog.h"
 #include "OverrideCursor.h"
 
-#include "compare/Driver.h"
 #include "core/Paths.h"
 #include "jobs/History.h"
 #include "jobs/RunJob.h"
@@ -29,31 +28,6 @@ QPushButton *button(const QString &text, const char *name, QWidget *parent)
     b->setAccessibleName(text);
     b->setAutoDefault(false);
     return b;
-}
-
-jobs::JobLists listsOf(const jobs::JobRequest &request)
-{
-    jobs::JobLists lists;
-    switch (request.job.Kind) {
-    case core::JobKind::Comp:
-        for (const jobs::NamePair &pair : request.pairs) {
-            lists.names.push_back(pair.oldName);
-            lists.newNames.push_back(pair.newName);
-        }
-        break;
-    case core::JobKind::StepCSV:
-        lists.names = request.rows;
-        break;
-    case core::JobKind::DirComp:
-        // The entry form "(pattern)": the pattern is kept with the pane's
-        // row, never parsed out of a caption that may hold "(" itself.
-        lists.oldPaneFileType = "(" + request.oldPaneFileTypePattern + ")";
-        break;
-    case core::JobKind::StepCnt:
-    case core::JobKind::DirEdit:
-        break;
-    }
-    return lists;
 }
 
 double secondsSinceMidnight(qint64 msecs)
@@ -172,7 +146,7 @@ void DorvanF1::runJob()
         OverrideCursor busy(Qt::BusyCursor);
         m_services->yieldNow();
         const jobs::JobEnv env{m_options, m_flags, *m_services};
-        m_outcome = jobs::runJob(env, m_request.job, listsOf(m_request));
+        m_outcome = jobs::runJob(env, m_request);
     }
     m_running = false;
     m_finished = true;
@@ -191,20 +165,9 @@ void DorvanF1::afterJob(qint64 startMsecs, double elapsedSeconds)
                                           secondsSinceMidnight(endMsecs), elapsedSeconds));
 }
 
-// The Old, New and output paths as they stand after the job; for a text
-// compare those of its last pair (all pairs share their directories).
 void DorvanF1::appendHistory()
 {
-    core::CompareJob job = m_request.job;
-    if (job.Kind == core::JobKind::Comp) {
-        if (job.SelectedCount != 1 && !m_request.pairs.empty()) {
-            job.OldPath = core::DirPart(job.OldPath) + m_request.pairs.back().oldName;
-            job.NewPath = core::DirPart(job.NewPath) + m_request.pairs.back().newName;
-        }
-        job.OutputPath =
-            compare::MakeResultPaths(job, m_options, job.OldPath, job.NewPath).OutputPath;
-    }
-    jobs::recordJobInHistory(job);
+    jobs::recordJobInHistory(jobs::pathsAfterJob(m_request, m_options));
 }
 
 void DorvanF1::decline()

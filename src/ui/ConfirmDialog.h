@@ -41,7 +41,7 @@ public:
     const ServiceCounts &serviceCounts() const { return m_services->counts(); }
     // The outcome of the job once it ran.
     const core::JobOutcome &outcome() const { return m_outcome; }
-    // The job as it ran (a DirComp side turned into its directory).
+    // The job as it ran.
     const core::CompareJob &job() const { return m_request.job; }
 
 Q_SIGNALS:

@@ -7,7 +7,6 @@
 #include "MainWindowVersion.h"
 #include "OptionsDialog.h"
 #include "ReportViewer.h"
-#include "charset/LineConverter.h"
 #include "core/Paths.h"
 #include "jobs/History.h"
 #include "jobs/MenuStates.h"
@@ -730,7 +729,7 @@ void DorvanF0::chooseCharset(QAction *item)
             return;
         }
     }
-    if (!charset::CharsetAvailable(utf8(name))) {
+    if (!jobs::charsetUsable(utf8(name))) {
         message(QMessageBox::Warning, QStringLiteral("ご使用の環境では ") + name +
                                           QStringLiteral(" の文字コードは使用できません"));
         if (kind == QLatin1String("direct")) {

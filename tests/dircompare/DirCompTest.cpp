@@ -41,7 +41,7 @@ protected:
         job.DirCompRange = static_cast<core::PathRange>(range);
         DirCompExtras extras;
         extras.created = tokyo(2024, 5, 6, 7, 8, 9);
-        extras.oldPaneFileType = paneType;
+        extras.oldPanePattern = panePattern;
         return DirComp(job, options, services, extras);
     }
 
@@ -66,7 +66,7 @@ protected:
                    ? 0
                    : services.progress.back().first * services.progress.back().second;
     }
-    std::string paneType = "全て (*.*)";
+    std::string panePattern = "*.*";
 };
 
 TEST_F(DirCompTest, ReportListsAddedDeletedAndUpdatedInKeyOrder)
@@ -250,12 +250,12 @@ TEST_F(DirCompTest, RangesDuplicatesFiltersAndDetailSwitches)
 
     // The Old pane's file type filters both sides, case-sensitively.
     options.DCompSelect = 1;
-    paneType = "CBLｿｰｽ (*.CBL;*.COB)";
+    panePattern = "*.CBL;*.COB";
     r = run(path("old/"), path("new/"), 1);
     EXPECT_EQ(r.counts.OldCount, 1);
     EXPECT_EQ(r.counts.NewCount, 1);
     EXPECT_EQ(r.counts.Updated, 1);
-    paneType = "空 ()";
+    panePattern = "";
     r = run(path("old/"), path("new/"), 1);
     EXPECT_EQ(r.counts.OldCount + r.counts.NewCount, 0);
 }

@@ -303,10 +303,9 @@ TEST(Sorting, EntrySortEqualsAStableSortOfTheKeys)
 
 TEST(FileTypes, PatternAndFilter)
 {
-    EXPECT_EQ(fileTypePattern(false, "旧ﾌｧｲﾙ (*.OLD;*.BAK)"), "*.*");
-    EXPECT_EQ(fileTypePattern(true, "旧ﾌｧｲﾙ (*.OLD;*.BAK)"), "*.OLD;*.BAK");
-    EXPECT_EQ(fileTypePattern(true, "全て (*.*)"), "*.*");
-    EXPECT_EQ(fileTypePattern(true, "空 ()"), "");
+    EXPECT_EQ(fileTypePattern(false, "*.OLD;*.BAK"), "*.*");
+    EXPECT_EQ(fileTypePattern(true, "*.OLD;*.BAK"), "*.OLD;*.BAK");
+    EXPECT_EQ(fileTypePattern(true, ""), "");
     struct Case
     {
         const char *pattern;

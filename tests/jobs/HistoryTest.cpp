@@ -147,5 +147,25 @@ TEST_F(HistoryTest, JobAppendsTheDirectoriesOfItsPathsWithTheTimeOfTheRun)
     EXPECT_EQ(ReadHistory(now).size(), 4u);
 }
 
+TEST_F(HistoryTest, TextCompareOfSeveralPairsIsRecordedByItsLastPairAndItsReport)
+{
+    JobRequest request;
+    request.job.Kind = core::JobKind::Comp;
+    request.job.OldPath = "/o/a.c";
+    request.job.NewPath = "/n/a.c";
+    request.job.SelectedCount = 2;
+    request.job.OutputLocation = core::ResultLocation::ElseDir;
+    request.job.ElseDir = "/out/";
+    request.pairs = {{"a.c", "a.c"}, {"b.c", "B.C"}};
+    const core::CompareJob after = pathsAfterJob(request, settings::CompareOptions{});
+    EXPECT_EQ(after.OldPath, "/o/b.c");
+    EXPECT_EQ(after.NewPath, "/n/B.C");
+    EXPECT_EQ(after.OutputPath, "/out/b_c_COMP.TXT");
+
+    request.job.Kind = core::JobKind::DirEdit; // other kinds: the job's own paths
+    request.job.OutputPath = "/x/list.ddf";
+    EXPECT_EQ(pathsAfterJob(request, settings::CompareOptions{}).OutputPath, "/x/list.ddf");
+}
+
 } // namespace
 } // namespace dorvan::jobs

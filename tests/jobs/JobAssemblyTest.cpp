@@ -166,6 +166,14 @@ TEST(JobAssemblyTest, DirectoryCompareChecksAndJob)
     EXPECT_EQ(a.request->job.NewPath, "/n/");
     EXPECT_EQ(a.request->job.OutputPath, "/r/DIR_COMP.lst");
     EXPECT_EQ(a.request->oldPaneFileTypePattern, "*.c;*.h");
+
+    // A side that is a plain file, not an information file, is compared as
+    // its directory, and the job says so before any message is built.
+    a = assembleDirComp(pane("/o", {"plain.c"}, {0}), pane("/n", {"b.ddf"}, {0}),
+                        core::PathRange::Full, "/r/DIR_COMP.lst", options);
+    ASSERT_TRUE(a.request.has_value());
+    EXPECT_EQ(a.request->job.OldPath, "/o/");
+    EXPECT_EQ(a.request->job.NewPath, "/n/b.ddf");
 }
 
 TEST(JobAssemblyTest, DirectoryCompareRefusesToWriteOverItsInformationFile)
@@ -336,45 +344,36 @@ TEST(JobAssemblyTest, DialogCaptionAndMessageByKind)
         core::CompareJob job;
         const char *caption;
         const char *message;
-        const char *oldAfter;
-        const char *newAfter;
     } cases[] = {
         {"one pair", makeJob(core::JobKind::Comp, "/o/a.c", "/n/a.c", "", 1, core::PathRange::Full),
-         "Lumeridge  < Compare >", "a.c と a.c を判定し\na_c_COMP.TXT に出力します", "/o/a.c",
-         "/n/a.c"},
+         "Lumeridge  < Compare >", "a.c と a.c を判定し\na_c_COMP.TXT に出力します"},
         {"several pairs",
          makeJob(core::JobKind::Comp, "/o/a.c", "/n/a.c", "", 40000, core::PathRange::Full),
-         "Lumeridge  < MultiSelect Compare >", "複数コンペア （ 40000 ファイル ） を開始します",
-         "/o/a.c", "/n/a.c"},
+         "Lumeridge  < MultiSelect Compare >", "複数コンペア （ 40000 ファイル ） を開始します"},
         {"step count",
          makeJob(core::JobKind::StepCnt, "/s/m.c", "", "/s/m_c_STP.TXT", 0, core::PathRange::Full),
-         "Lumeridge  < StepCount >", "ステップカウントを開始実行します\n( /s/m.c )", "/s/m.c", ""},
+         "Lumeridge  < StepCount >", "ステップカウントを開始実行します\n( /s/m.c )"},
         {"step count CSV",
          makeJob(core::JobKind::StepCSV, "/s/", "", "/w/STEP.CSV", 7, core::PathRange::Full),
          "Lumeridge  < StepCount CSV Mode >",
-         "ステップカウント(CSV)を行い STEP.CSV に出力します\n(/s/)\n7 File", "/s/", ""},
+         "ステップカウント(CSV)を行い STEP.CSV に出力します\n(/s/)\n7 File"},
         {"information file",
          makeJob(core::JobKind::DirEdit, "/s/", "", "/w/s.ddf", 0, core::PathRange::Full),
-         "Lumeridge  < Directory Compare Edit > ", "/s/ の情報を\n/w/s.ddf に出力します", "/s/",
-         ""},
+         "Lumeridge  < Directory Compare Edit > ", "/s/ の情報を\n/w/s.ddf に出力します"},
         {"directories, plain file on the Old side",
          makeJob(core::JobKind::DirComp, "/o/plain.c", "/n/", "/w/DIR_COMP.lst", 0,
                  core::PathRange::Full),
          "Lumeridge  < Directory Compare 比較範囲=フルパス > ",
-         "/o/ と/n/ を比較し\nDIR_COMP.lst に出力します", "/o/", "/n/"},
+         "/o/ と/n/ を比較し\nDIR_COMP.lst に出力します"},
         {"information files",
          makeJob(core::JobKind::DirComp, "/o/a.DDF", "/n/b.ddf", "/w/r.lst", 0,
                  core::PathRange::None),
          "Lumeridge  < Directory Compare 比較範囲=パスなし > ",
-         "a.DDF ﾃﾞｨﾚｸﾄﾘ情報ﾌｧｲﾙと b.ddf ﾃﾞｨﾚｸﾄﾘ情報ﾌｧｲﾙを比較し\nr.lst に出力します", "/o/a.DDF",
-         "/n/b.ddf"},
+         "a.DDF ﾃﾞｨﾚｸﾄﾘ情報ﾌｧｲﾙと b.ddf ﾃﾞｨﾚｸﾄﾘ情報ﾌｧｲﾙを比較し\nr.lst に出力します"},
     };
     for (const auto &c : cases) {
-        core::CompareJob job = c.job;
-        EXPECT_EQ(dialogCaption(job), c.caption) << c.name;
-        EXPECT_EQ(dialogMessage(job, options), c.message) << c.name;
-        EXPECT_EQ(job.OldPath, c.oldAfter) << c.name;
-        EXPECT_EQ(job.NewPath, c.newAfter) << c.name;
+        EXPECT_EQ(dialogCaption(c.job), c.caption) << c.name;
+        EXPECT_EQ(dialogMessage(c.job, options), c.message) << c.name;
     }
     EXPECT_EQ(
         dialogCaption(makeJob(core::JobKind::DirComp, "", "", "", 0, core::PathRange::Current)),

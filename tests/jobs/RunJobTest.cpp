@@ -24,10 +24,11 @@ protected:
         writeFile(path("out/.keep"), "");
     }
 
-    core::JobOutcome run(const core::CompareJob &job, const JobLists &lists = {})
+    core::JobOutcome run(const core::CompareJob &job, std::vector<NamePair> pairs,
+                         std::vector<std::string> rows)
     {
         const JobEnv env{options, flags, services};
-        return runJob(env, job, lists);
+        return runJob(env, JobRequest{job, std::move(pairs), std::move(rows), "*.*"});
     }
 
     settings::CompareOptions options;
@@ -69,38 +70,41 @@ TEST_F(RunJobTest, EveryKindAnswersWithItsOutcome)
     {
         const char *what;
         const core::CompareJob &job;
-        JobLists lists;
+        std::vector<NamePair> pairs;
+        std::vector<std::string> rows;
         core::JobEnd end;
         std::int64_t units, differing, failed;
         std::string entry; // the last result entry's path, empty when none
     } cases[] = {
         {"Comp",
          comp,
-         {{"a.txt", "b.txt"}},
+         {{"a.txt", "a.txt"}, {"b.txt", "b.txt"}},
+         {},
          core::JobEnd::Differences,
          2,
          1,
          0,
          path("out/b_txt_COMP.TXT")},
-        {"DirComp", dirComp, {}, core::JobEnd::Differences, 4, 2, 0, path("DIR_COMP.lst")},
-        {"DirEdit", dirEdit, {}, core::JobEnd::Done, 2, 0, 0, path("old.ddf")},
-        {"StepCnt", stepCnt, {}, core::JobEnd::Done, 1, 0, 0, path("a_STP.TXT")},
+        {"DirComp", dirComp, {}, {}, core::JobEnd::Differences, 4, 2, 0, path("DIR_COMP.lst")},
+        {"DirEdit", dirEdit, {}, {}, core::JobEnd::Done, 2, 0, 0, path("old.ddf")},
+        {"StepCnt", stepCnt, {}, {}, core::JobEnd::Done, 1, 0, 0, path("a_STP.TXT")},
         {"StepCSV",
          stepCsv,
-         {{"a.txt", "gone.txt"}},
+         {},
+         {"a.txt", "gone.txt"},
          core::JobEnd::Failed,
          2,
          0,
          1,
          path("STEP.CSV")},
-        {"StepCnt, no output directory", noOutput, {}, core::JobEnd::Failed, 0, 0, 1, ""},
+        {"StepCnt, no output directory", noOutput, {}, {}, core::JobEnd::Failed, 0, 0, 1, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         services.entries.clear();
         services.messages.clear();
         const core::CompareJob before = c.job;
-        const core::JobOutcome o = run(c.job, c.lists);
+        const core::JobOutcome o = run(c.job, c.pairs, c.rows);
         EXPECT_EQ(o.end, c.end);
         EXPECT_EQ(o.counts.units, c.units);
         EXPECT_EQ(o.counts.differing, c.differing);
