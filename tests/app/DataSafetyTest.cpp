@@ -261,6 +261,9 @@ TEST_F(DataSafetyTest, OutputNamedLikeTheCopyIsWritten)
 {
     writeFile(path("a.txt"), "日本語\r\nold\r\n");
     writeFile(path("b.txt"), "日本語\r\nnew\r\n");
+    // Times apart: files of one size written within a clock tick are skipped.
+    test::setMtime(path("a.txt"), 1700000000);
+    test::setMtime(path("b.txt"), 1700000100);
     test::RunResult r = run({"--old", "a.txt", "--new", "b.txt", "--out", "a.txt_UTF-8", "--set",
                              "CharsetCode=FULLAUTO(遅め)"});
     EXPECT_EQ(r.status, 0) << r.err;
