@@ -431,6 +431,35 @@ TEST_F(DriverTest, StopDuringMatchingKeepsThePreviousReport)
     EXPECT_EQ(out.counts.OldLines, 0);
 }
 
+// A stop while both sides are being converted ends the pair at once: the
+// converting threads are ended with it, the previous report stays and
+// nothing else is left.
+TEST_F(DriverTest, StopDuringAConvertedCompareKeepsThePreviousReport)
+{
+    std::string oldText, newText;
+    for (int i = 0; i < 200000; ++i) {
+        oldText += "行 " + std::to_string(i) + " 日本語のテキスト\r\n";
+        newText += "行 " + std::to_string(i % 7 ? i : -i) + " 日本語のテキスト\r\n";
+    }
+    writeFile(job.OldPath, oldText);
+    writeFile(job.NewPath, newText);
+    writeFile(job.OutputPath, "previous report\r\n");
+    options.CharsetCode = "FULLAUTO(遅め)";
+    for (int stopAt : {5, 31, 400}) {
+        services.clearStop();
+        services.yields = 0;
+        services.stopAtYield = stopAt;
+        PairOutcome out = compare();
+        EXPECT_EQ(out.result, PairResult::Stopped) << stopAt;
+        EXPECT_LT(out.counts.OldLines, 200000) << stopAt;
+        EXPECT_EQ(readFile(job.OutputPath), "previous report\r\n") << stopAt;
+        size_t files = 0;
+        for (const auto &e : std::filesystem::directory_iterator(dir()))
+            files += e.is_regular_file() ? 1 : 0;
+        EXPECT_EQ(files, 3u) << stopAt;
+    }
+}
+
 TEST_F(DriverTest, ProgressOnlyInAWindowEveryTwentyLines)
 {
     writeFile(job.OldPath, numberedLines("x", 40));
