@@ -188,11 +188,13 @@ std::vector<std::string> listing(const std::string &d)
 // input stands for.
 TEST_F(DataSafetyTest, ConvertedComparesCreateNoFileBesideTheInputs)
 {
+    // Sizes differ within every pair, so that none is skipped as unchanged
+    // when the files are written within one clock tick.
     const std::string eucLine = "\xC6\xFC\xCB\xDC\xB8\xEC\r\n";
     writeFile(path("in/old/a.txt"), "日本語\r\nold\r\n");
-    writeFile(path("in/new/a.txt"), "日本語\r\nnew\r\n");
+    writeFile(path("in/new/a.txt"), "日本語\r\nnewer\r\n");
     writeFile(path("in/old/e.txt"), eucLine + "old\r\n");
-    writeFile(path("in/new/e.txt"), eucLine + "new\r\n");
+    writeFile(path("in/new/e.txt"), eucLine + "newer\r\n");
     // A name that leaves no room for a suffix in a file system's 255 bytes.
     const std::string longName = "in/long/" + std::string(250, 'n');
     writeFile(path(longName), "日本語\r\nlong\r\n");
