@@ -143,6 +143,9 @@ private:
     void showResultPopup(const QPoint &pos);
     void fileActivated(int index);
     void fileActivatedOpen(int index);
+    // The path of a result row whose file still exists; a gone file is
+    // reported and answers an empty path.
+    QString existingResultPath(int row);
     void openResult(int row);
     void viewResult(int row);
     void clearSettingsAndQuit();

@@ -1,4 +1,5 @@
 #include "MainWindowPane.h"
+#include "QtText.h"
 
 #include "core/Paths.h"
 #include "jobs/Drives.h"
@@ -28,16 +29,6 @@
 namespace dorvan::ui {
 
 namespace {
-
-QString qs(const std::string &s)
-{
-    return QFile::decodeName(QByteArray::fromStdString(s));
-}
-
-std::string ss(const QString &s)
-{
-    return QFile::encodeName(s).toStdString();
-}
 
 std::string joinPath(const std::string &dir, const std::string &name)
 {
