@@ -1,6 +1,7 @@
 #include "Decode.h"
 
 #include "charset/Cp932.h"
+#include "charset/Utf8.h"
 
 namespace dorvan::view {
 
@@ -56,25 +57,6 @@ char32_t decodeUtf8At(std::string_view s, size_t i, size_t &length)
 
 } // namespace
 
-void appendUtf8(char32_t cp, std::string &out)
-{
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
 // The hot loop of --cat: a report is mostly ASCII (spaces above all), so a
 // run of bytes below 80 is copied in one append.
 void appendUtf8FromSjis(std::string_view sjis, std::string &out)
@@ -94,7 +76,7 @@ void appendUtf8FromSjis(std::string_view sjis, std::string &out)
         }
         size_t length = 1;
         const char32_t cp = charset::cp932::decode(p + i, n - i, length);
-        appendUtf8(cp == charset::cp932::kNoChar ? kReplacement : cp, out);
+        charset::appendUtf8(out, cp == charset::cp932::kNoChar ? kReplacement : cp);
         i += length;
     }
 }
@@ -128,7 +110,7 @@ std::string glyphText(const std::vector<Glyph> &glyphs, size_t first, size_t las
 {
     std::string text;
     for (size_t i = first; i < last && i < glyphs.size(); ++i)
-        appendUtf8(glyphs[i].cp, text);
+        charset::appendUtf8(text, glyphs[i].cp);
     return text;
 }
 

@@ -39,9 +39,6 @@ void decodeLine(std::string_view line, TextCode code, std::vector<Glyph> &out);
 // CR and LF included, map to themselves).
 void appendUtf8FromSjis(std::string_view sjis, std::string &out);
 
-// Appends the UTF-8 form of a code point.
-void appendUtf8(char32_t cp, std::string &out);
-
 // The UTF-8 text of glyphs [first, last) of a decoded line.
 std::string glyphText(const std::vector<Glyph> &glyphs, size_t first, size_t last);
 
