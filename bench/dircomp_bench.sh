@@ -12,14 +12,19 @@
 #    files in 5,000 directories of uneven depth and width, a few
 #    symbolic links, the second tree a later version with about 3% of the
 #    files changed).
-# 3. Cold cache: the generated pair again with the page cache dropped before
+# 3. By content: --content on two kernel source trees (the oldest and the
+#    newest tree under ${DORVAN_BENCH_CACHE:-~/.cache/dorvan-bench}, as
+#    bench/compare_bench.sh --kernel unpacks them; or OLD_TREE NEW_TREE),
+#    whole trees, against diff -rq; the updated files must be diff's
+#    "differ" files (see content_check). CONTENT=0 leaves this part out.
+# 4. Cold cache: the generated pair again with the page cache dropped before
 #    every run, where the machine allows it (echo 3 > /proc/sys/vm/drop_caches);
 #    the script says when it does not. COLD=0 leaves this part out (dropping
 #    the cache slows everything else on the machine for a while).
 #
 # Every figure is the median of RUNS runs (default 5) of hyperfine; the
 # ratios are dorvan's median over the other command's median.
-# Needs hyperfine, rsync and python3.
+# Needs hyperfine, rsync, diff and python3.
 set -euo pipefail
 
 DORVAN=${1:-build/dorvan}
@@ -153,6 +158,76 @@ else
     [ -d kold ] || generate_kernel_like
     echo "(no trees given: kernel-like trees generated)"
     bench kernel-like kold knew
+fi
+
+# Dorvan's updated files against diff -rq's "differ" files, over the paths
+# both treat as one file on both sides: diff follows a link to a directory
+# and lists what lies below it, Dorvan lists the link itself (judged by its
+# target); both are counted apart.
+content_check() {
+    python3 - "$@" <<'PY'
+import os, sys
+report, difftext, old, new = sys.argv[1:5]
+updated = set()
+before = "更新 前-> "
+for line in open(report, encoding="cp932", errors="replace"):
+    if line.startswith(before):
+        p = line[len(before):].split("  Date(")[0].rstrip()
+        updated.add(p[len(old) + 1:])
+differ = set()
+for line in open(difftext, errors="surrogateescape"):
+    if line.startswith("Files ") and line.endswith(" differ\n"):
+        differ.add(line[6:-8].split(" and " + new + "/")[0][len(old) + 1:])
+def through_link(root, p):
+    d = os.path.dirname(p)
+    while d:
+        if os.path.islink(os.path.join(root, d)):
+            return True
+        d = os.path.dirname(d)
+    return False
+def one_file(p):
+    return all(os.path.lexists(os.path.join(r, p)) and not os.path.isdir(os.path.join(r, p))
+               and not through_link(r, p) for r in (old, new))
+u = {p for p in updated if one_file(p)}
+d = {p for p in differ if one_file(p)}
+print(f"   updated {len(updated)}, diff differ {len(differ)}; on common files: "
+      f"{len(u)} / {len(d)}, only dorvan {len(u - d)}, only diff {len(d - u)}")
+print(f"   apart: {len(updated - u)} links to directories updated by dorvan, "
+      f"{len(differ - d)} files below linked directories listed by diff")
+for p in sorted(u ^ d)[:10]:
+    print("   MISMATCH", p)
+print("   content check:", "PASS" if u == d else "FAIL")
+PY
+}
+
+kernel_trees() {
+    local cache=${DORVAN_BENCH_CACHE:-$HOME/.cache/dorvan-bench}
+    ls -d "$cache"/linux-source-*/tree 2>/dev/null | sort -V | sed -n '1p;$p'
+}
+
+if [ "${CONTENT:-1}" = 0 ]; then
+    echo "== content: left out (CONTENT=0)"
+else
+    if [ -n "$REAL_OLD" ] && [ -n "$REAL_NEW" ]; then
+        c_old=$REAL_OLD c_new=$REAL_NEW
+    else
+        mapfile -t trees < <(kernel_trees)
+        c_old=${trees[0]:-} c_new=${trees[1]:-}
+    fi
+    if [ -z "$c_old" ] || [ "$c_old" = "$c_new" ]; then
+        echo "== content: no two trees (run bench/compare_bench.sh --kernel once)"
+    else
+        "$DORVAN" --dircomp "$c_old" "$c_new" --out report-content.lst --content \
+            --set PrintDCompLen=300 >/dev/null
+        echo "== content: $(tail -c 400 report-content.lst | iconv -f CP932 -t UTF-8 | tail -1 | sed 's/ *$//')"
+        diff -rq "$c_old" "$c_new" >diff-content.txt || true
+        content_check report-content.lst diff-content.txt "$c_old" "$c_new"
+        hyperfine --style basic --runs "$RUNS" --warmup 1 -i --export-json content.json \
+            -n dorvan "'$DORVAN' --dircomp '$c_old' '$c_new' --out report-content.lst --content" \
+            -n diff-rq "diff -rq '$c_old' '$c_new' >/dev/null" \
+            -n dorvan-time-size "'$DORVAN' --dircomp '$c_old' '$c_new' --out report-ts.lst" >/dev/null
+        ratios content.json
+    fi
 fi
 
 if [ "${COLD:-1}" = 0 ]; then

@@ -1,9 +1,9 @@
-// --diredit DIR --out FILE and --dircomp OLD NEW --out REPORT [--range R]:
-// the directory information file and the directory compare without a
-// window. A side of --dircomp is a directory, a directory information file
-// (a name matching ComboDLst) or a plain file, which stands for its
-// directory. With DCompSelect on, the file types are those of the Old pane's
-// file-type choice as the window last left it (ComboIdx0).
+// --diredit DIR --out FILE and --dircomp OLD NEW --out REPORT [--range R]
+// [--content]: the directory information file and the directory compare
+// without a window; --content turns DCompContent on for the run. A side of --dircomp is a
+// directory, a directory information file (a name matching ComboDLst) or a plain file, which stands
+// for its directory. With DCompSelect on, the file types are those of the Old pane's file-type
+// choice as the window last left it (ComboIdx0).
 
 #include "Commands.h"
 
@@ -25,6 +25,7 @@ struct DirArgs
     std::vector<std::string> operands;
     std::string out;
     std::string range;
+    bool content = false;
     std::string problem;
 };
 
@@ -48,6 +49,7 @@ bool takeValue(const std::vector<std::string> &args, size_t &i, const char *opti
     return false;
 }
 
+// withRange: the switches of --dircomp (--range, --content).
 DirArgs parseDirArgs(const std::vector<std::string> &args, bool withRange)
 {
     DirArgs parsed;
@@ -56,6 +58,10 @@ DirArgs parseDirArgs(const std::vector<std::string> &args, bool withRange)
             continue;
         if (withRange && takeValue(args, i, "--range", parsed.range, parsed.problem))
             continue;
+        if (withRange && args[i] == "--content") {
+            parsed.content = true;
+            continue;
+        }
         if (args[i].rfind("--", 0) == 0 && args[i].size() > 2)
             parsed.problem = "unknown option " + args[i];
         else
@@ -128,6 +134,8 @@ int runDirCompCommand(CommandContext &ctx)
     job.OldPath = dircompare::dirCompSidePath(args.operands[0], ctx.options);
     job.NewPath = dircompare::dirCompSidePath(args.operands[1], ctx.options);
     job.OutputPath = args.out;
+    if (args.content)
+        ctx.options.DCompContent = 1;
     ctx.services.clearStop();
     const jobs::JobEnv env{ctx.options, ctx.flags, ctx.services};
     // The Old pane's row as the window left it; its own pattern, never one

@@ -38,6 +38,14 @@ void QuietServices::messageBox(std::string_view title, std::string_view text)
     std::fflush(stderr);
 }
 
+void QuietServices::notice(std::string_view text)
+{
+    std::string line("dorvan: ");
+    line.append(joinMessageLines(text)).append("\n");
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
 void OutcomeServices::AddResultEntry(std::string_view path, std::string_view info)
 {
     m_outcome.entries.push_back({std::string(path), std::string(info)});

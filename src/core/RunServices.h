@@ -33,6 +33,9 @@ public:
     virtual void yield() = 0;
     // An exclamation message box with an OK button.
     virtual void messageBox(std::string_view title, std::string_view text) = 0;
+    // A remark on how the job is judging, given once per job: a line on
+    // standard error without a window, a line below the job message in it.
+    virtual void notice(std::string_view) {}
 };
 
 // The command line's services: no window. Result entries go to standard
@@ -53,6 +56,8 @@ public:
     void AddResultEntry(std::string_view path, std::string_view info) override;
     void yield() override {}
     void messageBox(std::string_view title, std::string_view text) override;
+    // "dorvan: text" on standard error.
+    void notice(std::string_view text) override;
 
     int messageCount() const { return m_messages; }
 
@@ -80,6 +85,7 @@ public:
     void AddResultEntry(std::string_view path, std::string_view info) override;
     void yield() override { m_inner.yield(); }
     void messageBox(std::string_view title, std::string_view text) override;
+    void notice(std::string_view text) override { m_inner.notice(text); }
 
 private:
     RunServices &m_inner;

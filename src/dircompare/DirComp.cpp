@@ -1,5 +1,6 @@
 #include "DirComp.h"
 
+#include "ContentCompare.h"
 #include "DirWalk.h"
 #include "Expand.h"
 #include "Wildcard.h"
@@ -57,6 +58,10 @@ bool samePair(CivilTime oldTime, std::int64_t oldSize, CivilTime newTime, std::i
 
 namespace {
 
+const char *const kInfoFileNotice =
+    "内容で比較: ﾃﾞｨﾚｸﾄﾘ情報ﾌｧｲﾙには内容がないため、日時とｻｲｽﾞで判定します";
+const std::string kUnreadableNotice = "内容で比較: 読めないﾌｧｲﾙは日時とｻｲｽﾞで判定しました: ";
+
 // One side's cursor over its sorted list.
 struct Cursor
 {
@@ -105,6 +110,7 @@ public:
             return failed();
         }
         m_reportOpen = true;
+        noteContentMode();
         if (!expandSides())
             return m_stoppedEarly ? stopped() : failed();
         DirCompReport report(m_file, m_options.PrintDCompLen);
@@ -164,6 +170,7 @@ private:
         settings.key.binary = m_options.DCompBinary != 0;
         settings.key.kana = m_options.DCompKana != 0;
         settings.filter = &m_filter;
+        settings.keepFiles = contentOfLiveSides();
         // A report inside a walked tree is not an entry of the compare.
         skipOpenFile(settings.walk, m_file.descriptor());
         return settings;
@@ -178,7 +185,7 @@ private:
                                 : expandDirectory(side, settings, error);
         reader.close();
         if (ok)
-            sortEntries(side.entries);
+            sortEntries(side.entries, &side.files);
         return ok;
     }
 
@@ -277,6 +284,10 @@ private:
         newSide.Advance();
         m_services.setJobMessage("SORT処理中 ...\r\nﾃﾞｨﾚｸﾄﾘｺﾝﾍﾟｱ 処理中...");
         m_step = 5635.0 / static_cast<double>(m_old.entries.size() + m_new.entries.size() + 2);
+        if (contentOfLiveSides() && !judgeContents(report)) {
+            m_result.status = JobStatus::Stopped;
+            return;
+        }
         while (!oldSide.ended || !newSide.ended) {
             if (m_services.StopRequested()) {
                 m_result.status = JobStatus::Stopped;
@@ -287,8 +298,69 @@ private:
         }
     }
 
+    // With DCompContent on and both sides live directories: the bytes of
+    // every pair of equal sizes are compared ahead of the merge, on every
+    // core, and the merge reads the verdicts.
+    bool contentOfLiveSides() const
+    {
+        return m_options.DCompContent != 0 && !m_old.infoFile && !m_new.infoFile;
+    }
+
+    // An information file holds no contents: its pairs are judged by time
+    // and size, and the user is told so once.
+    void noteContentMode()
+    {
+        if (m_options.DCompContent != 0 && (m_old.infoFile || m_new.infoFile))
+            m_services.notice(kInfoFileNotice);
+    }
+
+    // Runs the merge once without reporting to collect the pairs it will
+    // judge, then compares their bytes. False when a stop ended it.
+    bool judgeContents(DirCompReport &report)
+    {
+        m_collecting = true;
+        Cursor oldSide{&m_old.entries};
+        Cursor newSide{&m_new.entries};
+        oldSide.Advance();
+        newSide.Advance();
+        while (!oldSide.ended || !newSide.ended)
+            mergeStep(report, oldSide, newSide);
+        m_collecting = false;
+        std::vector<ContentPair> pairs;
+        pairs.reserve(m_contentPairs.size());
+        for (auto [o, n] : m_contentPairs)
+            pairs.push_back({m_old.files[o], m_new.files[n]});
+        ContentRun run = compareContents(m_old.path, m_new.path, pairs, [this] {
+            m_services.yield();
+            return !m_services.StopRequested();
+        });
+        if (!run.finished && run.rootError.empty())
+            return false;
+        m_verdict.assign(m_old.entries.size(), kNoVerdict);
+        for (size_t i = 0; i < m_contentPairs.size(); ++i)
+            m_verdict[m_contentPairs[i].first] =
+                run.finished ? static_cast<std::uint8_t>(run.verdicts[i]) : kNoVerdict;
+        noteUnreadable(run);
+        return true;
+    }
+
+    void noteUnreadable(const ContentRun &run)
+    {
+        if (!run.rootError.empty()) {
+            m_services.notice(kUnreadableNotice + run.rootError);
+            return;
+        }
+        if (run.unreadable == 0)
+            return;
+        m_services.notice(kUnreadableNotice + std::to_string(run.unreadable) + " 件 (" +
+                          run.firstProblem.path + ": " +
+                          charset::describeError(run.firstProblem.error) + " ほか)");
+    }
+
     void addedEntry(DirCompReport &report, const DirEntry &e)
     {
+        if (m_collecting)
+            return;
         ++m_result.counts.Added;
         if (m_options.DCompOut[0] != 0)
             report.reportAdded(e);
@@ -297,6 +369,8 @@ private:
 
     void deletedEntry(DirCompReport &report, const DirEntry &e)
     {
+        if (m_collecting)
+            return;
         ++m_result.counts.Deleted;
         if (m_options.DCompOut[1] != 0)
             report.reportDeleted(e);
@@ -341,9 +415,30 @@ private:
         mergeEqualKeys(report, oldSide, newSide);
     }
 
+    // True when unchanged: by the bytes where they were compared, else by
+    // time and size.
+    bool unchanged(const DirEntry &o, const DirEntry &n) const
+    {
+        if (!m_verdict.empty() && o.Size == n.Size) {
+            switch (m_verdict[static_cast<size_t>(&o - m_old.entries.data())]) {
+            case static_cast<std::uint8_t>(ContentVerdict::Same):
+                return true;
+            case static_cast<std::uint8_t>(ContentVerdict::Differ):
+                return false;
+            }
+        }
+        return samePair(o.Time, o.Size, n.Time, n.Size, m_options);
+    }
+
     void judge(DirCompReport &report, const DirEntry &o, const DirEntry &n)
     {
-        if (samePair(o.Time, o.Size, n.Time, n.Size, m_options)) {
+        if (m_collecting) {
+            if (o.Size == n.Size)
+                m_contentPairs.emplace_back(static_cast<std::uint32_t>(&o - m_old.entries.data()),
+                                            static_cast<std::uint32_t>(&n - m_new.entries.data()));
+            return;
+        }
+        if (unchanged(o, n)) {
             ++m_result.counts.Same;
         } else {
             ++m_result.counts.Updated;
@@ -488,6 +583,13 @@ private:
     DirCompResult m_result;
     double m_step = 0;
     std::int64_t m_processed = 0;
+    // The compare by content: the pairs (Old, New entry index) of equal
+    // sizes, collected by a merge that reports nothing, and the verdict of
+    // each Old entry's pair (a ContentVerdict, or kNoVerdict).
+    bool m_collecting = false;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_contentPairs;
+    std::vector<std::uint8_t> m_verdict;
+    static constexpr std::uint8_t kNoVerdict = 0xFF;
 };
 
 } // namespace

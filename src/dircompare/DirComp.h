@@ -5,7 +5,11 @@
 // Old one as added, and every pair with equal keys whose size or time differ
 // as updated. Time tolerances (DComp1s, DComp9h) let a pair whose New time is
 // one second, nine hours or nine hours and one second off either way count
-// as unchanged.
+// as unchanged. With DCompContent on and both sides live directories, a pair
+// of equal sizes is judged by its bytes instead (ContentCompare.h): the pairs
+// are collected by a merge that reports nothing, compared on every core, and
+// the merge proper reads the verdicts. An information file side keeps the
+// judgement by time and size, and a notice says so.
 //
 // The report is created before the sides are expanded. When the job cannot
 // run (a side that cannot be opened or read, a record of an information file

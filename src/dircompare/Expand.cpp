@@ -86,6 +86,16 @@ public:
         e.Size = size;
     }
 
+    // The entry just added lies at relativeDirUtf8 + nameUtf8 below the root.
+    void addFile(std::string_view relativeDirUtf8, std::string_view nameUtf8)
+    {
+        m_text.assign(relativeDirUtf8.substr(1));
+        m_text.append(nameUtf8);
+        m_text.push_back('\0');
+        std::string_view stored = m_side.texts.add(m_text);
+        m_side.files.push_back(stored.substr(0, stored.size() - 1));
+    }
+
 private:
     Side &m_side;
     const ExpandSettings &m_settings;
@@ -98,7 +108,7 @@ class ExpandVisitor : public WalkVisitor
 {
 public:
     ExpandVisitor(Side &side, const ExpandSettings &settings)
-        : m_builder(side, settings), m_goOn(settings.goOn)
+        : m_builder(side, settings), m_goOn(settings.goOn), m_keepFiles(settings.keepFiles)
     {
         m_rootSjis = encodeName(side.root);
     }
@@ -118,14 +128,18 @@ public:
             appendEncodedName(prefix, relativeDir);
             m_builder.setDirectory(relativeDir, prefix);
         }
-        if (m_builder.takes(f.name))
-            m_builder.add(f.name, {}, m_times.civil(f.mtime), f.size);
+        if (!m_builder.takes(f.name))
+            return;
+        m_builder.add(f.name, {}, m_times.civil(f.mtime), f.size);
+        if (m_keepFiles)
+            m_builder.addFile(relativeDir, f.name);
     }
 
 private:
     EntryBuilder m_builder;
     LocalTimes m_times;
     const std::function<bool()> &m_goOn;
+    bool m_keepFiles;
     bool m_abandoned = false;
 
 public:
@@ -313,7 +327,7 @@ void sortByChunks(std::vector<SortItem> &items)
 
 } // namespace
 
-void sortEntries(std::vector<DirEntry> &entries)
+void sortEntries(std::vector<DirEntry> &entries, std::vector<std::string_view> *files)
 {
     std::vector<SortItem> items(entries.size());
     for (size_t i = 0; i < entries.size(); ++i)
@@ -325,6 +339,13 @@ void sortEntries(std::vector<DirEntry> &entries)
     for (const SortItem &item : items)
         sorted.push_back(std::move(entries[item.index]));
     entries = std::move(sorted);
+    if (files == nullptr || files->empty())
+        return;
+    std::vector<std::string_view> sortedFiles;
+    sortedFiles.reserve(files->size());
+    for (const SortItem &item : items)
+        sortedFiles.push_back((*files)[item.index]);
+    *files = std::move(sortedFiles);
 }
 
 } // namespace dorvan::dircompare

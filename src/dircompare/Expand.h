@@ -84,6 +84,9 @@ struct ExpandSettings
     // entries are thrown away).
     std::function<bool()> goOn;
     WalkOptions walk; // for a directory side
+    // A directory side keeps each entry's file path (Side::files), for the
+    // compare by content.
+    bool keepFiles = false;
 };
 
 struct Side
@@ -94,6 +97,9 @@ struct Side
     std::string rootDisplay; // root + "/", code page 932
     TextStore texts;         // of the entries
     std::vector<DirEntry> entries;
+    // With ExpandSettings::keepFiles, files[i] is the path of entries[i]
+    // relative to root (UTF-8, a NUL after it in the store); else empty.
+    std::vector<std::string_view> files;
 };
 
 // Expands a live directory side; side.path ends in "/". On failure returns
@@ -140,6 +146,7 @@ void SortKeyed(std::vector<std::string> &keys, std::vector<T> &data, std::ptrdif
 void SortNames(std::vector<std::string> &names, std::ptrdiff_t lo, std::ptrdiff_t hi);
 
 // Sorts a side's entries by Key as SortKeyed does: stable, O(n log n).
-void sortEntries(std::vector<DirEntry> &entries);
+// files, when not empty, holds one item per entry and moves with it.
+void sortEntries(std::vector<DirEntry> &entries, std::vector<std::string_view> *files = nullptr);
 
 } // namespace dorvan::dircompare

@@ -61,6 +61,7 @@ void applyOtherTabs(const OptionsDialogInput &f, CompareOptions &o)
     o.DCompBinary = flag(f.OptDCompBinary);
     o.DComp1s = flag(f.OptDComp1s);
     o.DComp9h = flag(f.OptDComp9h);
+    o.DCompContent = flag(f.OptDCompContent);
 
     o.ComboStp = f.inComboStep;
 

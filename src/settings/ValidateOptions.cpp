@@ -118,6 +118,7 @@ OptionsDialogInput dialogInputFrom(const CompareOptions &o)
     in.OptDCompBinary = o.DCompBinary != 0;
     in.OptDComp1s = o.DComp1s != 0;
     in.OptDComp9h = o.DComp9h != 0;
+    in.OptDCompContent = o.DCompContent != 0;
     in.OptDirBoxSynchro = o.DirBoxSynchro != 0;
     in.OptDELMenuVisible = o.DELMenuVisible != 0;
     in.OptVerDisp = o.VerDisp != 0;

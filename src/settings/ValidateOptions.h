@@ -61,7 +61,7 @@ struct OptionsDialogInput
     std::string OptContOutDirPath; // the label showing the fixed output directory
     bool OptCsvStatus = false, OptMrgOld = false;
     bool OptDCompSelect = false, OptDCompKana = false, OptDCompBinary = false, OptDComp1s = false,
-         OptDComp9h = false;
+         OptDComp9h = false, OptDCompContent = false;
     bool OptDirBoxSynchro = false, OptDELMenuVisible = false, OptVerDisp = false,
          OptSendToDRV = false, OptDirBoxSClick = false, OptOutListClear = false, OptEndPath = false,
          OptStartMsg = false;

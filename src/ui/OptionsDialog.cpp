@@ -361,8 +361,10 @@ QWidget *DorvanFo::createDirCompare()
     OptDCompBinary = checkBox("OptDCompBinary", "名称比較 大小文字を区別する");
     OptDComp1s = checkBox("OptDComp1s", "更新時刻 1秒のズレは同一とみなす ( NT x 9X 対応 )");
     OptDComp9h = checkBox("OptDComp9h", "更新時刻 9時間のズレは同一とみなす ( GMT +09:00 対応 )");
+    OptDCompContent = checkBox("OptDCompContent", "内容で比較");
+    setTip(OptDCompContent, "ｻｲｽﾞが同じﾌｧｲﾙは中身のﾊﾞｲﾄで判定する（日時は見ない）");
     auto *judgeLayout = new QVBoxLayout(judge);
-    for (QCheckBox *c : {OptDCompKana, OptDCompBinary, OptDComp1s, OptDComp9h})
+    for (QCheckBox *c : {OptDCompKana, OptDCompBinary, OptDComp1s, OptDComp9h, OptDCompContent})
         judgeLayout->addWidget(c);
 
     auto *v = new QVBoxLayout;
@@ -541,6 +543,7 @@ void DorvanFo::optionsToControls()
     tick(OptDCompBinary, o.DCompBinary);
     tick(OptDComp1s, o.DComp1s);
     tick(OptDComp9h, o.DComp9h);
+    tick(OptDCompContent, o.DCompContent);
 
     setListText(inComboStep, q(o.ComboStp));
 
@@ -629,6 +632,7 @@ settings::OptionsDialogInput DorvanFo::controlsToForm() const
     in.OptDCompBinary = OptDCompBinary->isChecked();
     in.OptDComp1s = OptDComp1s->isChecked();
     in.OptDComp9h = OptDComp9h->isChecked();
+    in.OptDCompContent = OptDCompContent->isChecked();
     in.OptDirBoxSynchro = OptDirBoxSynchro->isChecked();
     in.OptDELMenuVisible = OptDELMenuVisible->isChecked();
     in.OptVerDisp = OptVerDisp->isChecked();

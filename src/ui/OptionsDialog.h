@@ -110,7 +110,7 @@ private:
     // Tab 5
     QComboBox *CmbDCompPrintLen = nullptr, *inComboDLstSts = nullptr;
     QCheckBox *OptDCompSelect = nullptr, *OptDCompKana = nullptr, *OptDCompBinary = nullptr,
-              *OptDComp1s = nullptr, *OptDComp9h = nullptr;
+              *OptDComp1s = nullptr, *OptDComp9h = nullptr, *OptDCompContent = nullptr;
     std::array<QCheckBox *, 3> OptDCompOut{};
     // Tab 6
     QComboBox *inComboStep = nullptr;

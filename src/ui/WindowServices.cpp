@@ -92,8 +92,15 @@ void WindowServices::ShowProgress(double step, double count)
 
 void WindowServices::setJobMessage(std::string_view text)
 {
+    m_message = std::string(text);
     if (m_view.message)
-        setAnnouncedText(m_view.message, windowText(text));
+        setAnnouncedText(m_view.message, windowText(m_message + m_notices));
+}
+
+void WindowServices::notice(std::string_view text)
+{
+    m_notices.append("\r\n").append(text);
+    setJobMessage(std::string(m_message));
 }
 
 void WindowServices::setStatusLine(std::string_view text)

@@ -69,6 +69,8 @@ public:
     // Runs pending events at most once every kYieldInterval milliseconds.
     void yield() override;
     void messageBox(std::string_view title, std::string_view text) override;
+    // Kept below every job message shown from then on.
+    void notice(std::string_view text) override;
 
     // Runs pending events now, whatever the throttle.
     void yieldNow();
@@ -82,6 +84,8 @@ private:
     core::JobKind m_kind;
     bool m_stop = false;
     std::string m_status;
+    std::string m_message;
+    std::string m_notices; // each "\r\n" + text
     QElapsedTimer m_sinceYield;
     mutable ServiceCounts m_counts;
     mutable long m_yieldsSinceCheck = 0;

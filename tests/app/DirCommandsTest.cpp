@@ -97,6 +97,36 @@ TEST_F(DirCommandsTest, FileTypeTitleHoldingABracketFiltersByItsOwnPattern)
     EXPECT_EQ(c.out, "r.lst\tUnMatch=    1 OLD=    1 NEW=    0 Rep=    0 Add=    0 Del=    1\n");
 }
 
+TEST_F(DirCommandsTest, ContentSwitchJudgesByBytesAndNamesAnInformationFileSideOnce)
+{
+    put(path("old/a.txt"), "same", tokyo(2024, 1, 2, 3, 4, 5));
+    put(path("new/a.txt"), "same", tokyo(2024, 6, 7, 8, 9, 10));
+    ASSERT_EQ(dorvan({"--diredit", "old", "--out", "old.ddf"}).status, 0);
+    struct Case
+    {
+        std::vector<std::string> args;
+        int status;
+        int notices; // lines "dorvan: 内容で比較: ..." on standard error
+    };
+    const Case cases[] = {
+        {{"old", "new"}, 1, 0},
+        {{"old", "new", "--content"}, 0, 0},
+        {{"old", "new", "--set", "DCompContent=1"}, 0, 0},
+        {{"old.ddf", "new", "--content"}, 1, 1},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> args = {"--exit-status", "--dircomp", "--out", "r.lst"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        RunResult r = dorvan(args);
+        EXPECT_EQ(r.status, c.status) << c.args.back() << r.err;
+        int notices = 0;
+        for (size_t at = 0; (at = r.err.find("dorvan: 内容で比較: ", at)) != std::string::npos;
+             ++at)
+            ++notices;
+        EXPECT_EQ(notices, c.notices) << c.args.back() << r.err;
+    }
+}
+
 TEST_F(DirCommandsTest, ProblemsGoToStandardErrorWithTheirExitStatus)
 {
     makeTree();

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace dorvan::dircompare {
@@ -216,6 +217,73 @@ TEST_F(DirCompTest, TimeTolerances)
     options.DComp9h = 1;
     CivilTime t = civilFromFields(2024, 1, 1, 12, 0, 0);
     EXPECT_FALSE(samePair(t, 100, t, 101, options)); // a size change wins over equal times
+}
+
+// With DCompContent a pair of equal sizes is judged by its bytes, whatever
+// its times; sizes that differ stay updated, and what is no regular file is
+// judged by time and size.
+TEST_F(DirCompTest, ContentCompareJudgesEqualSizesByTheirBytes)
+{
+    struct Case
+    {
+        const char *name;
+        std::string oldBytes, newBytes;
+        long oldTime, newTime;
+        bool updatedByTime, updatedByContent;
+    };
+    const std::string big(600 * 1024, 'b');
+    const Case cases[] = {
+        {"same-bytes-new-time.txt", "abc", "abc", kT1, kT2, true, false},
+        {"other-bytes-same-time.txt", "abc", "abd", kT1, kT1, false, true},
+        {"big-last-byte.bin", big, big.substr(1) + "c", kT1, kT1, false, true},
+        {"big-same.bin", big, big, kT1, kT2, true, false},
+        {"other-size.txt", "abc", "abcd", kT1, kT1, true, true},
+        {"empty.txt", "", "", kT1, kT2, true, false},
+    };
+    for (const Case &c : cases) {
+        put(path("old/sub/") + c.name, c.oldBytes, c.oldTime);
+        put(path("new/sub/") + c.name, c.newBytes, c.newTime);
+    }
+    ASSERT_EQ(::mkfifo(path("old/pipe").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(path("new/pipe").c_str(), 0600), 0);
+    dorvan::test::setMtime(path("new/pipe"), kT2);
+    for (int content : {0, 1}) {
+        options.DCompContent = content;
+        DirCompResult r = run(path("old/"), path("new/"));
+        ASSERT_EQ(r.status, JobStatus::Done) << content;
+        int updated = 1; // the pipes, judged by time
+        for (const Case &c : cases) {
+            const bool expected = content ? c.updatedByContent : c.updatedByTime;
+            updated += expected;
+            EXPECT_EQ(report().find(c.name) != std::string::npos, expected)
+                << c.name << " content " << content;
+        }
+        EXPECT_EQ(r.counts.Updated, updated) << content;
+        EXPECT_EQ(r.counts.Same, 7 - updated) << content;
+        EXPECT_NE(report().find("pipe"), std::string::npos) << content;
+    }
+    EXPECT_TRUE(services.notices.empty());
+}
+
+// An information file holds no contents: with DCompContent its pairs are
+// judged by time and size, and the job says so once.
+TEST_F(DirCompTest, ContentCompareWithAnInformationFileJudgesByTime)
+{
+    put(path("old/a.txt"), "abc", kT1);
+    put(path("old/b.txt"), "abc", kT1);
+    ASSERT_TRUE(edit(path("old/"), path("old.ddf")).ok);
+    put(path("new/a.txt"), "abc", kT2);
+    put(path("new/b.txt"), "abc", kT2);
+    options.DCompContent = 1;
+    DirCompResult r = run(path("old.ddf"), path("new/"));
+    ASSERT_EQ(r.status, JobStatus::Done);
+    EXPECT_EQ(r.counts.Updated, 2);
+    ASSERT_EQ(services.notices.size(), 1u);
+    EXPECT_NE(services.notices[0].find("ﾃﾞｨﾚｸﾄﾘ情報ﾌｧｲﾙ"), std::string::npos);
+    services.notices.clear();
+    options.DCompContent = 0;
+    run(path("old.ddf"), path("new/"));
+    EXPECT_TRUE(services.notices.empty());
 }
 
 TEST_F(DirCompTest, RangesDuplicatesFiltersAndDetailSwitches)

@@ -62,6 +62,7 @@ public:
         boxes.push_back({std::string(title), std::string(text)});
         messages.push_back(std::string(title) + ": " + core::joinMessageLines(text));
     }
+    void notice(std::string_view text) override { notices.emplace_back(text); }
 
     bool windowed = false;
     // Stop triggers: at this yield (1 = the first), at this result entry,
@@ -79,6 +80,7 @@ public:
     std::vector<core::ResultEntry> results;          // the same, path and info apart
     std::vector<std::string> messages;               // message boxes as "title: text"
     std::vector<Box> boxes;                          // message boxes as given
+    std::vector<std::string> notices;                // notice texts
 
 private:
     bool m_stop = false;

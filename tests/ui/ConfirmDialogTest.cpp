@@ -378,6 +378,29 @@ private Q_SLOTS:
                  qPrintable(m_sink.rows[1]));
     }
 
+    // A compare by content with an information file side says under the job
+    // message that this side is judged by time and size.
+    void contentCompareOfAnInformationFileSaysSoInTheMessage()
+    {
+        writeFile(path("old/a.txt"), "1");
+        writeFile(path("infos/info.ddf"), path("old") + "\r\n/,a.txt,2024/01/02 03:04:05,1\r\n");
+        m_options.StartMsg = 0;
+        m_options.DCompContent = 1;
+        jobs::Assembly a = jobs::assembleDirComp(
+            pane(path("infos"), {"info.ddf"}, {0}), pane(path("old"), {"a.txt"}, {}),
+            core::PathRange::Current, path("DIR_COMP.lst"), m_options);
+        QVERIFY(a.request);
+        ui::DorvanF1 dialog(*a.request, m_options, m_flags, m_sink);
+        QString shown;
+        connect(&dialog, &ui::DorvanF1::jobFinished, this,
+                [&] { shown = dialog.findChild<QLabel *>(QStringLiteral("LblMSG"))->text(); });
+        dialog.exec();
+        QVERIFY2(shown.startsWith(
+                     QStringLiteral("SORT処理中 ...\nﾃﾞｨﾚｸﾄﾘｺﾝﾍﾟｱ 処理中...\n内容で比較: ")),
+                 qPrintable(shown));
+        QCOMPARE(shown.count(QStringLiteral("内容で比較")), 1);
+    }
+
     void multiFileRunLeavesOutExcludedTypes()
     {
         const std::vector<std::string> names = {"a.exe", "b.txt", "c.txt", "d.txt", "e.txt"};

@@ -246,6 +246,25 @@ private Q_SLOTS:
         QCOMPARE(options.OptEDCol, 12);
     }
 
+    // The directory compare's "内容で比較" shows DCompContent and stores a click.
+    void contentCheckBoxShowsAndStoresDCompContent()
+    {
+        settings::CompareOptions options;
+        for (int before : {0, 1}) {
+            ui::DorvanFo dlg(options, m_slots);
+            dlg.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+            auto *box = control<QCheckBox>(dlg, "OptDCompContent");
+            QCOMPARE(box->accessibleName(), QStringLiteral("内容で比較"));
+            QCOMPARE(box->text(), QStringLiteral("内容で比較"));
+            QCOMPARE(box->isChecked(), before == 1);
+            click(dlg, "OptDCompContent");
+            click(dlg, "BtnOk");
+            QVERIFY(m_messages.isEmpty());
+            QCOMPARE(options.DCompContent, 1 - before);
+        }
+    }
+
     void closeLeavesTheRecordAndTheLastTabIsShownAgain()
     {
         settings::CompareOptions options;
