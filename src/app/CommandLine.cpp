@@ -30,6 +30,7 @@ constexpr const char *kHelp =
     "Usage: dorvan [OLDDIR NEWDIR] [/Dm] [/Dg]   (the window)\n"
     "       dorvan --window [OLD NEW]   (the window on two directories, or on the\n"
     "                                   directories of two files, those selected)\n"
+    "       dorvan --difftool [--gui] LOCAL REMOTE   (git difftool)\n"
     "       dorvan /old OLDFILE /new NEWFILE [/out RESULT] [/Dm] [/Dg]\n"
     "       dorvan --old OLDFILE --new NEWFILE [--out RESULT]\n"
     "       dorvan --comp OLDDIR NEWDIR [NAME...] [--sbn] [--mrg] [--csv] [--outdir DIR]\n"
@@ -300,6 +301,8 @@ int runCommandLine(int argc, char **argv, WindowRunner runWindow)
         return usageError(problem);
     ctx.exitStatus = takeFlag(tokens, "--exit-status", false);
     const bool window = takeFlag(tokens, "--window", false);
+    const bool difftool = takeFlag(tokens, "--difftool", false);
+    const bool gui = takeFlag(tokens, "--gui", false);
 
     if (!tokens.empty() && tokens.front() == "--view") {
         if (tokens.size() != 2)
@@ -324,6 +327,13 @@ int runCommandLine(int argc, char **argv, WindowRunner runWindow)
         }
     }
 
+    if (difftool) {
+        ctx.flags.StartupComplete = true;
+        ctx.flags.MergeOriginPrefixes = takeFlag(tokens, "/Dm", true);
+        ctx.flags.DebugLog = takeFlag(tokens, "/Dg", true);
+        ctx.args = std::move(tokens);
+        return runDifftool(ctx, gui, argc, argv, runWindow);
+    }
     BatchSwitches sw = ParseCommandLine(tokens);
     if (sw.OldPath.empty() || sw.NewPath.empty()) {
         // No job: the window, on the last paths or on two named paths.

@@ -6,6 +6,7 @@
 // differences with --exit-status, 2 trouble), or 2 for a usage error
 // (nothing written).
 
+#include "CommandLine.h"
 #include "core/Job.h"
 #include "core/Outcome.h"
 #include "core/RunServices.h"
@@ -45,6 +46,8 @@ int runHistoryCommand(CommandContext &ctx);       // --history
 int runListTextCommand(CommandContext &ctx);      // --list-text DIR
 int runCompareTextCommand(CommandContext &ctx);   // --compare-text OLD NEW
 int runCatCommand(CommandContext &ctx);           // --cat FILE [--color[=WHEN]]
+// --difftool LOCAL REMOTE (two files or two directories); gui: --gui.
+int runDifftool(CommandContext &ctx, bool gui, int argc, char **argv, WindowRunner runWindow);
 // Takes out "--pattern N" and applies pattern N to ctx.options. Returns -1,
 // or the exit status when the pattern cannot be applied.
 int takePatternSwitch(std::vector<std::string> &tokens, CommandContext &ctx);
