@@ -265,6 +265,9 @@ int runCommandLine(int argc, char **argv, WindowRunner runWindow)
     for (const std::string &t : tokens) {
         if (t == "--help" || t == "-h") {
             std::fputs(kHelp, stdout);
+            const std::string html = settings::installedShareFile("dorvan/Dorvan.html");
+            if (!html.empty())
+                std::printf("\nThe full help: %s (and man dorvan)\n", html.c_str());
             return 0;
         }
         if (t == "--version") {

@@ -35,8 +35,4 @@ int runCommandLine(int argc, char **argv, WindowRunner runWindow);
 // fails, with the message on standard error and exit status 2.
 int execWindowProgram(int argc, char **argv, const WindowArgs &args);
 
-// The directory of the running program, with a final "/", from the kernel's
-// link to it (never from the environment or argv[0]); empty when unknown.
-std::string runningProgramDirectory();
-
 } // namespace dorvan::app

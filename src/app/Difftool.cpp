@@ -20,6 +20,7 @@
 #include "core/Paths.h"
 #include "core/StopSignal.h"
 #include "core/Text.h"
+#include "settings/Locations.h"
 
 #include <cerrno>
 #include <csignal>
@@ -96,7 +97,7 @@ extern "C" void forwardSignal(int sig)
 // the signal for another signal, 2 when it could not start.
 int runShowingChild(const std::vector<std::string> &args)
 {
-    const std::string program = runningProgramDirectory() + "dorvan";
+    const std::string program = settings::runningProgramDirectory() + "dorvan";
     std::vector<char *> argv;
     argv.push_back(const_cast<char *>(program.c_str()));
     for (const std::string &a : args)

@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "settings/Locations.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -11,19 +13,9 @@
 
 namespace dorvan::app {
 
-std::string runningProgramDirectory()
-{
-    char buffer[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0)
-        return {};
-    std::string path(buffer, static_cast<size_t>(n));
-    return path.substr(0, path.rfind('/') + 1);
-}
-
 int execWindowProgram(int argc, char **argv, const WindowArgs &)
 {
-    const std::string dir = runningProgramDirectory();
+    const std::string dir = settings::runningProgramDirectory();
     const std::string program = dir + "dorvan-window";
     std::vector<char *> args;
     args.push_back(const_cast<char *>(program.c_str()));

@@ -27,6 +27,27 @@ std::string xdgDirectory(const char *name)
 
 } // namespace
 
+std::string runningProgramDirectory()
+{
+    char buffer[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0)
+        return {};
+    std::string path(buffer, static_cast<size_t>(n));
+    return path.substr(0, path.rfind('/') + 1);
+}
+
+std::string installedShareFile(const std::string &relative)
+{
+    const std::string dir = runningProgramDirectory();
+    if (dir.empty())
+        return {};
+    const std::string path =
+        std::filesystem::path(dir + "../share/" + relative).lexically_normal().string();
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec) ? path : std::string();
+}
+
 std::string homeDirectory()
 {
     std::string home = envOrEmpty("HOME");

@@ -20,6 +20,14 @@ std::string programDirectory();
 std::string settingsFilePath();
 std::string configDirectory();
 std::string homeDirectory();
+
+// The directory of the running program, with a final "/", from the kernel's
+// link to it (never from the environment or argv[0]); empty when unknown.
+std::string runningProgramDirectory();
+// A file installed with the program under share/ of its install prefix,
+// found beside the running program (bin/../share/RELATIVE) whatever the
+// prefix: installedShareFile("dorvan/Dorvan.html"). Empty when not there.
+std::string installedShareFile(const std::string &relative);
 // The documents directory ("Personal"): XDG_DOCUMENTS_DIR of
 // user-dirs.dirs in the configuration directory, else the home directory.
 std::string documentsDirectory();

@@ -360,13 +360,15 @@ void DorvanF0::openDocument(const QString &path)
 }
 
 // The HTML help Dorvan.html: the program directory's, else the one installed
-// with the program, else the one beside the sources of a build tree.
+// with the program (bin/../share/dorvan, for any install prefix), else the
+// one beside the sources of a build tree.
 void DorvanF0::showHelpContents()
 {
     QString path = qs(m_programDir) + QStringLiteral("/Dorvan.html");
-    for (const char *other : {DORVAN_INSTALLED_HELP, DORVAN_SOURCE_HELP}) {
-        if (!QFile::exists(path) && QFile::exists(QString::fromUtf8(other)))
-            path = QString::fromUtf8(other);
+    for (const std::string &other :
+         {settings::installedShareFile("dorvan/Dorvan.html"), std::string(DORVAN_SOURCE_HELP)}) {
+        if (!QFile::exists(path) && !other.empty() && QFile::exists(qs(other)))
+            path = qs(other);
     }
     openDocument(path);
 }
@@ -376,10 +378,9 @@ void DorvanF0::showHelpContents()
 void DorvanF0::showReadme()
 {
     QString path = qs(m_programDir) + QStringLiteral("/Readme.txt");
-#ifdef DORVAN_INSTALLED_README
-    if (!QFile::exists(path) && QFile::exists(QStringLiteral(DORVAN_INSTALLED_README)))
-        path = QStringLiteral(DORVAN_INSTALLED_README);
-#endif
+    const std::string installed = settings::installedShareFile("doc/dorvan/README.md");
+    if (!QFile::exists(path) && !installed.empty())
+        path = qs(installed);
     openDocument(path);
 }
 
