@@ -1,14 +1,20 @@
 #include "TextIO.h"
 
+#include "core/StopSignal.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <csignal>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -77,7 +83,7 @@ bool LineReader::fill()
     while (m_end < m_buffer.size()) {
         ssize_t n = ::read(m_fd, m_buffer.data() + m_end, m_buffer.size() - m_end);
         if (n < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR && core::stopSignal() == 0)
                 continue;
             m_error = describeError(errno);
             m_eof = true;
@@ -152,14 +158,18 @@ bool LineReader::next(std::string_view &line)
 
 namespace {
 
-// Writes all of data; 0, or the errno of the write that failed.
+// Writes all of data; 0, or the errno of the write that failed. A write
+// into a pipe or a terminal that a stop signal interrupted (EINTR, or a
+// short count) is not taken up again: the job is ending.
 int writeAll(int fd, const char *data, size_t size)
 {
     size_t done = 0;
     while (done < size) {
+        if (done > 0 && core::stopSignal() != 0)
+            return EINTR;
         ssize_t n = ::write(fd, data + done, size - done);
         if (n < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR && core::stopSignal() == 0)
                 continue;
             return errno;
         }
@@ -225,6 +235,13 @@ private:
 
     void run()
     {
+        // The stop signals go to the job's thread, whose blocked calls they
+        // are meant to interrupt.
+        sigset_t stops;
+        sigemptyset(&stops);
+        sigaddset(&stops, SIGINT);
+        sigaddset(&stops, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &stops, nullptr);
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
             m_wake.wait(lock, [this] { return m_busy || m_closing; });
@@ -279,8 +296,11 @@ namespace {
 // The last component of a temporary name keeps at most this many bytes of
 // the target's name, so that it stays within the file system's limit.
 constexpr size_t kNameKept = 200;
+constexpr size_t kTagSize = 6;
+constexpr std::string_view kTagDigits = "0123456789abcdefghijklmnopqrstuvwxyz";
 
-std::string temporaryName(const std::string &dir, std::string name, unsigned serial)
+// The part of a target's name that its temporary names hold.
+std::string keptName(std::string name)
 {
     if (name.size() > kNameKept) {
         size_t cut = kNameKept;
@@ -288,13 +308,71 @@ std::string temporaryName(const std::string &dir, std::string name, unsigned ser
             --cut; // not inside a UTF-8 character
         name.resize(cut);
     }
-    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    return name;
+}
+
+std::string temporaryName(const std::string &dir, const std::string &name, unsigned serial)
+{
     std::string tag;
-    for (int i = 0; i < 6; ++i) {
-        tag.push_back(digits[serial % 36]);
+    for (size_t i = 0; i < kTagSize; ++i) {
+        tag.push_back(kTagDigits[serial % 36]);
         serial /= 36;
     }
-    return dir + "." + name + "." + tag + ".tmp";
+    return dir + "." + keptName(name) + "." + tag + ".tmp";
+}
+
+// The kept name inside ".NAME.XXXXXX.tmp", or false for any other name.
+bool temporaryOf(std::string_view entry, std::string_view &name)
+{
+    constexpr size_t kTail = 1 + kTagSize + 4; // ".XXXXXX.tmp"
+    if (entry.size() < 1 + 1 + kTail || entry[0] != '.' || !entry.ends_with(".tmp"))
+        return false;
+    const std::string_view tag = entry.substr(entry.size() - kTail + 1, kTagSize);
+    if (entry[entry.size() - kTail] != '.' || tag.find_first_not_of(kTagDigits) != tag.npos)
+        return false;
+    name = entry.substr(1, entry.size() - 1 - kTail);
+    return true;
+}
+
+// The directory part of a path as an openable name: "" becomes ".".
+std::string directoryOf(const std::string &path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A symbolic link at an output path is followed only when it cannot have
+// been planted by someone else: the link and the directory holding it
+// belong to the user running the job or to root. (A link that another user
+// left in a shared directory such as /tmp would otherwise have this user's
+// files replaced.) Every link of a chain is held to this. Empty when the
+// path may be followed, else the refusal.
+std::string untrustedLink(const std::string &path)
+{
+    const uid_t me = ::geteuid();
+    auto trusted = [me](uid_t owner) { return owner == me || owner == 0; };
+    std::string at = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat link;
+        if (::lstat(at.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+            return {};
+        const std::string dir = directoryOf(at);
+        struct stat holder;
+        if (::stat(dir.c_str(), &holder) != 0)
+            return {};
+        if (!trusted(link.st_uid) || !trusted(holder.st_uid))
+            return "not following the symbolic link " + at + ": " +
+                   (trusted(link.st_uid) ? "its directory" : "it") + " belongs to another user";
+        char next[PATH_MAX];
+        const ssize_t n = ::readlink(at.c_str(), next, sizeof next);
+        if (n <= 0 || static_cast<size_t>(n) >= sizeof next)
+            return {};
+        at = next[0] == '/' ? std::string(next, static_cast<size_t>(n))
+                            : dir + "/" + std::string(next, static_cast<size_t>(n));
+    }
+    return {};
 }
 
 // The file a write to path ends in: a symbolic link is followed, so that
@@ -321,12 +399,115 @@ unsigned temporarySerial()
            (counter.fetch_add(1) * 2654435761u);
 }
 
+struct timespec wallClockNow()
+{
+    struct timespec ts;
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    return ts;
+}
+
+// When this program started: a temporary file last written before it
+// cannot be one of this run's.
+const struct timespec g_runStart = wallClockNow();
+
+bool before(const struct timespec &a, const struct timespec &b)
+{
+    return a.tv_sec != b.tv_sec ? a.tv_sec < b.tv_sec : a.tv_nsec < b.tv_nsec;
+}
+
+// Temporary files that a signal, a second signal or SIGKILL left behind.
+// Each directory is read once a run, at its first output, and the
+// candidates kept: files of our pattern, of this user, last written before
+// the run began. A candidate goes when an output of its name is made, unless
+// a running job still holds the lock that every writer takes on its
+// temporary file.
+class StaleTemporaries
+{
+public:
+    void removeFor(const std::string &dir, const std::string &name)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto found = m_byDirectory.find(dir);
+        if (found == m_byDirectory.end())
+            found = m_byDirectory.emplace(dir, scan(dir)).first;
+        std::vector<std::string> &candidates = found->second;
+        const std::string kept = keptName(name);
+        for (size_t i = 0; i < candidates.size();) {
+            std::string_view of;
+            if (temporaryOf(candidates[i], of) && of == kept) {
+                removeIfStale(dir, candidates[i]);
+                candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(i));
+            } else {
+                ++i;
+            }
+        }
+    }
+
+private:
+    static std::vector<std::string> scan(const std::string &dir)
+    {
+        std::vector<std::string> found;
+        DIR *d = ::opendir(dir.c_str());
+        if (!d)
+            return found;
+        const int fd = ::dirfd(d);
+        while (const struct dirent *e = ::readdir(d)) {
+            std::string_view of;
+            struct stat st;
+            if (!temporaryOf(e->d_name, of) ||
+                ::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && before(st.st_mtim, g_runStart))
+                found.emplace_back(e->d_name);
+        }
+        ::closedir(d);
+        return found;
+    }
+
+    // Removes the file when no one holds its lock, and only the file that
+    // was locked: the name is checked to still be that file.
+    static void removeIfStale(const std::string &dir, const std::string &entry)
+    {
+        const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dfd < 0)
+            return;
+        const int fd =
+            ::openat(dfd, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat held, named;
+        if (fd >= 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(dfd, entry.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_ino == held.st_ino && named.st_dev == held.st_dev &&
+            before(named.st_mtim, g_runStart))
+            ::unlinkat(dfd, entry.c_str(), 0);
+        if (fd >= 0)
+            ::close(fd);
+        ::close(dfd);
+    }
+
+    std::mutex m_mutex;
+    std::map<std::string, std::vector<std::string>> m_byDirectory;
+};
+
+StaleTemporaries &staleTemporaries()
+{
+    static StaleTemporaries instance;
+    return instance;
+}
+
 } // namespace
 
 bool OutFile::fail(int err)
 {
     m_errno = err;
     m_error = describeError(err);
+    return false;
+}
+
+bool OutFile::refuse(int err, std::string message)
+{
+    m_errno = err;
+    m_error = std::move(message);
     return false;
 }
 
@@ -349,14 +530,38 @@ bool OutFile::openDirect(const std::string &path, int flags, Kind kind)
     return true;
 }
 
+// A path that exists and is no regular file: a character device (/dev/null,
+// a terminal) is written where it stands. A FIFO is written as a shell
+// redirect would, straight to its reader, but the open does not wait for
+// one: with no reader there it is refused at once. Anything else (a
+// directory, a socket, a block device) is refused.
+bool OutFile::openSpecial(const std::string &path, const struct stat &st)
+{
+    if (S_ISCHR(st.st_mode))
+        return openDirect(path, 0, Kind::Direct);
+    if (S_ISDIR(st.st_mode))
+        return fail(EISDIR);
+    if (!S_ISFIFO(st.st_mode))
+        return refuse(EINVAL, "Not a regular file");
+    if (!openDirect(path, O_NONBLOCK, Kind::Direct))
+        return m_errno == ENXIO ? refuse(ENXIO, "no process reads the FIFO " + path) : false;
+    const int flags = ::fcntl(m_fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(m_fd, F_SETFL, flags & ~O_NONBLOCK);
+    return true;
+}
+
 // The temporary file is made with O_EXCL under a fresh name, so nothing
 // that exists is touched; its mode comes from the umask (0666 & ~umask) or,
-// when it replaces a file, from that file.
+// when it replaces a file, from that file. It is locked while it is written
+// (the lock lives on m_lockFd until the rename), so that the clean-up of a
+// later run knows it from a left-over one.
 bool OutFile::openTemporary(const std::string &target)
 {
     const size_t slash = target.rfind('/');
     const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    staleTemporaries().removeFor(dir.empty() ? "." : dir, name);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string candidate = temporaryName(dir, name, temporarySerial());
         m_fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -364,6 +569,9 @@ bool OutFile::openTemporary(const std::string &target)
             m_kind = Kind::Replace;
             m_target = target;
             m_temporary = std::move(candidate);
+            m_unfinished = core::holdUnfinishedFile(m_temporary.c_str());
+            ::flock(m_fd, LOCK_EX | LOCK_NB);
+            m_lockFd = ::dup(m_fd);
             struct stat st;
             if (::stat(target.c_str(), &st) == 0)
                 ::fchmod(m_fd, st.st_mode & 0777); // no set-id bits on a new file
@@ -381,21 +589,26 @@ bool OutFile::create(const std::string &path)
     m_failed = false;
     m_position = 0;
     m_buffer.reserve(1 << 16);
-    const std::string target = resolvedTarget(path);
+    if (std::string refusal = untrustedLink(path); !refusal.empty())
+        return refuse(EPERM, std::move(refusal));
     struct stat st;
-    const bool exists = ::stat(target.c_str(), &st) == 0;
+    const bool exists = ::stat(path.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode))
-        return openDirect(target, O_TRUNC, Kind::Direct);
+        return openSpecial(path, st);
+    const std::string target = resolvedTarget(path);
     // A file that may not be written is not replaced either (a report made
-    // read-only to keep it stays), as when it was rewritten in place.
+    // read-only to keep it stays).
     if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
         return fail(errno);
     if (openTemporary(target))
         return true;
+    // The file's directory takes no new file. Rewriting the file in place
+    // would leave it torn by a failure or a signal, and a temporary file
+    // elsewhere could not be renamed over it: a rename needs the very
+    // permission on the directory that the temporary file lacked.
     const int err = m_errno;
-    const bool unwritableDir = err == EACCES || err == EPERM || err == EROFS;
-    if (exists && unwritableDir && ::access(target.c_str(), W_OK) == 0)
-        return openDirect(target, O_TRUNC, Kind::Direct);
+    if (exists && (err == EACCES || err == EPERM || err == EROFS))
+        return refuse(err, "cannot replace " + path + " safely: the directory is not writable");
     return fail(err);
 }
 
@@ -405,15 +618,30 @@ bool OutFile::createNew(const std::string &path)
     m_failed = false;
     m_position = 0;
     m_buffer.reserve(1 << 16);
-    return openDirect(path, O_CREAT | O_EXCL, Kind::New);
+    if (!openDirect(path, O_CREAT | O_EXCL, Kind::New))
+        return false;
+    m_unfinished = core::holdUnfinishedFile(path.c_str());
+    return true;
 }
 
+// A log of our own: never waits on a FIFO, never writes into a device.
 bool OutFile::openAppend(const std::string &path)
 {
     discard();
     m_failed = false;
     m_position = 0;
-    return openDirect(path, O_CREAT | O_APPEND, Kind::Direct);
+    if (!openDirect(path, O_CREAT | O_APPEND | O_NONBLOCK, Kind::Direct))
+        return m_errno == ENXIO ? refuse(ENXIO, "Not a regular file") : false; // a FIFO
+    struct stat st;
+    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(m_fd);
+        m_fd = -1;
+        return refuse(EINVAL, "Not a regular file");
+    }
+    const int flags = ::fcntl(m_fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(m_fd, F_SETFL, flags & ~O_NONBLOCK);
+    return true;
 }
 
 namespace {
@@ -502,6 +730,16 @@ void OutFile::removeUnplaced()
     m_temporary.clear();
 }
 
+// The file is in place or removed: its lock and its note go.
+void OutFile::settle()
+{
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
+    m_lockFd = -1;
+    core::releaseUnfinishedFile(m_unfinished);
+    m_unfinished = -1;
+}
+
 bool OutFile::commit()
 {
     if (m_fd < 0)
@@ -516,6 +754,7 @@ bool OutFile::commit()
     if (m_failed)
         removeUnplaced();
     m_temporary.clear();
+    settle();
     return !m_failed;
 }
 
@@ -531,6 +770,7 @@ void OutFile::discard()
     ::close(m_fd);
     m_fd = -1;
     removeUnplaced();
+    settle();
 }
 
 int openRegularFile(const std::string &path, std::string &error)

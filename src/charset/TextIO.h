@@ -13,11 +13,15 @@
 // whole, and a failed write, a stop or a signal (discard(), or the
 // destructor) leaves it untouched and no temporary file behind.
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+struct stat;
 
 namespace dorvan::charset {
 
@@ -67,18 +71,23 @@ public:
 
     // Begins the replacement of path (or its creation): the bytes go to a
     // temporary file ".NAME.XXXXXX.tmp" in the same directory, which commit()
-    // renames to path, keeping the permission bits of a file it replaces; a
-    // symbolic link stays a link and the file it points to is replaced. A
-    // path that exists and is no regular file (/dev/null, a terminal) is
-    // written directly. When the directory takes no new file but the
-    // existing file may be written, it is rewritten in place. An existing
-    // file that may not be written is never replaced. False and error()
-    // when nothing can be written.
+    // renames to path, keeping the permission bits of a file it replaces.
+    // Stale temporary files of the same name that earlier runs left there
+    // are removed first. A symbolic link stays a link and the file it points
+    // to is replaced, when the link and its directory belong to the running
+    // user or to root. An existing character device (/dev/null, a terminal)
+    // is written directly, and so is a FIFO that a process reads (a FIFO
+    // with no reader is refused at once); any other kind of file is refused.
+    // An existing file that may not be written, or whose directory takes no
+    // new file, is never replaced and never rewritten in place. False and
+    // error() when nothing can be written.
     bool create(const std::string &path);
     // Creates a new file at path itself; fails with errorNumber() EEXIST when
     // the path exists. discard() and a failed commit() remove it.
     bool createNew(const std::string &path);
-    // Appends to path (created when missing); discard() keeps what was written.
+    // Appends to path (created when missing); discard() keeps what was
+    // written. Only a regular file is appended to: a FIFO or a device is
+    // refused without waiting on it.
     bool openAppend(const std::string &path);
     bool isOpen() const { return m_fd >= 0; }
     void write(std::string_view bytes);
@@ -124,12 +133,17 @@ private:
     void drain();
     void writeNow();
     bool fail(int err);
+    bool refuse(int err, std::string message);
     void noteFailure(int err);
     bool openTemporary(const std::string &target);
     bool openDirect(const std::string &path, int flags, Kind kind);
+    bool openSpecial(const std::string &path, const struct stat &st);
     void removeUnplaced();
+    void settle();
 
     int m_fd = -1;
+    int m_lockFd = -1;     // Replace: holds the temporary file's lock until the rename
+    int m_unfinished = -1; // the note that lets a second signal remove the file
     Kind m_kind = Kind::Direct;
     std::string m_target;    // the name the file gets
     std::string m_temporary; // Replace: the file written meanwhile
