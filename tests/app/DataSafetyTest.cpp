@@ -11,6 +11,9 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -32,8 +35,11 @@ constexpr unsigned kTimeLimitSeconds = 20;
 class Child
 {
 public:
+    static constexpr uid_t kSameUser = static_cast<uid_t>(-1);
+
+    // With runAs, the child drops to that user (the test runs as root).
     Child(const std::vector<std::string> &args, const std::string &cwd, const std::string &scratch,
-          rlim_t fileSizeLimit = 0)
+          rlim_t fileSizeLimit = 0, uid_t runAs = kSameUser)
         : m_out(scratch + "/.stdout"), m_err(scratch + "/.stderr")
     {
         m_pid = ::fork();
@@ -49,6 +55,8 @@ public:
             struct rlimit limit = {fileSizeLimit, fileSizeLimit};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
+        if (runAs != kSameUser && (::setgid(runAs) != 0 || ::setuid(runAs) != 0))
+            ::_exit(126);
         std::vector<std::string> copy = args;
         std::string bin = DORVAN_BINARY;
         std::vector<char *> argv{bin.data()};
@@ -59,6 +67,7 @@ public:
         ::_exit(127);
     }
     void signal(int sig) { ::kill(m_pid, sig); }
+    pid_t pid() const { return m_pid; }
     // The exit status, or -signal when a signal ended the child.
     test::RunResult wait()
     {
@@ -465,7 +474,8 @@ namespace {
 
 // A report written into a named pipe reaches its reader whole: the batch
 // checks used to open and close the pipe first, which ended the reader and
-// left the compare waiting for another one forever.
+// left the compare waiting for another one forever. (A FIFO is written as a
+// shell redirect would, to the reader that is there.)
 TEST_F(DataSafetyTest, AReportIntoANamedPipeReachesItsReader)
 {
     writeFile(path("a.txt"), "one\r\n");
@@ -474,27 +484,27 @@ TEST_F(DataSafetyTest, AReportIntoANamedPipeReachesItsReader)
     test::setMtime(path("a.txt"), 1700000000);
     test::setMtime(path("b.txt"), 1700000100);
     ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+    // The reader is there before the run: a FIFO with no reader is refused.
+    // (A non-blocking open for reading waits for no writer; poll then waits
+    // for the bytes, and for the hang-up once the writer has come and gone.)
+    const int fd = ::open(path("pipe").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
     std::string got;
-    std::atomic<bool> done{false};
     std::thread reader([&] {
-        int fd = ::open(path("pipe").c_str(), O_RDONLY);
         char buf[4096];
-        ssize_t n;
-        while ((n = ::read(fd, buf, sizeof buf)) > 0)
-            got.append(buf, static_cast<size_t>(n));
+        for (;;) {
+            struct pollfd p = {fd, POLLIN, 0};
+            if (::poll(&p, 1, int(kTimeLimitSeconds) * 1000) <= 0)
+                break;
+            ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n > 0)
+                got.append(buf, static_cast<size_t>(n));
+            else if (n == 0 || errno != EAGAIN)
+                break;
+        }
         ::close(fd);
-        done = true;
     });
     test::RunResult r = run({"--old", "a.txt", "--new", "b.txt", "--out", "pipe"});
-    // A run that never opened the pipe leaves the reader waiting in open: open
-    // the other end until it has come and gone (a non-blocking open for
-    // writing fails while no reader waits yet).
-    while (!done) {
-        int fd = ::open(path("pipe").c_str(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0)
-            ::close(fd);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
     reader.join();
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(got.find("one"), std::string::npos) << got;
@@ -581,6 +591,202 @@ TEST_F(DataSafetyTest, TwoRunsOnOneOutputLeaveOneWholeReport)
     EXPECT_TRUE(isOne || isTwo) << report.size() << " " << whole1.size() << " " << whole2.size();
     EXPECT_EQ(report.substr(report.size() - 200),
               (isOne ? whole1 : whole2).substr((isOne ? whole1 : whole2).size() - 200));
+}
+
+} // namespace
+} // namespace dorvan::app
+
+namespace dorvan::app {
+namespace {
+
+// An output must be a regular file, a new name, a character device or a
+// FIFO that a process reads: every verb refuses anything else before it
+// waits on it, and leaves it as it was.
+TEST_F(DataSafetyTest, AnOutputThatCannotBeWrittenAsAFileIsRefusedByEveryVerb)
+{
+    writeFile(path("old/a.txt"), "one\r\n");
+    writeFile(path("new/a.txt"), "two\r\n");
+    test::setMtime(path("new/a.txt"), 1700000100);
+    ASSERT_EQ(::mkfifo(path("ff").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(path("old/a_txt_COMP.TXT").c_str(), 0600), 0);
+    const std::string noReader = "no process reads the FIFO ";
+    struct Case
+    {
+        const char *name;
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {"text compare",
+         {"--old", "old/a.txt", "--new", "new/a.txt", "--out", "ff", "--exit-status"},
+         noReader + "ff"},
+        {"--comp report", {"--comp", "old", "new", "a.txt"}, noReader + "old/a_txt_COMP.TXT"},
+        {"--stepcount", {"--stepcount", "old/a.txt", "--out", "ff"}, noReader + "ff"},
+        {"--stepcsv", {"--stepcsv", "old", "--out", "ff"}, noReader + "ff"},
+        {"--diredit", {"--diredit", "old", "--out", "ff"}, noReader + "ff"},
+        {"--dircomp", {"--dircomp", "old", "new", "--out", "ff"}, noReader + "ff"},
+        {"a directory", {"--stepcount", "old/a.txt", "--out", "new"}, "Is a directory"},
+    };
+    for (const Case &c : cases) {
+        test::RunResult r = run(c.args);
+        EXPECT_EQ(r.status, 2) << c.name << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
+    }
+    struct stat st;
+    EXPECT_TRUE(::lstat(path("ff").c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(std::filesystem::is_directory(path("new")));
+    test::RunResult r = run({"--stepcount", "old/a.txt", "--out", "/dev/null"});
+    EXPECT_EQ(r.status, 0) << "a device is written where it stands: " << r.err;
+}
+
+// A signal ends a job that is blocked in a system call, here a write into a
+// pipe whose reader reads nothing, as promptly as one between two lines.
+TEST_F(DataSafetyTest, ASignalEndsAJobBlockedInAWritePromptly)
+{
+    writeFile(path("old.txt"), numbered("line", 20000, 3));
+    writeFile(path("new.txt"), numbered("line", 20000, 2));
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        const int reader = ::open(path("pipe").c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+        const int capacity = ::fcntl(reader, F_GETPIPE_SZ);
+        Child child(
+            {"--old", "old.txt", "--new", "new.txt", "--out", "pipe", "--set", "OptNoCngNoOut=0"},
+            dir(), dir());
+        // The pipe is full: the next write waits for the reader.
+        int queued = 0;
+        auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while ((::ioctl(reader, FIONREAD, &queued) != 0 || queued < capacity) &&
+               std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        ASSERT_EQ(queued, capacity) << "the report never filled the pipe";
+        const auto sent = std::chrono::steady_clock::now();
+        child.signal(sig);
+        test::RunResult r = child.wait();
+        const auto took = std::chrono::steady_clock::now() - sent;
+        ::close(reader);
+        EXPECT_EQ(r.status, 128 + sig) << r.err;
+        EXPECT_LT(took, std::chrono::milliseconds(int(100 * test::timeScale())));
+    }
+}
+
+// A second signal ends the program at once, yet after the clean-up: no
+// temporary file stays beside the previous report.
+TEST_F(DataSafetyTest, ASecondSignalStillRemovesTheTemporaryFile)
+{
+    writeFile(path("old.txt"), numbered("line", 150000, 3));
+    writeFile(path("new.txt"), numbered("line", 150000, 2));
+    writeFile(path("r.txt"), "previous report\r\n");
+    Child child(
+        {"--old", "old.txt", "--new", "new.txt", "--out", "r.txt", "--set", "OptNoCngNoOut=0"},
+        dir(), dir());
+    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!temporaryIn(dir()) && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    ASSERT_TRUE(temporaryIn(dir())) << "the compare never began its report";
+    child.signal(SIGTERM);
+    child.signal(SIGTERM);
+    test::RunResult r = child.wait();
+    EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
+    EXPECT_EQ(readFile(path("r.txt")), "previous report\r\n");
+    EXPECT_EQ(othersIn(dir(), {"old.txt", "new.txt", "r.txt", "config", "data", "home"}),
+              std::vector<std::string>{});
+}
+
+// What a killed run left beside its output goes with the next run of that
+// output; a temporary file that a running job holds, one of another output
+// and one written after the run began stay.
+TEST_F(DataSafetyTest, ALaterRunRemovesTheStaleTemporaryFilesOfItsOutput)
+{
+    writeFile(path("a.txt"), "one\r\n");
+    const std::vector<std::string> stale = {".r.txt.0a1b2c.tmp", ".r.txt.zzzzzz.tmp"};
+    const std::vector<std::string> kept = {".r.txt.held00.tmp", ".other.txt.0a1b2c.tmp",
+                                           ".r.txt.future.tmp", ".r.txt.0A1B2C.tmp"};
+    for (const std::string &name : stale)
+        writeFile(path(name), "torn");
+    for (const std::string &name : kept)
+        writeFile(path(name), "kept");
+    for (const std::string &name : stale)
+        test::setMtime(path(name), 1700000000);
+    for (const char *name : {".r.txt.held00.tmp", ".other.txt.0a1b2c.tmp", ".r.txt.0A1B2C.tmp"})
+        test::setMtime(path(name), 1700000000);
+    test::setMtime(path(".r.txt.future.tmp"), std::time(nullptr) + 3600);
+    const int held = ::open(path(".r.txt.held00.tmp").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    test::RunResult r = run({"--stepcount", "a.txt", "--out", "r.txt"});
+    ::close(held);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> known = kept;
+    known.insert(known.end(), {"a.txt", "r.txt", "config", "data", "home"});
+    EXPECT_EQ(othersIn(dir(), known), std::vector<std::string>{});
+    for (const std::string &name : kept)
+        EXPECT_TRUE(fileExists(path(name))) << name;
+}
+
+// A report in a directory that takes no new file is refused, never
+// rewritten in place, where a signal or a full disk would leave it torn.
+TEST_F(DataSafetyTest, AnOutputInAReadOnlyDirectoryIsNotRewrittenInPlace)
+{
+    // Root writes into every directory: the run drops to another user.
+    const uid_t user = ::geteuid() == 0 ? 65534 : Child::kSameUser;
+    writeFile(path("a.txt"), "one\r\n");
+    writeFile(path("ro/r.txt"), "previous report\r\n");
+    ::chmod(path("a.txt").c_str(), 0644);
+    ::chmod(dir().c_str(), 0755);
+    if (user != Child::kSameUser) {
+        ASSERT_EQ(::chown(path("ro").c_str(), user, user), 0);
+        ASSERT_EQ(::chown(path("ro/r.txt").c_str(), user, user), 0);
+    }
+    ::chmod(path("ro").c_str(), 0555);
+    test::RunResult r =
+        Child({"--stepcount", "a.txt", "--out", "ro/r.txt"}, dir(), dir(), 0, user).wait();
+    ::chmod(path("ro").c_str(), 0755);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("cannot replace ro/r.txt safely: the directory is not writable"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(readFile(path("ro/r.txt")), "previous report\r\n");
+}
+
+// A symbolic link at an output path is followed only when neither the link
+// nor its directory can have been planted by another user: as root, a link
+// another user left in a shared directory does not replace root's file.
+TEST_F(DataSafetyTest, AnOutputLinkOfAnotherUserIsNotFollowed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs a second user: runs as root";
+    const uid_t other = 65534;
+    writeFile(path("a.txt"), "one\r\n");
+    std::filesystem::create_directories(path("shared"));
+    std::filesystem::create_directories(path("theirs"));
+    ::chmod(path("shared").c_str(), 01777);
+    ASSERT_EQ(::chown(path("theirs").c_str(), other, other), 0);
+    struct Case
+    {
+        const char *link;
+        uid_t linkOwner;
+        const char *refusal; // empty: the link is followed
+    } cases[] = {
+        {"shared/planted", other, "not following the symbolic link shared/planted: it belongs"},
+        {"theirs/root_link", 0, "its directory belongs to another user"},
+        {"shared/own", 0, ""},
+    };
+    for (const Case &c : cases) {
+        writeFile(path("secret"), "root only\n");
+        ::chmod(path("secret").c_str(), 0600);
+        ASSERT_EQ(::symlink(path("secret").c_str(), path(c.link).c_str()), 0);
+        ASSERT_EQ(::lchown(path(c.link).c_str(), c.linkOwner, c.linkOwner), 0);
+        test::RunResult r = run({"--stepcount", "a.txt", "--out", c.link});
+        if (*c.refusal) {
+            EXPECT_EQ(r.status, 2) << c.link << ": " << r.err;
+            EXPECT_NE(r.err.find(c.refusal), std::string::npos) << c.link << ": " << r.err;
+            EXPECT_EQ(readFile(path("secret")), "root only\n") << c.link;
+        } else {
+            EXPECT_EQ(r.status, 0) << c.link << ": " << r.err;
+            EXPECT_NE(readFile(path("secret")).find("STEP COUNTER"), std::string::npos);
+        }
+        EXPECT_TRUE(std::filesystem::is_symlink(path(c.link))) << c.link;
+    }
 }
 
 } // namespace

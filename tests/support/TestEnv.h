@@ -62,6 +62,15 @@ inline bool fileExists(const std::string &path)
     return std::filesystem::exists(path);
 }
 
+// The factor of every time bound in a test, so that a bound holds on a
+// loaded machine: DORVAN_TEST_TIME_SCALE, else 5.
+inline double timeScale()
+{
+    const char *v = std::getenv("DORVAN_TEST_TIME_SCALE");
+    const double scale = v ? std::atof(v) : 0.0;
+    return scale > 0 ? scale : 5.0;
+}
+
 // Sets a file's modification time (seconds since the epoch).
 void setMtime(const std::string &path, long seconds);
 
