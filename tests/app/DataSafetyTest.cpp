@@ -666,7 +666,7 @@ TEST_F(DataSafetyTest, ASignalEndsAJobBlockedInAWritePromptly)
         const auto took = std::chrono::steady_clock::now() - sent;
         ::close(reader);
         EXPECT_EQ(r.status, 128 + sig) << r.err;
-        EXPECT_LT(took, std::chrono::milliseconds(int(100 * test::timeScale())));
+        EXPECT_LT(took, test::scaledBound(100));
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -62,13 +63,16 @@ inline bool fileExists(const std::string &path)
     return std::filesystem::exists(path);
 }
 
-// The factor of every time bound in a test, so that a bound holds on a
-// loaded machine: DORVAN_TEST_TIME_SCALE, else 5.
-inline double timeScale()
+// A bound of ms milliseconds on this run: multiplied by the one scale factor
+// of every time bound, DORVAN_TIME_SCALE (a number >= 1; 1 when unset),
+// set for the sanitizer build and for runs on a busy machine.
+inline std::chrono::milliseconds scaledBound(int ms)
 {
-    const char *v = std::getenv("DORVAN_TEST_TIME_SCALE");
-    const double scale = v ? std::atof(v) : 0.0;
-    return scale > 0 ? scale : 5.0;
+    const char *text = std::getenv("DORVAN_TIME_SCALE");
+    char *end = nullptr;
+    const double scale = text ? std::strtod(text, &end) : 1.0;
+    return std::chrono::milliseconds(
+        static_cast<int>(ms * (text && end != text && scale >= 1 ? scale : 1.0)));
 }
 
 // Sets a file's modification time (seconds since the epoch).
