@@ -17,7 +17,12 @@
 #    bench/compare_bench.sh --kernel unpacks them; or OLD_TREE NEW_TREE),
 #    whole trees, against diff -rq; the updated files must be diff's
 #    "differ" files (see content_check). CONTENT=0 leaves this part out.
-# 4. Cold cache: the generated pair again with the page cache dropped before
+# 4. Ten times bigger (BIG=1, off by default: making the trees takes minutes):
+#    trees of 102,000 and 1,020,000 files in 6,000 and 60,000 directories,
+#    each against a copy with a few changes: time and peak memory of
+#    --dircomp and --diredit (/usr/bin/time), the big/small time ratio, the
+#    information file's size and rate beside cat's of the same file.
+# 5. Cold cache: the generated pair again with the page cache dropped before
 #    every run, where the machine allows it (echo 3 > /proc/sys/vm/drop_caches);
 #    the script says when it does not. COLD=0 leaves this part out (dropping
 #    the cache slows everything else on the machine for a while).
@@ -160,6 +165,80 @@ else
     bench kernel-like kold knew
 fi
 
+# generate_big DIR TOPS: TOPS x 1000 directories of 17 files each, then a
+# copy DIR-new with 3 files grown, 3 added and 3 deleted.
+generate_big() {
+    local dir=$1 tops=$2
+    [ -d "$dir-new" ] && return
+    echo "generating $dir: $((tops * 17000)) files in $((tops * 1000)) directories" >&2
+    python3 - "$dir" "$tops" <<'PY'
+import os, sys
+root, tops = sys.argv[1], int(sys.argv[2])
+i = 0
+for t in range(tops):
+    for s in range(1000):
+        d = f"{root}/mod{t:03d}/pkg{s:04d}"
+        os.makedirs(d)
+        for k in range(17):
+            p = f"{d}/source_file_{k:02d}.txt"
+            with open(p, "w") as f:
+                f.write("z" * (i % 97))
+            os.utime(p, (1700000000 + i, 1700000000 + i))
+            i += 1
+PY
+    cp -a "$dir" "$dir-new.part"
+    for i in 1 2 3; do
+        echo x >>"$dir-new.part/mod00$i/pkg0001/source_file_03.txt"
+        echo n >"$dir-new.part/mod00$i/added.txt"
+        rm "$dir-new.part/mod00$i/pkg0002/source_file_04.txt"
+    done
+    mv "$dir-new.part" "$dir-new"
+}
+
+# measure_run NAME COMMAND...: the median wall time of RUNS runs and the
+# largest peak resident size among them.
+measure_run() {
+    local name=$1
+    shift
+    local times=() peak=0
+    for _ in $(seq "$RUNS"); do
+        /usr/bin/time -f '%e %M' -o time.txt "$@" >/dev/null
+        read -r t m <time.txt
+        times+=("$t")
+        [ "$m" -gt "$peak" ] && peak=$m
+    done
+    local median
+    median=$(printf '%s\n' "${times[@]}" | sort -g | sed -n "$(((RUNS + 1) / 2))p")
+    echo "$name $median $peak"
+}
+
+big_part() {
+    generate_big small 6
+    generate_big big 60
+    local results=()
+    for size in small big; do
+        results+=("$(measure_run "dircomp-$size" "$DORVAN" --dircomp $size $size-new --out "report-$size.lst")")
+        results+=("$(measure_run "diredit-$size" "$DORVAN" --diredit $size --out "$size.ddf")")
+        results+=("$(measure_run "cat-ddf-$size" cat "$size.ddf")")
+    done
+    python3 - "$(stat -c %s big.ddf)" "${results[@]}" <<'PY'
+import sys
+ddf = int(sys.argv[1])
+r = {}
+for line in sys.argv[2:]:
+    name, t, peak = line.split()
+    r[name] = (float(t), int(peak))
+    print(f"  {name:16s} median {float(t):7.2f} s  peak {int(peak) / 1024:7.1f} MB")
+for job in ("dircomp", "diredit"):
+    s, b = r[job + "-small"][0], r[job + "-big"][0]
+    print(f"  {job} 1,020,000 / 102,000 files: {b / s:.1f} x (goal at most 11)")
+print(f"  dircomp peak for the 1,020,000-file pair: {r['dircomp-big'][1] / 1024:.0f} MB (goal under 250)")
+t = r["diredit-big"][0]
+print(f"  information file {ddf / 1e6:.0f} MB in {t:.2f} s: {ddf / 1e6 / t:.0f} MB/s of output; "
+      f"cat reads it in {r['cat-ddf-big'][0]:.2f} s")
+PY
+}
+
 # Dorvan's updated files against diff -rq's "differ" files, over the paths
 # both treat as one file on both sides: diff follows a link to a directory
 # and lists what lies below it, Dorvan lists the link itself (judged by its
@@ -228,6 +307,13 @@ else
             -n dorvan-time-size "'$DORVAN' --dircomp '$c_old' '$c_new' --out report-ts.lst" >/dev/null
         ratios content.json
     fi
+fi
+
+if [ "${BIG:-0}" = 1 ]; then
+    echo "== ten times bigger"
+    big_part
+else
+    echo "== ten times bigger: left out (BIG=1 runs it)"
 fi
 
 if [ "${COLD:-1}" = 0 ]; then

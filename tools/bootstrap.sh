@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-tools/install_missing.sh g++ cmake ninja-build pkg-config qt6-base-dev libicu-dev libgtest-dev libgmock-dev fonts-noto-cjk qt6-translations-l10n poppler-utils man-db desktop-file-utils
+tools/install_missing.sh g++ cmake ninja-build pkg-config qt6-base-dev libicu-dev libgtest-dev libgmock-dev fonts-noto-cjk qt6-translations-l10n poppler-utils man-db desktop-file-utils rsync
 
 cmake --preset dev >/dev/null
 cmake --build --preset dev

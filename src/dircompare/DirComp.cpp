@@ -459,12 +459,12 @@ private:
 
     // The part of an entry's path that its raw key is made of, before any
     // folding of case or width.
-    std::string_view exactName(const DirEntry &e, const Side &side) const
+    std::string_view exactName(const DirEntry &e) const
     {
         std::string_view p = e.Path;
         if (m_job.DirCompRange == core::PathRange::None)
             return p.substr(p.rfind('/') + 1);
-        return p.substr(side.infoFile ? 0 : side.rootDisplay.size() - 1);
+        return p;
     }
 
     bool keysFold() const { return m_options.DCompBinary == 0 || m_options.DCompKana == 0; }
@@ -528,9 +528,9 @@ private:
         };
         std::unordered_map<std::string_view, Waiting> byName;
         for (size_t k = 0; k < newCount; ++k)
-            byName[exactName(m_new.entries[n0 + k], m_new)].indexes.push_back(k);
+            byName[exactName(m_new.entries[n0 + k])].indexes.push_back(k);
         for (size_t i = 0; i < oldCount; ++i) {
-            auto it = byName.find(exactName(m_old.entries[o0 + i], m_old));
+            auto it = byName.find(exactName(m_old.entries[o0 + i]));
             if (it == byName.end() || it->second.used == it->second.indexes.size())
                 continue;
             size_t k = it->second.indexes[it->second.used++];

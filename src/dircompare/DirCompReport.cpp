@@ -81,6 +81,12 @@ void DirCompReport::writeHeader(CivilTime created, const SideHeader &oldSide,
                                 const SideHeader &newSide)
 {
     const Texts &t = texts();
+    auto root = [](const SideHeader &side) {
+        return side.infoFile ? std::string()
+                             : side.rootDisplay.substr(0, side.rootDisplay.size() - 1);
+    };
+    m_oldRoot = root(oldSide);
+    m_newRoot = root(newSide);
     std::string first(m_width > 27 ? m_width - 27 : 0, ' ');
     first += t.created + shortDateText(created) + " " + timeText(created);
     line(first);
@@ -93,29 +99,31 @@ void DirCompReport::writeHeader(CivilTime created, const SideHeader &oldSide,
     line(m_separator);
 }
 
-void DirCompReport::entry(std::string_view prefix, const DirEntry &e)
+void DirCompReport::entry(std::string_view prefix, const DirEntry &e, std::string_view sidePath)
 {
     m_date.clear();
     appendDateText(m_date, e.Time);
     char size[24];
     const auto written = std::to_chars(size, size + sizeof size, e.Size);
-    WriteEntryLines(prefix, e.Path, m_date, std::string_view(size, written.ptr - size));
+    m_path.assign(sidePath);
+    m_path.append(e.Path);
+    WriteEntryLines(prefix, m_path, m_date, std::string_view(size, written.ptr - size));
 }
 
 void DirCompReport::reportAdded(const DirEntry &newEntry)
 {
-    entry(texts().added, newEntry);
+    entry(texts().added, newEntry, m_newRoot);
 }
 
 void DirCompReport::reportDeleted(const DirEntry &oldEntry)
 {
-    entry(texts().deleted, oldEntry);
+    entry(texts().deleted, oldEntry, m_oldRoot);
 }
 
 void DirCompReport::reportUpdated(const DirEntry &oldEntry, const DirEntry &newEntry)
 {
-    entry(texts().before, oldEntry);
-    entry(newEntry.Time > oldEntry.Time ? texts().upAfter : texts().downAfter, newEntry);
+    entry(texts().before, oldEntry, m_oldRoot);
+    entry(newEntry.Time > oldEntry.Time ? texts().upAfter : texts().downAfter, newEntry, m_newRoot);
 }
 
 namespace {

@@ -73,12 +73,16 @@ public:
 
 private:
     void line(std::string_view sjis);
-    void entry(std::string_view prefix, const DirEntry &e);
+    // sidePath: the text shown before the entry's Path (a live side's root).
+    void entry(std::string_view prefix, const DirEntry &e, std::string_view sidePath);
 
     charset::OutFile &m_file;
     size_t m_width;
     std::string m_separator;
     std::string m_line;
+    std::string m_oldRoot; // shown before an Old entry's Path: "" for an information file
+    std::string m_newRoot;
+    std::string m_path; // the side root and an entry's Path
     std::string m_date;
 };
 

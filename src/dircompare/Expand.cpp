@@ -109,9 +109,7 @@ class ExpandVisitor : public WalkVisitor
 public:
     ExpandVisitor(Side &side, const ExpandSettings &settings)
         : m_builder(side, settings), m_goOn(settings.goOn), m_keepFiles(settings.keepFiles)
-    {
-        m_rootSjis = encodeName(side.root);
-    }
+    {}
 
     bool enterDirectory(const std::string &) override
     {
@@ -124,9 +122,9 @@ public:
     {
         if (relativeDir != m_currentDir) {
             m_currentDir = relativeDir;
-            std::string prefix = m_rootSjis;
-            appendEncodedName(prefix, relativeDir);
-            m_builder.setDirectory(relativeDir, prefix);
+            m_prefix.clear();
+            appendEncodedName(m_prefix, relativeDir);
+            m_builder.setDirectory(relativeDir, m_prefix);
         }
         if (!m_builder.takes(f.name))
             return;
@@ -146,7 +144,7 @@ public:
     bool abandoned() const { return m_abandoned; }
 
 private:
-    std::string m_rootSjis;
+    std::string m_prefix; // the relative directory in code page 932
     std::string m_currentDir;
 };
 
@@ -334,18 +332,32 @@ void sortEntries(std::vector<DirEntry> &entries, std::vector<std::string_view> *
         items[i] = {0, entries[i].Key.data(), static_cast<std::uint32_t>(entries[i].Key.size()),
                     static_cast<std::uint32_t>(i)};
     sortByChunks(items);
-    std::vector<DirEntry> sorted;
-    sorted.reserve(entries.size());
-    for (const SortItem &item : items)
-        sorted.push_back(std::move(entries[item.index]));
-    entries = std::move(sorted);
-    if (files == nullptr || files->empty())
-        return;
-    std::vector<std::string_view> sortedFiles;
-    sortedFiles.reserve(files->size());
-    for (const SortItem &item : items)
-        sortedFiles.push_back((*files)[item.index]);
-    *files = std::move(sortedFiles);
+    // Entry i takes the place items[i] names, one cycle of the permutation
+    // at a time, in place: a copy of a million-entry side would be its
+    // largest single cost in memory. A placed item is marked done.
+    const bool withFiles = files != nullptr && !files->empty();
+    constexpr std::uint32_t kDone = static_cast<std::uint32_t>(-1);
+    for (size_t start = 0; start < items.size(); ++start) {
+        if (items[start].index == kDone)
+            continue;
+        DirEntry held = entries[start];
+        std::string_view heldFile = withFiles ? (*files)[start] : std::string_view();
+        size_t at = start;
+        for (;;) {
+            const size_t from = items[at].index;
+            items[at].index = kDone;
+            if (from == start) {
+                entries[at] = held;
+                if (withFiles)
+                    (*files)[at] = heldFile;
+                break;
+            }
+            entries[at] = entries[from];
+            if (withFiles)
+                (*files)[at] = (*files)[from];
+            at = from;
+        }
+    }
 }
 
 } // namespace dorvan::dircompare

@@ -49,8 +49,11 @@ private:
 // outlives the entry).
 struct DirEntry
 {
-    std::string_view Key;  // code page 932 bytes
-    std::string_view Path; // as shown in the report, code page 932
+    std::string_view Key; // code page 932 bytes
+    // Below the side root, beginning with "/" ("/sub/a.txt"), code page
+    // 932; the report shows a live side's root before it. Keeping the root
+    // apart saves its length on every entry of a large tree.
+    std::string_view Path;
     CivilTime Time = 0;
     std::int64_t Size = 0;
 };
