@@ -132,8 +132,8 @@ int runHistoryAddCommand(CommandContext &ctx)
             status = 2;
             continue;
         }
-        if (!jobs::AddHistoryEntry(dir))
-            status = jobError("cannot write " + jobs::historyLogPath());
+        if (const jobs::HistoryResult added = jobs::AddHistoryEntry(dir); !added)
+            status = jobError("cannot write " + jobs::historyLogPath() + ": " + added.problem);
     }
     return status;
 }
@@ -142,11 +142,11 @@ int runHistoryCommand(CommandContext &ctx)
 {
     if (!ctx.args.empty())
         return usageError("--history takes no arguments");
-    bool written = jobs::TidyHistory();
+    const jobs::HistoryResult written = jobs::TidyHistory();
     for (const jobs::HistoryRow &row : jobs::ReadHistory())
         printLine(core::escapeLineText(row.Directory) + "\t" + row.Time);
     if (!written)
-        return jobError("cannot write " + jobs::historyLogPath());
+        return jobError("cannot write " + jobs::historyLogPath() + ": " + written.problem);
     return 0;
 }
 

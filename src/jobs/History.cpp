@@ -9,10 +9,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <chrono>
+#include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace dorvan::jobs {
@@ -86,12 +89,10 @@ long localDay(std::time_t t)
     return daysFromCivil(tm.tm_year + 1900L, tm.tm_mon + 1L, tm.tm_mday);
 }
 
-std::string readLog()
+// Why the log was not read, or empty; a missing log reads as empty.
+std::string readLog(std::string &text)
 {
-    std::ifstream in(historyLogPath(), std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
+    return settings::readOwnFile(historyLogPath(), settings::kHistoryLogLimit, text);
 }
 
 std::string logLine(const std::string &directory, const std::string &time)
@@ -104,15 +105,129 @@ std::string logLine(const std::string &directory, const std::string &time)
     return line;
 }
 
-bool appendToLog(const std::string &lines)
+// The rows of a log's text that survive at time now, in directory order.
+std::vector<HistoryRow> survivingRows(const std::string &text, std::time_t now)
 {
-    int fd = ::open(historyLogPath().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    // One write call, so lines of two programs never interleave.
-    ssize_t n = ::write(fd, lines.data(), lines.size());
-    bool ok = n == static_cast<ssize_t>(lines.size());
-    return ::close(fd) == 0 && ok;
+    const long today = localDay(now);
+    std::vector<HistoryRow> rows;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        std::string_view line(text.data() + pos,
+                              (end == std::string::npos ? text.size() : end) - pos);
+        pos = end == std::string::npos ? text.size() : end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        size_t comma = line.rfind(',');
+        if (comma == std::string_view::npos)
+            continue;
+        HistoryRow row{dircompare::decodeName(line.substr(0, comma)),
+                       std::string(line.substr(comma + 1))};
+        long day = 0;
+        if (!entryDay(row.Time, day) || today - day > kKeepDays)
+            continue;
+        if (row.Directory.empty() || !core::IsDirectory(row.Directory))
+            continue;
+        rows.push_back(std::move(row));
+    }
+    sortByDirectoryThenTime(rows);
+    return rows;
+}
+
+// Each directory's newest row, the 50 newest of them. rows are in
+// directory order, so the rows of one directory are neighbours, oldest
+// first: the last of them is kept.
+std::vector<HistoryRow> tidied(std::vector<HistoryRow> rows)
+{
+    std::vector<HistoryRow> kept;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (i + 1 == rows.size() || rows[i].Directory != rows[i + 1].Directory)
+            kept.push_back(std::move(rows[i]));
+    sortNewestFirst(kept);
+    if (kept.size() > kKeepEntries)
+        kept.resize(kKeepEntries);
+    return kept;
+}
+
+// Rewrites the log whole, in directory order: empty, or the reason.
+std::string writeRows(std::vector<HistoryRow> rows)
+{
+    sortByDirectoryThenTime(rows);
+    std::string text;
+    for (const HistoryRow &row : rows)
+        text += logLine(row.Directory, row.Time);
+    return settings::replaceWholeFile(historyLogPath(), text);
+}
+
+// The advisory lock that orders the changes of the log among every program
+// that makes them (command-line runs, the window): each takes it around its
+// read, addition, tidy and rewrite, so that none writes the log back from
+// what it read before another's addition. The lock is an flock on the file
+// "Dorvanr.Log.lock" beside the log (the log itself is replaced by a rename,
+// so a lock on it would not last). A lock that stays taken for longer than
+// kLockWait is a failure, not a hang.
+class LogLock
+{
+public:
+    LogLock()
+    {
+        std::error_code ec;
+        std::filesystem::create_directories(settings::programDirectory(), ec);
+        const std::string path = historyLogPath() + ".lock";
+        m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (m_fd < 0) {
+            m_problem = std::strerror(errno);
+            return;
+        }
+        struct stat st;
+        if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            m_problem = path + " is not a regular file";
+            return;
+        }
+        const auto limit = std::chrono::steady_clock::now() + kLockWait;
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                m_problem = std::strerror(errno);
+                return;
+            }
+            if (std::chrono::steady_clock::now() > limit) {
+                m_problem = "another program holds the lock " + path;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    ~LogLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    LogLock(const LogLock &) = delete;
+    LogLock &operator=(const LogLock &) = delete;
+
+    // Empty once the lock is held, else why it is not.
+    const std::string &problem() const { return m_problem; }
+
+private:
+    static constexpr std::chrono::seconds kLockWait{10};
+    int m_fd = -1;
+    std::string m_problem;
+};
+
+// Adds lines to the log and tidies it, as one rewrite under the lock: the
+// log is never appended to in place, so a failure leaves it as it was.
+HistoryResult updateLog(const std::string &lines, std::time_t now)
+{
+    LogLock lock;
+    if (!lock.problem().empty())
+        return {lock.problem()};
+    std::string text;
+    if (std::string problem = readLog(text); !problem.empty())
+        return {problem};
+    if (!text.empty() && text.back() != '\n')
+        text += "\r\n";
+    text += lines;
+    return {writeRows(tidied(survivingRows(text, now)))};
 }
 
 } // namespace
@@ -140,65 +255,34 @@ void sortNewestFirst(std::vector<HistoryRow> &rows)
                      [](const HistoryRow &a, const HistoryRow &b) { return timeBefore(b, a); });
 }
 
-std::vector<HistoryRow> ReadHistory(std::time_t now)
+std::vector<HistoryRow> ReadHistory(std::time_t now, std::string *problem)
 {
-    const std::string text = readLog();
-    const long today = localDay(now);
-    std::vector<HistoryRow> rows;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        std::string_view line(text.data() + pos,
-                              (end == std::string::npos ? text.size() : end) - pos);
-        pos = end == std::string::npos ? text.size() : end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        size_t comma = line.rfind(',');
-        if (comma == std::string_view::npos)
-            continue;
-        HistoryRow row{dircompare::decodeName(line.substr(0, comma)),
-                       std::string(line.substr(comma + 1))};
-        long day = 0;
-        if (!entryDay(row.Time, day) || today - day > kKeepDays)
-            continue;
-        if (row.Directory.empty() || !core::IsDirectory(row.Directory))
-            continue;
-        rows.push_back(std::move(row));
-    }
-    sortByDirectoryThenTime(rows);
-    return rows;
-}
-
-bool WriteHistory(std::vector<HistoryRow> rows)
-{
-    sortByDirectoryThenTime(rows);
     std::string text;
-    for (const HistoryRow &row : rows)
-        text += logLine(row.Directory, row.Time);
-    return settings::replaceWholeFile(historyLogPath(), text).empty();
+    std::string why = readLog(text);
+    if (problem)
+        *problem = std::move(why);
+    return survivingRows(text, now);
 }
 
-bool TidyHistory(std::time_t now)
+HistoryResult WriteHistory(std::vector<HistoryRow> rows)
 {
-    std::vector<HistoryRow> rows = ReadHistory(now);
-    // Rows of one directory are neighbours, oldest first: keep the last.
-    std::vector<HistoryRow> kept;
-    for (size_t i = 0; i < rows.size(); ++i)
-        if (i + 1 == rows.size() || rows[i].Directory != rows[i + 1].Directory)
-            kept.push_back(std::move(rows[i]));
-    sortNewestFirst(kept);
-    if (kept.size() > kKeepEntries)
-        kept.resize(kKeepEntries);
-    return WriteHistory(std::move(kept));
+    LogLock lock;
+    if (!lock.problem().empty())
+        return {lock.problem()};
+    return {writeRows(std::move(rows))};
 }
 
-bool AddHistoryEntry(const std::string &directory, std::time_t now)
+HistoryResult TidyHistory(std::time_t now)
+{
+    return updateLog({}, now);
+}
+
+HistoryResult AddHistoryEntry(const std::string &directory, std::time_t now)
 {
     const std::string dir = core::DirWithSep(directory);
     if (!core::IsDirectory(dir))
-        return false;
-    bool appended = appendToLog(logLine(dir, historyTimeText(now)));
-    return TidyHistory(now) && appended;
+        return {"no such directory: " + dir};
+    return updateLog(logLine(dir, historyTimeText(now)), now);
 }
 
 void recordJobInHistory(const core::CompareJob &job, std::time_t now)
@@ -207,9 +291,7 @@ void recordJobInHistory(const core::CompareJob &job, std::time_t now)
     for (const std::string *path : {&job.OldPath, &job.NewPath, &job.OutputPath})
         if (!path->empty())
             lines += logLine(core::DirPart(*path), historyTimeText(now));
-    if (!lines.empty())
-        appendToLog(lines);
-    TidyHistory(now);
+    updateLog(lines, now);
 }
 
 core::CompareJob pathsAfterJob(const JobRequest &request, const settings::CompareOptions &options)

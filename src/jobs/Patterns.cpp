@@ -4,6 +4,7 @@
 
 #include "charset/Sjis.h"
 #include "core/Text.h"
+#include "settings/IniFile.h"
 #include "settings/Locations.h"
 #include "settings/OptionTable.h"
 #include "settings/WholeFile.h"
@@ -37,6 +38,12 @@ std::vector<std::string> LoadPattern(PatternSlot &slot, int n)
 {
     clsIniFile ini;
     ini.pFileName = patternFilePath(n);
+    // A file that is no regular file or too large reads as a free slot.
+    if (const std::string problem = settings::IniFile::load(ini.pFileName).problem();
+        !problem.empty()) {
+        slot.Name.clear();
+        return {problem + "; the pattern is not read"};
+    }
     slot.Name = ini.mGetString(kPattern, "Name");
     if (slot.Name.empty())
         return {};

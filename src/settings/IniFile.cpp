@@ -5,8 +5,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace dorvan::settings {
 
@@ -18,12 +16,11 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 IniFile IniFile::load(const std::string &path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return IniFile{};
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return parse(buffer.str());
+    std::string text;
+    std::string problem = readOwnFile(path, kSettingsFileLimit, text);
+    IniFile ini = parse(text);
+    ini.m_problem = std::move(problem);
+    return ini;
 }
 
 IniFile IniFile::parse(std::string_view text)
@@ -152,6 +149,8 @@ std::string IniFile::text() const
 
 bool IniFile::save(const std::string &path) const
 {
+    if (!m_problem.empty())
+        return false;
     return replaceWholeFile(path, text()).empty();
 }
 

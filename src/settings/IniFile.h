@@ -18,7 +18,9 @@ namespace dorvan::settings {
 class IniFile
 {
 public:
-    // Reads the file; a missing or unreadable file gives an empty document.
+    // Reads the file (readOwnFile, at most kSettingsFileLimit); a missing or
+    // refused file gives an empty document, and problem() says why a file
+    // that is there was not read.
     static IniFile load(const std::string &path);
     static IniFile parse(std::string_view text);
 
@@ -30,7 +32,11 @@ public:
     std::string text() const;
     // Writes the document through a temporary file and a rename, so that a
     // failed write never leaves a half-written file. Creates the directory.
+    // A document loaded from a file that could not be read is not saved
+    // over it (false).
     bool save(const std::string &path) const;
+    // Why the loaded file was not read, or empty.
+    const std::string &problem() const { return m_problem; }
 
 private:
     struct Line
@@ -52,6 +58,7 @@ private:
     std::vector<Section> m_sections;
     std::string m_eol = "\n";
     bool m_bom = false; // the text began with a UTF-8 byte-order mark
+    std::string m_problem;
 };
 
 using core::equalsIgnoreAsciiCase;

@@ -3,13 +3,14 @@
 #include "IniFile.h"
 #include "Locations.h"
 #include "OptionTable.h"
+#include "WholeFile.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 
 namespace dorvan::settings {
 
@@ -121,6 +122,8 @@ std::vector<std::string> LoadOptions(CompareOptions &options)
 {
     IniFile ini = IniFile::load(settingsFilePath());
     std::vector<std::string> notes;
+    if (!ini.problem().empty())
+        notes.push_back(ini.problem() + "; the defaults are used and the file is left as it is");
     for (const OptionSpec &opt : optionTable()) {
         std::optional<std::string> stored = ini.value(opt.section(), opt.name);
         if (!stored)

@@ -1,5 +1,6 @@
 #include "WholeFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -30,7 +31,55 @@ bool writeAll(int fd, std::string_view bytes)
     return true;
 }
 
+std::string limitText(size_t limit)
+{
+    return limit % (1 << 20) == 0 ? std::to_string(limit >> 20) + " MB"
+                                  : std::to_string(limit) + " bytes";
+}
+
+// Reads at most limit + 1 bytes, so that a file that grows while it is read
+// is still found too large. 0, or the errno of the read that failed.
+int readUpTo(int fd, size_t limit, std::string &text)
+{
+    char buffer[1 << 16];
+    while (text.size() <= limit) {
+        const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, limit + 1 - text.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            break;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    return 0;
+}
+
 } // namespace
+
+std::string readOwnFile(const std::string &path, size_t limit, std::string &text)
+{
+    text.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? std::string() : reason(errno);
+    std::string problem;
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        problem = reason(errno);
+    else if (!S_ISREG(st.st_mode))
+        problem = "not a regular file";
+    else if (static_cast<unsigned long long>(st.st_size) > limit)
+        problem = "larger than " + limitText(limit);
+    else if (const int err = readUpTo(fd, limit, text); err != 0)
+        problem = reason(err);
+    else if (text.size() > limit)
+        problem = "larger than " + limitText(limit);
+    ::close(fd);
+    if (!problem.empty())
+        text.clear();
+    return problem;
+}
 
 std::string replaceWholeFile(const std::string &given, std::string_view bytes)
 {

@@ -6,11 +6,13 @@
 
 #include "TestEnv.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -787,6 +789,94 @@ TEST_F(DataSafetyTest, AnOutputLinkOfAnotherUserIsNotFollowed)
         }
         EXPECT_TRUE(std::filesystem::is_symlink(path(c.link))) << c.link;
     }
+}
+
+} // namespace
+} // namespace dorvan::app
+
+namespace dorvan::app {
+namespace {
+
+// Parallel additions to the history all stay: each is one rewrite of the
+// log under a lock that every run takes.
+TEST_F(DataSafetyTest, ParallelHistoryAdditionsKeepEveryEntry)
+{
+    constexpr int kRuns = 30;
+    std::vector<std::unique_ptr<Child>> runs;
+    for (int i = 0; i < kRuns; ++i) {
+        const std::string d = "d" + std::to_string(i);
+        std::filesystem::create_directories(path(d) + "/s");
+        runs.push_back(std::make_unique<Child>(std::vector<std::string>{"--history-add", d}, dir(),
+                                               path(d + "/s")));
+    }
+    for (auto &run : runs)
+        EXPECT_EQ(run->wait().status, 0);
+    test::RunResult r = run({"--history"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), kRuns) << r.out;
+}
+
+// An addition that cannot be written exits 2 naming the reason, and the
+// log stays as it was: nothing is appended in place.
+TEST_F(DataSafetyTest, AFailedHistoryAdditionExitsTwoNamingTheReason)
+{
+    std::filesystem::create_directories(path("d"));
+    const std::string log = path("home/Dorvanr.Log");
+    for (const char *kept : {"kept1", "kept2", "kept3", "kept4"}) {
+        std::filesystem::create_directories(path(kept));
+        ASSERT_EQ(run({"--history-add", kept}).status, 0);
+    }
+    const std::string before = readFile(log);
+    test::RunResult r =
+        Child({"--history-add", "d"}, dir(), dir(), static_cast<rlim_t>(before.size())).wait();
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("cannot write " + log + ": File too large"), std::string::npos) << r.err;
+    EXPECT_EQ(readFile(log), before);
+}
+
+// The program's own files never hang a command: a FIFO or a link to
+// /dev/zero as the settings file, a pattern file, the history log or
+// dorvanc.log is refused with a message naming it, and --options still
+// lists the options.
+TEST_F(DataSafetyTest, OwnFilesThatAreNoRegularFilesAreRefusedNamingThem)
+{
+    writeFile(path("a.txt"), "one\r\n");
+    const std::string conf = path("config/Tenmarsh/Dorvan.conf");
+    const std::string pattern = path("home/DorvanPtn1.ini");
+    const std::string log = path("home/Dorvanr.Log");
+    std::filesystem::create_directories(path("config/Tenmarsh"));
+    std::filesystem::create_directories(path("home"));
+    struct Case
+    {
+        std::string file;
+        bool fifo; // else a link to /dev/zero
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    } cases[] = {
+        {conf, true, {"--options"}, 0, conf + ": not a regular file"},
+        {conf, false, {"--stepcount", "a.txt", "--out", "s.txt"}, 0, conf + ": not a regular file"},
+        {pattern, true, {"--options", "--pattern", "1"}, 2, pattern + ": not a regular file"},
+        {log, true, {"--history"}, 2, "cannot write " + log + ": not a regular file"},
+        {log, false, {"--history-add", "."}, 2, "cannot write " + log + ": not a regular file"},
+    };
+    for (const Case &c : cases) {
+        std::filesystem::remove(c.file);
+        if (c.fifo)
+            ASSERT_EQ(::mkfifo(c.file.c_str(), 0600), 0);
+        else
+            ASSERT_EQ(::symlink("/dev/zero", c.file.c_str()), 0);
+        test::RunResult r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args[0] << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args[0] << ": " << r.err;
+        std::filesystem::remove(c.file);
+    }
+    writeFile(conf, "[Option]\nPrintCompLen=100\n" + std::string(1 << 20, '#'));
+    test::RunResult r = run({"--options"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find(conf + ": larger than 1 MB"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("PrintCompLen\t"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("PrintCompLen\t100\t"), std::string::npos) << "the defaults are used";
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace dorvan::settings {
@@ -225,6 +226,26 @@ TEST_F(SettingsTest, NoDirectoryIsMadeRelativeToTheCurrentOne)
         << "a relative XDG_DATA_HOME is ignored";
     std::filesystem::current_path(cwd);
     EXPECT_TRUE(std::filesystem::is_empty(path("cwd"))) << "nothing made in the current directory";
+}
+
+} // namespace
+} // namespace dorvan::settings
+
+namespace dorvan::settings {
+namespace {
+
+// A saved settings file keeps the permission bits it had (the temporary
+// file it is written through is made 0600), whatever the umask.
+TEST_F(SettingsTest, ASaved0644SettingsFileStays0644)
+{
+    writeFile(conf(), "[Option]\nPrintCompLen=100\n");
+    ::chmod(conf().c_str(), 0644);
+    const mode_t mask = ::umask(077);
+    const bool written = WriteSetting("Option", "PrintCompLen", 120L);
+    ::umask(mask);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(std::filesystem::status(conf()).permissions(), std::filesystem::perms(0644));
+    EXPECT_NE(readFile(conf()).find("PrintCompLen=120"), std::string::npos);
 }
 
 } // namespace
