@@ -1,7 +1,6 @@
 #include "JobCommands.h"
 
 #include "ConfirmDialog.h"
-#include "MainWindow.h"
 
 #include "core/Paths.h"
 #include "settings/Locations.h"
@@ -143,21 +142,6 @@ bool runCommand(Command command, CommandEnv &env)
         return runStepCsv(env, active);
     }
     return false;
-}
-
-bool runJobCommand(DorvanF0 &window, Command command, int activePane, std::string &lastOutputDir)
-{
-    const jobs::PaneState oldPane = window.pane(0)->state();
-    const jobs::PaneState newPane = window.pane(1)->state();
-    WindowJobState state;
-    state.output = window.outputState();
-    state.LastOutputDir = lastOutputDir;
-    state.ActivePane = activePane;
-    CommandEnv env{&window, oldPane, newPane, window.options(), window.startupFlags(),
-                   state,   window};
-    const bool ran = runCommand(command, env);
-    lastOutputDir = state.LastOutputDir;
-    return ran;
 }
 
 bool chooseOutputLocation(CommandEnv &env, settings::CompareOptions &options, int i)

@@ -24,8 +24,6 @@ class QWidget;
 
 namespace dorvan::ui {
 
-class DorvanF0;
-
 enum class Command {
     BtnRun,                // and MenuTextCompStart
     MenuDirCompFullPath,   // DirComp, full path
@@ -75,10 +73,6 @@ bool runCommand(Command command, CommandEnv &env);
 bool chooseOutputLocation(CommandEnv &env, settings::CompareOptions &options, int i);
 // BtnListElse: the folder dialog for ElseDir; false when cancelled.
 bool chooseElseDir(CommandEnv &env);
-
-// The main window's side: the panes as they stand, the window's output
-// choice and options, pane activePane as ActivePane.
-bool runJobCommand(DorvanF0 &window, Command command, int activePane, std::string &lastOutputDir);
 
 // The default file chooser: a QFileDialog for saving with the described title,
 // filters, proposed name and default suffix, asking before it replaces a file.

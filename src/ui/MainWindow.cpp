@@ -273,10 +273,9 @@ QWidget *DorvanF0::createBottom()
     m_btnListClear->setToolTip(QStringLiteral("結果一覧クリア"));
     m_btnListClear->setAccessibleName(QStringLiteral("結果一覧クリア"));
     m_btnRun->setDefault(true);
-    connect(m_btnRun, &QPushButton::clicked, this,
-            [this] { runCommand(WindowCommand::TextCompare, 0); });
+    connect(m_btnRun, &QPushButton::clicked, this, [this] { runCommand(Command::BtnRun, 0); });
     connect(m_btnDirRun, &QPushButton::clicked, this,
-            [this] { runCommand(WindowCommand::DirCompCurrent, 0); });
+            [this] { runCommand(Command::MenuDirCompCurentPath, 0); });
     connect(m_btnClose, &QPushButton::clicked, this, &QWidget::close);
     connect(m_btnListClear, &QPushButton::clicked, this, &DorvanF0::clearResults);
     auto *buttons = new QGridLayout;
@@ -429,18 +428,15 @@ void DorvanF0::selectSameNames(int button)
     pane(1)->selectNames(both);
 }
 
+// A double click runs what the popup's default item runs: the same-name
+// selection, or the opening with the associated application, which says
+// when the file cannot be opened.
 void DorvanF0::fileActivated(int index)
 {
-    if (m_options.OptDbClick != 0) {
+    if (m_options.OptDbClick != 0)
         selectSameNames(index);
-        return;
-    }
-    for (const std::string &name : pane(index)->selectedNames()) {
-        const std::string dir = pane(index)->directory();
-        QDesktopServices::openUrl(
-            QUrl::fromLocalFile(qs(dir == "/" ? "/" + name : dir + "/" + name)));
-        break;
-    }
+    else
+        fileActivatedOpen(index);
 }
 
 void DorvanF0::fileActivatedOpen(int index)
@@ -474,14 +470,26 @@ void DorvanF0::clearSettingsAndQuit()
     QCoreApplication::exit(0);
 }
 
-void DorvanF0::chooseElseDir()
+bool DorvanF0::withCommandEnv(int activePane, const std::function<bool(CommandEnv &)> &fn)
 {
     const jobs::PaneState oldPane = pane(0)->state(), newPane = pane(1)->state();
     WindowJobState state;
     state.output = outputState();
+    state.LastOutputDir = m_lastOutputDir;
+    state.ActivePane = activePane;
     CommandEnv env{this, oldPane, newPane, m_options, m_flags, state, *this};
-    if (ui::chooseElseDir(env))
-        m_elseDir = state.output.ElseDir;
+    const bool done = fn(env);
+    m_lastOutputDir = state.LastOutputDir;
+    return done;
+}
+
+void DorvanF0::chooseElseDir()
+{
+    withCommandEnv(0, [this](CommandEnv &env) {
+        if (ui::chooseElseDir(env))
+            m_elseDir = env.state.output.ElseDir;
+        return true;
+    });
     updateStatus();
 }
 
@@ -489,15 +497,13 @@ void DorvanF0::chooseElseDir()
 // asked to release it first, and keeping it leaves no button on.
 void DorvanF0::chooseOutputLocation(int i)
 {
-    const jobs::PaneState oldPane = pane(0)->state(), newPane = pane(1)->state();
-    WindowJobState state;
-    state.output = outputState();
-    CommandEnv env{this, oldPane, newPane, m_options, m_flags, state, *this};
-    if (ui::chooseOutputLocation(env, m_options, i)) {
-        m_elseDir = state.output.ElseDir;
-    } else {
-        clearOutputLocationButtons();
-    }
+    withCommandEnv(0, [this, i](CommandEnv &env) {
+        if (ui::chooseOutputLocation(env, m_options, i))
+            m_elseDir = env.state.output.ElseDir;
+        else
+            clearOutputLocationButtons();
+        return true;
+    });
     updateStatus();
 }
 
@@ -554,17 +560,9 @@ jobs::OutputState DorvanF0::outputState() const
     return out;
 }
 
-void DorvanF0::runCommand(WindowCommand command, int index)
+void DorvanF0::runCommand(Command command, int index)
 {
-    static constexpr Command commands[] = {Command::BtnRun,
-                                           Command::MenuDirCompFullPath,
-                                           Command::MenuDirCompCurentPath,
-                                           Command::MenuDirCompNoPath,
-                                           Command::MenuDirDatEdit,
-                                           Command::MenuPopStepCntFile,
-                                           Command::MenuPopStepCntDir,
-                                           Command::MenuPopDirDatEdit};
-    if (!runJobCommand(*this, commands[static_cast<int>(command)], index, m_lastOutputDir))
+    if (!withCommandEnv(index, [command](CommandEnv &env) { return ui::runCommand(command, env); }))
         return;
     // The job may have written into a pane's directory: list it again,
     // keeping what was selected.

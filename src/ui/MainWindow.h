@@ -5,6 +5,7 @@
 // as objectName; controls of the two panes (and the button rows between
 // them) add their index ("BtnEQ_2", "inListView_0").
 
+#include "JobCommands.h"
 #include "MainWindowPane.h"
 #include "ResultSink.h"
 #include "core/Job.h"
@@ -15,6 +16,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -44,18 +46,6 @@ struct WindowStart
     bool DebugLog = false;
     std::string OldFile = {}; // a file of OldDir to select, or empty
     std::string NewFile = {}; // a file of NewDir to select, or empty
-};
-
-// The commands that start a job from the window.
-enum class WindowCommand {
-    TextCompare,
-    DirCompFull,
-    DirCompCurrent,
-    DirCompNone,
-    DirEdit,
-    StepCnt,
-    StepCSV,     // the step count popup of a directory box
-    DirEditPane, // the information file popup of a directory box
 };
 
 // The result list: rows keep their file's path and drag out as files.
@@ -102,7 +92,7 @@ public:
     // Moves a pane (directory jumps from outside: history, popup, tests).
     void movePane(int index, const std::string &dir);
     void refreshPanes();
-    void runCommand(WindowCommand command, int pane);
+    void runCommand(Command command, int pane);
     // Re-reads the three condition patterns and refreshes their menu (at
     // load, and after the options dialog has changed them).
     void reloadPatterns();
@@ -117,6 +107,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Runs fn with the job commands' view of the window as it stands: the
+    // two panes, the output choice, LastOutputDir and activePane as
+    // ActivePane; LastOutputDir comes back from it.
+    bool withCommandEnv(int activePane, const std::function<bool(CommandEnv &)> &fn);
     void createControls();
     QWidget *createMiddleButtons();
     QWidget *createBottom();

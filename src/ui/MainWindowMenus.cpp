@@ -66,18 +66,18 @@ void DorvanF0::createMenus()
     manual->setObjectName(QStringLiteral("MenuMainManual"));
     connect(
         action(manual, QStringLiteral("MenuTextCompStart"), QStringLiteral("ﾃｷｽﾄｺﾝﾍﾟｱ開始(&S)")),
-        &QAction::triggered, this, [this] { runCommand(WindowCommand::TextCompare, 0); });
+        &QAction::triggered, this, [this] { runCommand(Command::BtnRun, 0); });
     QMenu *dirComp = manual->addMenu(QStringLiteral("ﾃﾞｨﾚｸﾄﾘｺﾝﾍﾟｱ開始(&D)"));
     dirComp->setObjectName(QStringLiteral("MenuDirComp"));
     connect(action(dirComp, QStringLiteral("MenuDirCompFullPath"), QStringLiteral("フルパス(&F)")),
-            &QAction::triggered, this, [this] { runCommand(WindowCommand::DirCompFull, 0); });
+            &QAction::triggered, this, [this] { runCommand(Command::MenuDirCompFullPath, 0); });
     connect(action(dirComp, QStringLiteral("MenuDirCompCurentPath"),
                    QStringLiteral("カレントパス(&C)")),
-            &QAction::triggered, this, [this] { runCommand(WindowCommand::DirCompCurrent, 0); });
+            &QAction::triggered, this, [this] { runCommand(Command::MenuDirCompCurentPath, 0); });
     connect(action(dirComp, QStringLiteral("MenuDirCompNoPath"), QStringLiteral("パスなし(&N)")),
-            &QAction::triggered, this, [this] { runCommand(WindowCommand::DirCompNone, 0); });
+            &QAction::triggered, this, [this] { runCommand(Command::MenuDirCompNoPath, 0); });
     connect(action(manual, QStringLiteral("MenuDirDatEdit"), QStringLiteral("ﾃﾞｨﾚｸﾄﾘ情報作成(&E)")),
-            &QAction::triggered, this, [this] { runCommand(WindowCommand::DirEdit, 0); });
+            &QAction::triggered, this, [this] { runCommand(Command::MenuDirDatEdit, 0); });
     manual->addSeparator()->setObjectName(QStringLiteral("MenuLine01"));
     QAction *end = action(manual, QStringLiteral("MenuEnd"), QStringLiteral("Dorvan の終了(&X)"));
     connect(end, &QAction::triggered, this, &QWidget::close);
@@ -288,7 +288,7 @@ void DorvanF0::showPanePopup(int index, bool onFiles, const QPoint &globalPos)
     item("MenuPopStepCnt",
          files ? QStringLiteral("ｽﾃｯﾌﾟｶｳﾝﾄ(&S)") : QStringLiteral("ｽﾃｯﾌﾟｶｳﾝﾄ(CSV)(&S)"), true,
          [this, index, files] {
-             runCommand(files ? WindowCommand::StepCnt : WindowCommand::StepCSV, index);
+             runCommand(files ? Command::MenuPopStepCntFile : Command::MenuPopStepCntDir, index);
          });
     item("MenuPopDirClip", QStringLiteral("一覧ﾃｷｽﾄ作成"), true,
          [this, index] { copyListText(this, pane(index)->highlightedDirectory()); });
@@ -297,7 +297,7 @@ void DorvanF0::showPanePopup(int index, bool onFiles, const QPoint &globalPos)
     });
     m_popMenu->addSeparator()->setObjectName(QStringLiteral("POPMenuLine2"));
     item("MenuPopDirDatEdit", QStringLiteral("ﾃﾞｨﾚｸﾄﾘ情報作成(&M)"), !files,
-         [this, index] { runCommand(WindowCommand::DirEditPane, index); });
+         [this, index] { runCommand(Command::MenuPopDirDatEdit, index); });
     item("MenuPopCurentADD", QStringLiteral("ｶﾚﾝﾄﾃﾞｨﾚｸﾄﾘﾃﾞｰﾀ追加(&A)"), !files,
          [this, index] { jobs::AddHistoryEntry(pane(index)->highlightedDirectory()); });
     item("MenuPOPFileCopy", QStringLiteral("逆ﾌｫﾙﾀﾞへﾌｧｲﾙｺﾋﾟｰ"), files, [this, index, target] {

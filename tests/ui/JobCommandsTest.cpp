@@ -252,7 +252,7 @@ private Q_SLOTS:
         w->options().StartMsg = 0;
         // A wrong extension reopens the dialog; the second name is taken.
         m_choices = {path("out/snap.txt"), path("out/SNAP.DDF")};
-        w->runCommand(ui::WindowCommand::DirEditPane, 0);
+        w->runCommand(ui::Command::MenuPopDirDatEdit, 0);
         QCOMPARE(m_dialogTitles.size(), 2);
         QCOMPARE(m_dialogTitles[0], QStringLiteral("ﾃﾞｨﾚｸﾄﾘｺﾝﾍﾟｱﾌｧｲﾙの指定"));
         QCOMPARE(m_messages, QStringList({createQuestion(path("out/snap.txt")),
@@ -314,7 +314,7 @@ private Q_SLOTS:
         m_choices = {path("out/third.lst")};
         m_answers = {QMessageBox::No};
         const int before = static_cast<int>(rows(*w).size());
-        w->runCommand(ui::WindowCommand::StepCSV, 1);
+        w->runCommand(ui::Command::MenuPopStepCntDir, 1);
         QCOMPARE(m_messages, QStringList{createQuestion(path("out/third.lst"))});
         QCOMPARE(static_cast<int>(rows(*w).size()), before);
         QVERIFY(!std::filesystem::exists(path("out/third.lst")));
@@ -332,7 +332,7 @@ private Q_SLOTS:
         QVERIFY(w);
         w->options().StartMsg = 0;
         m_choices = {path("out/STEP.CSV")};
-        w->runCommand(ui::WindowCommand::StepCSV, 1);
+        w->runCommand(ui::Command::MenuPopStepCntDir, 1);
         QCOMPARE(m_dialogTitles, QStringList{QStringLiteral("出力CSVﾌｧｲﾙの指定")});
         QCOMPARE(runProgram({QStringLiteral("--stepcsv"), q(path("new")), QStringLiteral("--out"),
                              q(path("cli/STEP.CSV"))}),
@@ -340,7 +340,7 @@ private Q_SLOTS:
         expectSameAsCommandLine(path("out/STEP.CSV"), path("cli/STEP.CSV"));
 
         clickFiles(w->pane(1), {QStringLiteral("a.txt")});
-        w->runCommand(ui::WindowCommand::StepCnt, 1);
+        w->runCommand(ui::Command::MenuPopStepCntFile, 1);
         QCOMPARE(runProgram({QStringLiteral("--stepcount"), q(path("new/a.txt")),
                              QStringLiteral("--out"), q(path("cli/a_txt_STP.TXT"))}),
                  0);
