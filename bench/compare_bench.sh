@@ -23,6 +23,11 @@
 #       `apt-get download` and unpacked into
 #       ${DORVAN_BENCH_CACHE:-~/.cache/dorvan-bench} (kept for later runs).
 #
+# A real pair is compared twice: with the default lookahead and with
+# --set OptBuff=${DORVAN_BENCH_BUFF:-30000}; for both the lines the report
+# marks (Old: changed + deleted, New: changed + added) are set against the
+# lines diff marks ("<" and ">"), with their ratio.
+#
 # BUILD is a build directory (default build-release), configured as a
 # release build when it holds no dorvan yet.
 set -euo pipefail
@@ -118,7 +123,7 @@ fetch_kernels() {
     old_tree=${trees[0]} new_tree=${trees[1]}
 }
 
-declare -A dorvan_median diff_median cat_median rss
+declare -A dorvan_median diff_median cat_median rss marked
 measure() { # label old new [dorvan option...]
     local label=$1 a=$2 b=$3 r=$work/report_$1.txt
     shift 3
@@ -141,6 +146,11 @@ PY
     rss[$label]=$(/usr/bin/time -v "$dorvan" $extra /old "$a" /new "$b" /out "$r" 2>&1 >/dev/null |
         awk -F: '/Maximum resident/ {gsub(/ /, "", $2); print $2}')
     echo "report: $(stat -c %s "$r") bytes, $(wc -l <"$r") lines; $(tail -c 400 "$r" | iconv -f CP932 -t UTF-8 | tail -2 | head -1)"
+    # The counts of the result entry: Old marked = Rep + Del, New = Rep + Add.
+    # shellcheck disable=SC2086
+    marked[$label]=$("$dorvan" $extra /old "$a" /new "$b" /out "$r" 2>/dev/null |
+        sed -n 's/.*Rep= *\([0-9]*\) Add= *\([0-9]*\) Del= *\([0-9]*\).*/\1 \2 \3/p' |
+        awk '{print $1 + $3, $1 + $2}')
     rm -f "$r"
 }
 
@@ -160,7 +170,9 @@ trees | kernel)
     concatenate "$old_tree" "$work/old_tree.txt"
     concatenate "$new_tree" "$work/new_tree.txt"
     measure real "$work/old_tree.txt" "$work/new_tree.txt"
-    labels+=(real)
+    buff=${DORVAN_BENCH_BUFF:-30000}
+    measure "buff$buff" "$work/old_tree.txt" "$work/new_tree.txt" --set "OptBuff=$buff"
+    labels+=(real "buff$buff")
     ;;
 esac
 
@@ -175,4 +187,16 @@ for label in "${labels[@]}"; do
 done
 if [ "$mode" = generated ]; then
     python3 -c "print(f'RSS 1M / 100k: {${rss[1000000]} / ${rss[100000]}:.3f}')"
+else
+    read -r diff_old diff_new < <(diff "$work/old_tree.txt" "$work/new_tree.txt" |
+        awk '/^</ {o++} /^>/ {n++} END {print o + 0, n + 0}')
+    echo
+    printf '%-10s %12s %12s %8s %12s %12s %8s\n' pair 'Old marked' 'diff <' ratio \
+        'New marked' 'diff >' ratio
+    for label in real "buff$buff"; do
+        read -r mo mn <<<"${marked[$label]}"
+        printf '%-10s %12s %12s %8s %12s %12s %8s\n' "$label" "$mo" "$diff_old" \
+            "$(python3 -c "print(f'{$mo / max($diff_old, 1):.2f}')")" "$mn" "$diff_new" \
+            "$(python3 -c "print(f'{$mn / max($diff_new, 1):.2f}')")"
+    done
 fi

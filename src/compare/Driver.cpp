@@ -362,6 +362,7 @@ PairResult PairRun::compare()
     counts.Rep = body.counts().Rep;
     counts.Add = body.counts().Add;
     counts.Del = body.counts().Del;
+    m_outcome.windowFullAt = matcher.windowFullAt();
     return finish();
 }
 
@@ -442,6 +443,10 @@ void RecordPairOutcome(PairEnv &env, const std::string &oldPath, const std::stri
         env.csv->WriteCsvRecord(oldPath, newPath, c, outcome.status, env.options.CsvStatus == 1);
     env.services.AddResultEntry(env.job.OutputPath,
                                 outcome.status.empty() ? resultMessage(c) : outcome.status);
+    if (outcome.result == PairResult::Differences && outcome.windowFullAt > 0)
+        env.services.resultNotice(
+            env.job.OutputPath,
+            windowFullNotice(env.job.OldPath, env.options.OptBuff, outcome.windowFullAt));
 }
 
 } // namespace
@@ -494,6 +499,13 @@ std::string resultMessage(const report::PairCounts &c)
     return "UnMatch=" + field5(c.total()) + " OLD=" + field5(c.OldLines) +
            " NEW=" + field5(c.NewLines) + " Rep=" + field5(c.Rep) + " Add=" + field5(c.Add) +
            " Del=" + field5(c.Del);
+}
+
+std::string windowFullNotice(const std::string &oldPath, int optBuff, std::int64_t line)
+{
+    return oldPath + ": a difference longer than OptBuff (" + std::to_string(optBuff) +
+           ") lines at Old line " + std::to_string(line) +
+           ": the lines after it may be paired wrongly; raise OptBuff";
 }
 
 PairOutcome ComparePair(PairEnv &env)

@@ -58,6 +58,9 @@ struct PairOutcome
     PairResult result = PairResult::NoChange;
     std::string status; // the pair's status text (UTF-8), empty for differences
     report::PairCounts counts;
+    // The Old line where the matcher first gave up for a full window (0:
+    // never); such a pair is noticed once after its result entry.
+    std::int64_t windowFullAt = 0;
 };
 
 // Runs the pair job.OldPath / job.NewPath into job.OutputPath (and the side
@@ -72,6 +75,8 @@ struct PairOutcome
 // two outputs of the pair, or an output and the job's CSV list, would be
 // one file. A pair that ends with a message box carries
 // the box's title as its status text; a stopped pair carries "中止".
+// A pair compared with differences whose matcher gave up for a full window
+// adds a notice (windowFullNotice) after its result entry.
 PairOutcome ComparePair(PairEnv &env);
 
 // The result-list message of a compared pair with differences:
@@ -79,5 +84,10 @@ PairOutcome ComparePair(PairEnv &env);
 // " Del=" Del, each number right-aligned in 5 characters (a wider number
 // is written whole: OLD=5000000).
 std::string resultMessage(const report::PairCounts &counts);
+
+// The notice of a pair whose matcher gave up for a full window at Old line
+// `line`: "PATH: a difference longer than OptBuff (N) lines at Old line L:
+// the lines after it may be paired wrongly; raise OptBuff".
+std::string windowFullNotice(const std::string &oldPath, int optBuff, std::int64_t line);
 
 } // namespace dorvan::compare

@@ -65,6 +65,7 @@ void Matcher::begin(LineSource &oldSource, LineSource &newSource, ProgressHook *
     m_new.reset(m_new.size, &newSource);
     m_progress = progress;
     m_consumed = 0;
+    m_windowFullAt = 0;
 }
 
 // Fills the slot after WriteIndex with the side's next line, or with the
@@ -183,6 +184,53 @@ void Matcher::search()
         indexedSearch();
 }
 
+namespace {
+
+// The window holds no room for another line and its file has lines beyond
+// the ones it holds (as far as has been read).
+bool windowFull(const LineWindow &side)
+{
+    return side.following(side.WriteIndex) == side.ReadIndex && !side.at(side.WriteIndex).end &&
+           !side.sourceDone;
+}
+
+} // namespace
+
+// A search found no agreement before both scans stopped. It gave up for a
+// full window when a full window stopped one of the scans (not the ends of
+// both files) and no run of OptMatch lines ahead of the current Old line
+// equals one ahead of the current New line at any two distances: the sides
+// are out of step over the whole window. (Where such a run exists, as next
+// to a line changed beside one deleted, no window would resolve the
+// difference as an insertion or a deletion.) The first such Old line of
+// the pair is kept.
+void Matcher::noteGiveUp()
+{
+    if (m_windowFullAt != 0 || !(windowFull(m_old) || windowFull(m_new)))
+        return;
+    if (!windowsShareARun())
+        m_windowFullAt = m_old.lineNumber();
+}
+
+bool Matcher::windowsShareARun()
+{
+    // Both windows are read as far as they go: indexing them reads no more.
+    grow(m_old.size - 1);
+    const int oldAvailable = static_cast<int>(m_old.lines - m_old.lineNumber() + 1);
+    const int newAvailable = static_cast<int>(m_new.lines - m_new.lineNumber() + 1);
+    for (int d = 1; d <= m_old.indexedAhead; ++d) {
+        const int slot = m_old.ahead(d);
+        const std::uint64_t h = m_old.runHashAt(slot);
+        for (int other = m_new.firstInBucket(m_new.bucketOf(h)); other != 0;
+             other = m_new.nextInBucket(other)) {
+            if (m_new.runHashAt(other) == h && keysEqual(m_old.at(slot), m_new.at(other)) &&
+                runHolds(d, m_new.distance(other), oldAvailable, newAvailable))
+                return true;
+        }
+    }
+    return false;
+}
+
 void Matcher::emitChanged()
 {
     m_sink.EmitChanged(current(m_old), current(m_new));
@@ -237,6 +285,8 @@ void Matcher::plainSearch()
         }
         run = keysEqual(scanOld, scanNew) ? run + 1 : 0;
     }
+    if (run < m_match)
+        noteGiveUp();
     emitChanged();
 }
 
@@ -415,6 +465,9 @@ void Matcher::indexedSearch()
             return;
         }
         if (reach >= m_old.size) { // both sides (their windows are of one size)
+            // (A changed pair that the run counter would decide over the
+            // rest of the windows is no give-up: its run is shared.)
+            noteGiveUp();
             emitChanged();
             return;
         }

@@ -139,6 +139,11 @@ public:
     std::int64_t oldLines() const { return m_old.lines; }
     std::int64_t newLines() const { return m_new.lines; }
     int windowSize() const { return m_old.size; }
+    // The Old line number at which a search first gave up because a window
+    // was full (the two windows share no run of OptMatch lines, and a file
+    // has lines beyond its window), or 0 when none did. The lines after it
+    // may be paired wrongly.
+    std::int64_t windowFullAt() const { return m_windowFullAt; }
 
 private:
     void ReadAhead(LineWindow &side);
@@ -162,6 +167,8 @@ private:
     void emitAddedUntil(int slot);
     void emitDeletedUntil(int slot);
     void emitChanged();
+    void noteGiveUp();
+    bool windowsShareARun();
 
     CurrentLine current(const LineWindow &side) const
     {
@@ -176,6 +183,7 @@ private:
     LineWindow m_new;
     ProgressHook *m_progress = nullptr;
     std::int64_t m_consumed = 0;
+    std::int64_t m_windowFullAt = 0;
 };
 
 } // namespace dorvan::compare

@@ -36,6 +36,10 @@ public:
     // A remark on how the job is judging, given once per job: a line on
     // standard error without a window, a line below the job message in it.
     virtual void notice(std::string_view) {}
+    // A warning that is no failure and asks for no answer: the command line
+    // writes "dorvan: text" on standard error, the window shows the text as
+    // a row of the result list that keeps path (the result it concerns).
+    virtual void resultNotice(std::string_view path, std::string_view text) = 0;
 };
 
 // The command line's services: no window. Result entries go to standard
@@ -58,6 +62,7 @@ public:
     void messageBox(std::string_view title, std::string_view text) override;
     // "dorvan: text" on standard error.
     void notice(std::string_view text) override;
+    void resultNotice(std::string_view path, std::string_view text) override;
 
     int messageCount() const { return m_messages; }
 
@@ -86,6 +91,10 @@ public:
     void yield() override { m_inner.yield(); }
     void messageBox(std::string_view title, std::string_view text) override;
     void notice(std::string_view text) override { m_inner.notice(text); }
+    void resultNotice(std::string_view path, std::string_view text) override
+    {
+        m_inner.resultNotice(path, text);
+    }
 
 private:
     RunServices &m_inner;

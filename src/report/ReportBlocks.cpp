@@ -3,6 +3,7 @@
 #include "FixedWidth.h"
 #include "charset/Sjis.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -228,11 +229,15 @@ void WriteHeader(OutFile &report, OutFile *diff, const settings::CompareOptions 
     auto print = [&](const std::string &line) { PrintFixedWidth(report, line, W); };
 
     print(t.topLeft + gap + t.topRight);
+    // A lookahead wider than its four places takes its room from the gap,
+    // so that the line keeps its width.
+    const std::string buff = alignRight(plain(options.OptBuff), 4);
+    const std::string conditionGap = gap.substr(std::min(gap.size(), buff.size() - 4));
     print(t.range + alignRight(plain(options.OptSTCol), 4) + t.tilde +
           alignRight(plain(options.OptEDCol), 4) + t.upToColumn + t.match +
-          alignRight(plain(options.OptMatch), 2) + t.lines + t.lookahead +
-          alignRight(plain(options.OptBuff), 4) + t.linesEnd + gap + t.option +
-          padRight(optionText(options, false), 26) + t.output + run.date + " " + run.time + t.bar);
+          alignRight(plain(options.OptMatch), 2) + t.lines + t.lookahead + buff + t.linesEnd +
+          conditionGap + t.option + padRight(optionText(options, false), 26) + t.output + run.date +
+          " " + run.time + t.bar);
     const int k = (P - 62) / 2 - 3;
     print(t.dividerLeft + repeat(t.heavy, k) + t.oldLabel + spaces(6 + 2 * d) + t.newLabel +
           repeat(t.heavy, k) + t.dividerRight);

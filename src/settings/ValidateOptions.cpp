@@ -36,7 +36,7 @@ ValidationResult ValidateOptions(const OptionsDialogInput &in)
     if (outside("OptMatch", in.inMatch))
         return broken(4, "inMatch", "ﾃｷｽﾄｺﾝﾍﾟｱ：一致条件に誤りが有ります（1～99行）");
     if (outside("OptBuff", in.inBuff))
-        return broken(5, "inBuff", "ﾃｷｽﾄｺﾝﾍﾟｱ：先読み行数に誤りが有ります（1～4000行）");
+        return broken(5, "inBuff", "ﾃｷｽﾄｺﾝﾍﾟｱ：先読み行数に誤りが有ります（1～100000行）");
     if (core::trimBlanks(in.TextNoPattern) == "*.*")
         return broken(6, "TextNoPattern", "ﾃｷｽﾄｺﾝﾍﾟｱ：対象外ﾌｧｲﾙﾀｲﾌﾟに全て(*.*)は指定できません");
     if (outside("OptLstout", in.inLstout))

@@ -11,7 +11,7 @@
 //    2 CmbEDCol number outside 1-9999      11 inComboCSVName blank
 //    3 CmbEDCol number below CmbSTCol's    12 inComboLstSbn holds no "*"
 //    4 inMatch outside 1-99                13 CmbDCompPrintLen outside 70-300
-//    5 inBuff outside 1-4000               14 no OptDCompOut box ticked
+//    5 inBuff outside 1-100000             14 no OptDCompOut box ticked
 //    6 TextNoPattern trimmed is "*.*"      15 inComboDLstSts holds no "*"
 //    7 inLstout outside 1-99               16 inComboStep holds no "*"
 //    8 CmbCompPrintLen outside 70-300      17 a user file-type row with only

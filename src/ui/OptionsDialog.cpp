@@ -178,7 +178,7 @@ QWidget *DorvanFo::createCompareConditions()
     setTip(inMatch, "（1～99行）");
     installDigitsOnly(inMatch);
     inBuff = textBox("inBuff", "先読み行数");
-    setTip(inBuff, "（1～4000行）");
+    setTip(inBuff, "（1～100000行）");
     installDigitsOnly(inBuff);
 
     auto *spaces = frame(" 比較範囲内のｽﾍﾟｰｽ判定 ");

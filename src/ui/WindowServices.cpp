@@ -127,6 +127,12 @@ bool WindowServices::StopRequested() const
     return m_stop;
 }
 
+// A result notice is one info row under the entries of its result.
+void WindowServices::resultNotice(std::string_view path, std::string_view text)
+{
+    m_results.addResultRow(fromUtf8(jobs::resultInfoRow(text)), fromUtf8(path));
+}
+
 void WindowServices::yield()
 {
     ++m_counts.yields;

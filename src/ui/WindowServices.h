@@ -71,6 +71,7 @@ public:
     void messageBox(std::string_view title, std::string_view text) override;
     // Kept below every job message shown from then on.
     void notice(std::string_view text) override;
+    void resultNotice(std::string_view path, std::string_view text) override;
 
     // Runs pending events now, whatever the throttle.
     void yieldNow();

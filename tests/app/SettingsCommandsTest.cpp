@@ -155,7 +155,7 @@ TEST_F(SettingsCommandsTest, OptionsListsValueInForceDefaultRangeAndCaption)
     EXPECT_EQ(r.out.rfind("NAME\tVALUE\tDEFAULT\tRANGE\tTAB\tCAPTION\n", 0), 0u) << r.out;
     for (const char *line : {
              "\nOptMatch\t7\t5\t1-99\tﾃｷｽﾄｺﾝﾍﾟｱ比較条件\t一致条件\n",
-             "\nOptBuff\t20\t1000\t1-4000\tﾃｷｽﾄｺﾝﾍﾟｱ比較条件\t先読み行数\n",
+             "\nOptBuff\t20\t1000\t1-100000\tﾃｷｽﾄｺﾝﾍﾟｱ比較条件\t先読み行数\n",
              "\nPrintCompLen\t90\t90\t70-300\tﾃｷｽﾄｺﾝﾍﾟｱ出力形式\t出力幅（横）\n",
              "\nDCompOut2\t1\t1\t0 or 1\tﾃﾞｨﾚｸﾄﾘｺﾝﾍﾟｱ\t変更明細を出力\n",
              "\nComboLstLst\t*_COMP.TXT\t*_COMP.TXT\ta text holding *\tﾃｷｽﾄｺﾝﾍﾟｱ出力形式\t"

@@ -120,6 +120,31 @@ TEST_F(DriverTest, IdenticalFiles)
     EXPECT_EQ(readFile(job.MergePath), lines) << "the merged source stays";
 }
 
+// A deletion longer than the window: the matcher gives up at Old line 2 and
+// again further on; the pair is noticed once, after its result entry. With
+// room for the deletion there is no notice.
+TEST_F(DriverTest, DifferenceBeyondTheWindowIsNoticedOnce)
+{
+    writeFile(job.OldPath, "A\r\n" + numberedLines("I", 30) + numberedLines("P", 10));
+    writeFile(job.NewPath, "A\r\n" + numberedLines("P", 10));
+    options.OptBuff = 20;
+    PairOutcome out = compare();
+    EXPECT_EQ(out.result, PairResult::Differences);
+    ASSERT_EQ(services.resultNotices.size(), 1u);
+    EXPECT_EQ(services.resultNotices[0].path, job.OutputPath);
+    EXPECT_EQ(services.resultNotices[0].info,
+              job.OldPath + ": a difference longer than OptBuff (20) lines at Old line 2: the "
+                            "lines after it may be paired wrongly; raise OptBuff");
+    ASSERT_EQ(services.entries.size(), 1u) << "the notice is no result entry";
+
+    services.resultNotices.clear();
+    options.OptBuff = 100;
+    out = compare();
+    EXPECT_EQ(out.counts.Del, 30);
+    EXPECT_EQ(out.counts.Rep, 0);
+    EXPECT_TRUE(services.resultNotices.empty());
+}
+
 TEST_F(DriverTest, EmptyFiles)
 {
     writeFile(job.OldPath, "");

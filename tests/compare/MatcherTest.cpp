@@ -61,6 +61,7 @@ struct RunResult
     std::string emissions;
     std::int64_t oldLines = 0, newLines = 0;
     int steps = 0;
+    std::int64_t windowFullAt = 0;
 };
 
 RunResult runMatch(const Lines &oldLines, const Lines &newLines, int match, int buff,
@@ -83,6 +84,7 @@ RunResult runMatch(const Lines &oldLines, const Lines &newLines, int match, int 
     }
     r.oldLines = m.oldLines();
     r.newLines = m.newLines();
+    r.windowFullAt = m.windowFullAt();
     r.emissions = join(rec.tokens);
     return r;
 }
@@ -183,6 +185,43 @@ TEST(Matcher, GivesUpWhenBothWindowsAreFull)
     // Nothing agrees within 4 lines: each search ends at distance OptBuff
     // with a changed pair, and the tail goes out as deletions.
     EXPECT_EQ(match("A B C D E F", "U V W X", 5, 4), "~A/U ~B/V ~C/W ~D/X -E -F");
+}
+
+// The Old line of the first search that a full window ended with windows
+// out of step: not a search that both files' ends ended, nor a changed pair
+// that parallel lines decided, nor a block that fits, nor windows that
+// share a run at other distances.
+TEST(Matcher, NotesTheFirstSearchAFullWindowEnded)
+{
+    struct GiveUp
+    {
+        const char *name;
+        std::string oldText, newText;
+        int buff;
+        std::int64_t at;
+    };
+    const std::string common = run("P", 10);
+    const GiveUp cases[] = {
+        {"both windows full", "A B C D E F", "U V W X", 4, 1},
+        {"only the ends of both files", "A X1 X2 B C D E F G", "A Y1 B C D E F G", 1000, 0},
+        {"parallel changes", "A X B C D E F G", "A Y B C D E F G", 1000, 0},
+        {"a deletion that fits", "A" + run("I", 15) + common, "A" + common, 20, 0},
+        {"a deletion beyond the window", "A" + run("I", 16) + common, "A" + common, 20, 2},
+        {"an insertion beyond the window", "A B" + common, "A B" + run("I", 30) + common, 20, 3},
+        {"the New window full, Old at its end", "A X", "A" + run("I", 30), 20, 2},
+        // No hypothesis holds at X/Y, yet the windows share P1 to P5: a
+        // larger window would not help.
+        {"a change beside a deletion", "A D X" + run("P", 30), "A Y" + run("P", 30), 8, 0},
+    };
+    for (const GiveUp &c : cases) {
+        for (SearchMethod method : {SearchMethod::Indexed, SearchMethod::Plain}) {
+            const RunResult r =
+                runMatch(split(c.oldText), split(c.newText), 5, c.buff, false, method);
+            EXPECT_EQ(r.windowFullAt, c.at)
+                << c.name << (method == SearchMethod::Plain ? " (plain)" : "") << ": "
+                << r.emissions;
+        }
+    }
 }
 
 TEST(Matcher, LineNumbersKeepCountingAcrossTheRing)
@@ -421,6 +460,9 @@ TEST(Matcher, IndexedSearchDecidesAsThePlainOne)
         ASSERT_EQ(indexed.oldLines, plain.oldLines) << "round " << round;
         ASSERT_EQ(indexed.newLines, plain.newLines) << "round " << round;
         ASSERT_EQ(indexed.steps, plain.steps) << "round " << round;
+        ASSERT_EQ(indexed.windowFullAt, plain.windowFullAt)
+            << "round " << round << ", OptMatch " << match << ", OptBuff " << buff << "\nOld "
+            << join(a) << "\nNew " << join(b);
     }
 }
 

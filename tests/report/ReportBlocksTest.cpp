@@ -174,6 +174,40 @@ TEST_F(ReportBlocksTest, HeaderGoldens)
     }
 }
 
+// A lookahead of five or six digits takes its room from the gap: the header
+// keeps its lines and their width, only the conditions line shifts.
+TEST_F(ReportBlocksTest, WideLookaheadKeepsTheHeaderWidth)
+{
+    auto header = [&](int buff, bool simple) {
+        settings::CompareOptions o = optionsOf({70, simple});
+        o.OptBuff = buff;
+        const PairLayout layout = PairLayout::build(o);
+        const HeaderInputs in{kShortOld, kShortNew, kOldStamp, kNewStamp, kNow};
+        return run(
+                   [&](charset::OutFile &report, charset::OutFile *) {
+                       if (simple)
+                           WriteHeaderSimple(report, nullptr, o, layout, in);
+                       else
+                           WriteHeader(report, nullptr, o, layout, in);
+                   },
+                   false)
+            .report;
+    };
+    for (bool simple : {false, true}) {
+        const std::vector<std::string> narrow = header(1000, simple);
+        for (int buff : {30000, 100000}) {
+            const std::vector<std::string> wide = header(buff, simple);
+            ASSERT_EQ(wide.size(), narrow.size()) << buff << (simple ? " simple" : "");
+            for (size_t i = 0; i < wide.size(); ++i) {
+                EXPECT_EQ(wide[i].size(), narrow[i].size()) << buff << " line " << i;
+                if (wide[i] != narrow[i]) {
+                    EXPECT_NE(wide[i].find(std::to_string(buff)), std::string::npos) << buff;
+                }
+            }
+        }
+    }
+}
+
 struct SummaryCase
 {
     const char *golden;

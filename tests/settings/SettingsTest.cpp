@@ -105,7 +105,7 @@ TEST_F(SettingsTest, StoredTextsReadAsLeadingNumbersEmptiesAndDefaults)
     CompareOptions o;
     LoadOptions(o);
     EXPECT_EQ(o.OptMatch, 12);
-    EXPECT_EQ(o.OptBuff, 1000) << "letters read as 0, outside 1-4000";
+    EXPECT_EQ(o.OptBuff, 1000) << "letters read as 0, outside 1-100000";
     EXPECT_EQ(o.OptLstout, 2) << "halves round to even";
     EXPECT_EQ(o.OptTABtoKETA, 4);
     EXPECT_EQ(o.PrintCompLen, 90) << "outside 16 bits keeps the default";
@@ -185,10 +185,11 @@ TEST_F(SettingsTest, ApplyOptionTextChecksNameAndType)
         const char *name, *value;
         bool ok;
     } cases[] = {
-        {"OptMatch", "3", true},    {"optmatch", "7", true},      {"OptMatch", "3x", false},
-        {"OptMatch", "", false},    {"OptMatch", "40000", false}, {"OptSimple", "2", false},
-        {"OptSimple", "1", true},   {"NoSuchField", "1", false},  {"CharsetCode", "UTF-8", true},
-        {"ComboLstLst", "", false}, {"DCompOut2", "0", true},     {"OptSTCol", "-1", false},
+        {"OptMatch", "3", true},     {"optmatch", "7", true},      {"OptMatch", "3x", false},
+        {"OptMatch", "", false},     {"OptMatch", "40000", false}, {"OptSimple", "2", false},
+        {"OptSimple", "1", true},    {"NoSuchField", "1", false},  {"CharsetCode", "UTF-8", true},
+        {"ComboLstLst", "", false},  {"DCompOut2", "0", true},     {"OptSTCol", "-1", false},
+        {"OptBuff", "100000", true}, {"OptBuff", "100001", false}, {"OptBuff", "0", false},
     };
     for (const Case &c : cases) {
         CompareOptions o;

@@ -63,6 +63,10 @@ public:
         messages.push_back(std::string(title) + ": " + core::joinMessageLines(text));
     }
     void notice(std::string_view text) override { notices.emplace_back(text); }
+    void resultNotice(std::string_view path, std::string_view text) override
+    {
+        resultNotices.push_back({std::string(path), std::string(text)});
+    }
 
     bool windowed = false;
     // Stop triggers: at this yield (1 = the first), at this result entry,
@@ -81,6 +85,7 @@ public:
     std::vector<std::string> messages;               // message boxes as "title: text"
     std::vector<Box> boxes;                          // message boxes as given
     std::vector<std::string> notices;                // notice texts
+    std::vector<core::ResultEntry> resultNotices;    // resultNotice(path, text)
 
 private:
     bool m_stop = false;
