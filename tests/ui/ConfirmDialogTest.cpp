@@ -357,6 +357,29 @@ private Q_SLOTS:
         QVERIFY(m_sink.rows[0].startsWith(QStringLiteral("( 1 Compare ) ")));
     }
 
+    // A deletion longer than the lookahead: the pair's two rows, then one
+    // row that says so, keeping the report's path; no message box.
+    void differenceBeyondTheLookaheadAddsARow()
+    {
+        std::string common, block;
+        for (int i = 0; i < 10; ++i)
+            common += "common " + std::to_string(i) + "\r\n";
+        for (int i = 0; i < 30; ++i)
+            block += "deleted " + std::to_string(i) + "\r\n";
+        writeFile(path("old/a.txt"), "first\r\n" + block + common);
+        writeFile(path("new/a.txt"), "first\r\n" + common);
+        m_options.StartMsg = 0;
+        m_options.OptBuff = 20;
+        ui::runJobDialog(nullptr, compRequest({"a.txt"}), m_options, m_flags, m_sink);
+        QCOMPARE(m_sink.rows.size(), 3);
+        QCOMPARE(m_sink.rows[2], QStringLiteral("    ") + q(path("old/a.txt")) +
+                                     QStringLiteral(": a difference longer than OptBuff (20) lines "
+                                                    "at Old line 2: the lines after it may be "
+                                                    "paired wrongly; raise OptBuff"));
+        QCOMPARE(m_sink.paths[2], q(path("old/a_txt_COMP.TXT")));
+        QVERIFY(m_boxes.isEmpty());
+    }
+
     // With DCompSelect the directory compare takes the Old pane's file-type
     // pattern as the row keeps it, whatever its caption holds.
     void directoryCompareFiltersByTheRowsOwnPattern()
