@@ -49,8 +49,6 @@ void QuietServices::notice(std::string_view text)
 void QuietServices::resultNotice(std::string_view, std::string_view text)
 {
     notice(text);
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
 }
 
 void OutcomeServices::AddResultEntry(std::string_view path, std::string_view info)
