@@ -231,10 +231,19 @@ bool PairRun::readInputs(PairResult &result)
         std::string &path;
         charset::ConvertedInput &converted;
         const char *title;
+        const char *openTitle;
     };
-    const Input inputs[] = {{oldPath, m_old.converted, "OLD Error"},
-                            {newPath, m_new.converted, "NEW Error"}};
+    const Input inputs[] = {{oldPath, m_old.converted, "OLD Error", "OLD Open Error"},
+                            {newPath, m_new.converted, "NEW Error", "NEW Open Error"}};
     for (const Input &in : inputs) {
+        // A missing input is no question of its character code: it fails as
+        // it does without conversion, with its reason and path, not with
+        // advice to retry without conversion.
+        if (::access(in.path.c_str(), F_OK) != 0) {
+            result =
+                fail(in.openTitle, "INFILE:" + charset::describeError(errno) + "\r\n" + in.path);
+            return false;
+        }
         charset::ReadResult read =
             charset::ReadInCharset(in.path, m_options, m_services, in.converted);
         if (!read.ok) {

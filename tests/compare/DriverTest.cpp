@@ -6,10 +6,12 @@
 #include "FakeServices.h"
 #include "TestEnv.h"
 #include "charset/Sjis.h"
+#include "charset/TextIO.h"
 #include "core/Text.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
@@ -143,6 +145,19 @@ TEST_F(DriverTest, DifferenceBeyondTheWindowIsNoticedOnce)
     EXPECT_EQ(out.counts.Del, 30);
     EXPECT_EQ(out.counts.Rep, 0);
     EXPECT_TRUE(services.resultNotices.empty());
+}
+
+// A missing input under a judged character code fails as without
+// conversion: its reason and path, no advice to retry without conversion.
+TEST_F(DriverTest, MissingInputUnderAJudgedCodeSaysWhy)
+{
+    options.CharsetCode = "FULLAUTO(遅め)";
+    writeFile(job.NewPath, "a\r\n");
+    PairOutcome out = compare();
+    EXPECT_EQ(out.result, PairResult::Failed);
+    ASSERT_EQ(services.boxes.size(), 1u);
+    EXPECT_EQ(box(0),
+              "OLD Open Error|INFILE:" + charset::describeError(ENOENT) + "\r\n" + job.OldPath);
 }
 
 TEST_F(DriverTest, EmptyFiles)
