@@ -1,4 +1,5 @@
-// The character-code judgement over any bytes: one of the six codes, and the
+// The character-code judgement over any bytes: one of the seven codes (the
+// design's six and UTF-16 big-endian, told by its byte-order mark), and the
 // bytes from judgedStart() on decide it as the whole input does.
 
 #include "charset/JudgeCode.h"
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::string_view bytes(reinterpret_cast<const char *>(data), size);
     std::string_view code = JudgeCode(bytes);
     if (code != kCodeSJIS && code != kCodeJIS && code != kCodeEUC && code != kCodeUNICODE &&
-        code != kCodeUTF8 && code != kCodeUTF7)
+        code != kCodeUTF8 && code != kCodeUTF7 && code != kCodeUTF16BE)
         std::abort();
     size_t start = judgedStart(bytes);
     if (start > bytes.size())
