@@ -1,20 +1,14 @@
 #include "JobAssembly.h"
 
-#include "charset/Sjis.h"
-#include "charset/TextIO.h"
 #include "charset/Utf8.h"
 #include "compare/Driver.h"
 #include "core/Paths.h"
 #include "core/Text.h"
 #include "dircompare/Wildcard.h"
-#include "report/FixedWidth.h"
-#include "settings/Locations.h"
 
 #include <unicode/uchar.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <ctime>
 
 namespace dorvan::jobs {
 
@@ -41,14 +35,6 @@ std::vector<size_t> sortedSelection(const PaneState &pane)
 bool isSelected(const std::vector<size_t> &sorted, size_t row)
 {
     return std::binary_search(sorted.begin(), sorted.end(), row);
-}
-
-JobMessage message(std::string text, MessageIcon icon = MessageIcon::Exclamation)
-{
-    JobMessage m;
-    m.text = std::move(text);
-    m.icon = icon;
-    return m;
 }
 
 Assembly refuse(std::string text)
@@ -132,6 +118,30 @@ bool samePathBox(const std::string &a, const std::string &b)
     return a == b || core::sameFile(a, b);
 }
 
+// The refusal of an output that is one of the job's inputs, in the words the
+// compare driver uses for its own outputs.
+std::string outputIsInputText(const char *which, const std::string &path)
+{
+    return std::string("OUTPUT:出力先が") + which + "ファイルと同じため作成しません\n" + path;
+}
+
+bool sameTarget(const std::string &output, const std::string &input)
+{
+    return output == input || core::sameFile(output, input);
+}
+
+} // namespace
+
+// ---- Common definitions ----
+
+JobMessage message(std::string text, MessageIcon icon)
+{
+    JobMessage m;
+    m.text = std::move(text);
+    m.icon = icon;
+    return m;
+}
+
 std::string paneFile(const PaneState &pane, const std::string &name)
 {
     return core::DirWithSep(pane.directory) + name;
@@ -148,48 +158,11 @@ core::CompareJob jobWithOutput(const OutputState &output)
     return job;
 }
 
-bool isInfoFile(const std::string &path, const settings::CompareOptions &options)
+bool isInfoFileName(const std::string &path, const settings::CompareOptions &options)
 {
     const std::string name = core::FileNamePart(path);
     return !name.empty() && dircompare::WildcardMatch(name, options.ComboDLst, true);
 }
-
-// The refusal of an output that is one of the job's inputs, in the words the
-// compare driver uses for its own outputs.
-std::string outputIsInputText(const char *which, const std::string &path)
-{
-    return std::string("OUTPUT:出力先が") + which + "ファイルと同じため作成しません\n" + path;
-}
-
-bool sameTarget(const std::string &output, const std::string &input)
-{
-    return output == input || core::sameFile(output, input);
-}
-
-// "#,##0.00": 1234.5 -> "1,234.50".
-std::string grouped2(double value)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", value < 0 ? -value : value);
-    std::string digits(buf);
-    const size_t dot = digits.find('.');
-    std::string whole = digits.substr(0, dot);
-    for (size_t i = whole.size(); i > 3; i -= 3)
-        whole.insert(i - 3, ",");
-    return (value < 0 ? "-" : "") + whole + digits.substr(dot);
-}
-
-// A single-precision number in its shortest default text: 45296.12, 0.5, 86399.
-std::string singleText(double value)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(static_cast<float>(value)));
-    return buf;
-}
-
-} // namespace
-
-// ---- Common definitions ----
 
 std::uint64_t selectedCount(const PaneState &pane)
 {
@@ -278,11 +251,11 @@ Assembly assembleDirComp(const PaneState &oldPane, const PaneState &newPane, cor
         const char *which;
     } sides[] = {{job.OldPath, "OLD"}, {job.NewPath, "NEW"}};
     for (const auto &side : sides)
-        if (isInfoFile(side.path, options) && sameTarget(chosenPath, side.path))
+        if (isInfoFileName(side.path, options) && sameTarget(chosenPath, side.path))
             return refuse(outputIsInputText(side.which, chosenPath));
     // A side that is not an information file is compared as its directory.
     for (std::string *side : {&job.OldPath, &job.NewPath})
-        if (!isInfoFile(*side, options))
+        if (!isInfoFileName(*side, options))
             *side = core::DirPart(*side);
     return accept(std::move(request));
 }
@@ -346,222 +319,6 @@ Assembly assembleStepCsv(const PaneState &pane, int paneIndex, const std::string
             return refuse(outputIsInputText("OLD", chosenPath));
     request.rows = pane.names;
     return accept(std::move(request));
-}
-
-// ---- Output file dialogs ----
-
-DialogSpec dirCompDialog(const std::string &openIn)
-{
-    return {"ﾃﾞｨﾚｸﾄﾘｺﾝﾍﾟｱ結果ﾌｧｲﾙの指定",
-            {{"結果ﾌｧｲﾙ(*.lst)", "*.lst"}, {"全てのﾌｧｲﾙ(*.*)", "*"}},
-            "DIR_COMP.lst",
-            "",
-            openIn};
-}
-
-DialogSpec dirEditDialog(const std::string &openIn, const settings::CompareOptions &options)
-{
-    return {"ﾃﾞｨﾚｸﾄﾘｺﾝﾍﾟｱﾌｧｲﾙの指定",
-            {{"ﾃﾞｨﾚｸﾄﾘｺﾝﾍﾟｱﾌｧｲﾙ(" + options.ComboDLst + ")", options.ComboDLst}},
-            "",
-            "",
-            openIn};
-}
-
-DialogSpec stepCsvDialog(const std::string &openIn)
-{
-    return {"出力CSVﾌｧｲﾙの指定",
-            {{"ｶﾝﾏ編集ﾌｧｲﾙ(*.CSV)", "*.CSV"}, {"全てのﾌｧｲﾙ(*.*)", "*"}},
-            "STEP.CSV",
-            "csv",
-            openIn};
-}
-
-JobMessage createFileQuestion(const DialogSpec &dialog, const std::string &path)
-{
-    JobMessage question = message(path + "\nこのファイルは存在しません。\nファイルを作成しますか？",
-                                  MessageIcon::Question);
-    question.title = dialog.title;
-    return question;
-}
-
-// ---- Output location and the status-bar preview ----
-
-JobMessage releaseFixedOutputQuestion()
-{
-    return message("出力結果ﾌｧｲﾙを出力するﾃﾞｨﾚｸﾄﾘは常に固定されています。\n"
-                   "出力先固定オプションを解除しますか？",
-                   MessageIcon::Information);
-}
-
-Preview statusPreview(const OutputState &output, const PaneState &oldPane, const PaneState &newPane,
-                      const settings::CompareOptions &options)
-{
-    Preview preview;
-    preview.elseDir = output.ElseDir;
-    core::CompareJob sample = jobWithOutput(output);
-    std::string oldPath, newPath;
-    const bool oldDir = output.OutputLocation == core::ResultLocation::OldDir;
-    if (oldDir || output.OutputLocation == core::ResultLocation::NewDir) {
-        const PaneState &pane = oldDir ? oldPane : newPane;
-        const std::string name = selectedCount(pane) == 1 ? selectedName(pane)
-                                 : oldDir                 ? " <Old File Name> "
-                                                          : " <New File Name> ";
-        oldPath = paneFile(oldPane, name);
-        newPath = paneFile(newPane, name);
-        preview.elseDir = core::DirWithSep(pane.directory);
-    } else {
-        oldPath = selectedCount(oldPane) == 1 ? selectedName(oldPane) : " <Old File Name> ";
-    }
-    preview.text =
-        " LIST=" + compare::MakeResultPaths(sample, options, oldPath, newPath).OutputPath;
-    if (output.OptSbnList)
-        preview.text += " / Sbn List";
-    if (output.OptCsvList)
-        preview.text += " / Csv List";
-    if (output.OptMrgSrc)
-        preview.text += " / Mrg Src";
-    return preview;
-}
-
-// ---- Result list entries ----
-
-std::string kindLabel(core::JobKind kind)
-{
-    switch (kind) {
-    case core::JobKind::Comp:
-        return " Compare ";
-    case core::JobKind::StepCnt:
-        return " StepCnt ";
-    case core::JobKind::StepCSV:
-        return " StepCSV ";
-    case core::JobKind::DirEdit:
-        return " DirEdit ";
-    case core::JobKind::DirComp:
-        return " DirComp ";
-    }
-    return {};
-}
-
-std::string resultTitleRow(std::uint64_t number, core::JobKind kind, std::string_view path)
-{
-    std::string digits = std::to_string(number);
-    if (digits.size() > 2)
-        digits.erase(0, digits.size() - 2);
-    return "(" + report::alignRight(digits, 2) + kindLabel(kind) + ") " + std::string(path);
-}
-
-std::string resultInfoRow(std::string_view info)
-{
-    return "    " + std::string(info);
-}
-
-// ---- DorvanF1 ----
-
-namespace {
-
-const char *rangeText(core::PathRange range)
-{
-    switch (range) {
-    case core::PathRange::Full:
-        return "比較範囲=フルパス";
-    case core::PathRange::Current:
-        return "比較範囲=カレントパス";
-    case core::PathRange::None:
-        return "比較範囲=パスなし";
-    }
-    return "";
-}
-
-} // namespace
-
-std::string dialogCaption(const core::CompareJob &job)
-{
-    switch (job.Kind) {
-    case core::JobKind::Comp:
-        return job.SelectedCount >= 2 ? "Lumeridge  < MultiSelect Compare >"
-                                      : "Lumeridge  < Compare >";
-    case core::JobKind::StepCnt:
-        return "Lumeridge  < StepCount >";
-    case core::JobKind::StepCSV:
-        return "Lumeridge  < StepCount CSV Mode >";
-    case core::JobKind::DirEdit:
-        return "Lumeridge  < Directory Compare Edit > ";
-    case core::JobKind::DirComp:
-        break;
-    }
-    return std::string("Lumeridge  < Directory Compare ") + rangeText(job.DirCompRange) + " > ";
-}
-
-namespace {
-
-std::string dirCompMessage(const core::CompareJob &job, const settings::CompareOptions &options)
-{
-    const std::string first = isInfoFile(job.OldPath, options)
-                                  ? core::FileNamePart(job.OldPath) + " ﾃﾞｨﾚｸﾄﾘ情報ﾌｧｲﾙと "
-                                  : core::DirPart(job.OldPath) + " と";
-    const std::string second = isInfoFile(job.NewPath, options)
-                                   ? core::FileNamePart(job.NewPath) + " ﾃﾞｨﾚｸﾄﾘ情報ﾌｧｲﾙを比較し"
-                                   : core::DirPart(job.NewPath) + " を比較し";
-    return first + second + "\n" + core::FileNamePart(job.OutputPath) + " に出力します";
-}
-
-std::string compMessage(const core::CompareJob &job, const settings::CompareOptions &options)
-{
-    if (job.SelectedCount >= 2)
-        return "複数コンペア （ " + std::to_string(job.SelectedCount) + " ファイル ） を開始します";
-    const std::string result =
-        compare::MakeResultPaths(job, options, job.OldPath, job.NewPath).OutputPath;
-    return core::FileNamePart(job.OldPath) + " と " + core::FileNamePart(job.NewPath) +
-           " を判定し\n" + core::FileNamePart(result) + " に出力します";
-}
-
-} // namespace
-
-std::string dialogMessage(const core::CompareJob &job, const settings::CompareOptions &options)
-{
-    switch (job.Kind) {
-    case core::JobKind::Comp:
-        return compMessage(job, options);
-    case core::JobKind::StepCnt:
-        return "ステップカウントを開始実行します\n( " + job.OldPath + " )";
-    case core::JobKind::StepCSV:
-        return "ステップカウント(CSV)を行い " + core::FileNamePart(job.OutputPath) +
-               " に出力します\n(" + job.OldPath + ")\n" + std::to_string(job.SelectedCount) +
-               " File";
-    case core::JobKind::DirEdit:
-        return job.OldPath + " の情報を\n" + job.OutputPath + " に出力します";
-    case core::JobKind::DirComp:
-        break;
-    }
-    return dirCompMessage(job, options);
-}
-
-std::string stopQuestion()
-{
-    return "処理を中断します  よろしいですか？";
-}
-
-std::string debugTimingMessage(const std::string &oldPath, double startSeconds, double endSeconds,
-                               double elapsedSeconds)
-{
-    const long whole = static_cast<long>(elapsedSeconds);
-    return core::BaseNamePart(oldPath) + " >> " + singleText(startSeconds) + " <- " +
-           grouped2(elapsedSeconds) + " -> " + singleText(endSeconds) + " ///// " +
-           std::to_string(whole);
-}
-
-void WriteDebugLog(const core::StartupFlags &flags, const std::string &message)
-{
-    if (!flags.DebugLog)
-        return;
-    charset::OutFile log;
-    if (!log.openAppend(settings::programDirectory() + "/drvdebug.log"))
-        return;
-    std::string line = core::localTimeText(std::time(nullptr)) + " >> ";
-    charset::appendSjis(line, message);
-    log.writeLine(line);
-    log.close();
 }
 
 } // namespace dorvan::jobs

@@ -2,13 +2,9 @@
 // Job assembly: the rules that turn the two panes' selections into one job,
 // without any window. The main window describes each pane as a PaneState;
 // each command's function answers either the job to run or the message box
-// to show (and no job). The output file dialogs themselves belong to the
-// window: the functions here say what the dialog is (DialogSpec) and judge
-// the path the user chose.
-//
-// Also here: the status-bar preview of the result file, the rows of a result
-// list entry, and the texts of the confirmation dialog DorvanF1 and of the
-// debug timing log, so that all of them are tested without a window.
+// to show (and no job). What the output dialogs are and the status-bar
+// preview are in OutputChoice.h; the texts of a job (result list rows,
+// DorvanF1, the debug timing log) in JobTexts.h.
 //
 // Names are UTF-8; the texts returned are UTF-8 with "\n" as line break.
 
@@ -88,6 +84,14 @@ std::string selectedName(const PaneState &pane);
 std::string pathBoxText(const PaneState &pane);
 // Letter case aside (Unicode simple upper case), are the two names equal?
 bool sameNameIgnoringCase(std::string_view a, std::string_view b);
+// A file of the pane's directory.
+std::string paneFile(const PaneState &pane, const std::string &name);
+// A job record carrying the window's output settings and nothing else yet.
+core::CompareJob jobWithOutput(const OutputState &output);
+// Is the file's name one of a directory information file (ComboDLst, case aside)?
+bool isInfoFileName(const std::string &path, const settings::CompareOptions &options);
+// A message box of the given text and icon, titled "Dorvan".
+JobMessage message(std::string text, MessageIcon icon = MessageIcon::Exclamation);
 
 // ---- Commands ----
 
@@ -122,71 +126,5 @@ std::optional<JobMessage> checkStepCsv(const PaneState &pane);
 // The StepCSV job of the pane's directory (the one whose rows are listed)
 // into the chosen file; an output that is one of the counted files is refused.
 Assembly assembleStepCsv(const PaneState &pane, int paneIndex, const std::string &chosenPath);
-
-// ---- Output file dialogs ----
-
-struct FileFilter
-{
-    std::string caption; // "結果ﾌｧｲﾙ(*.lst)"
-    std::string pattern; // "*.lst"
-};
-
-struct DialogSpec
-{
-    std::string title;
-    std::vector<FileFilter> filters;
-    std::string proposedName;
-    std::string defaultSuffix; // without the dot
-    std::string directory;     // where it opens
-};
-
-// The directory a dialog opens in: LastOutputDir, else the Old pane's directory.
-DialogSpec dirCompDialog(const std::string &openIn);
-DialogSpec dirEditDialog(const std::string &openIn, const settings::CompareOptions &options);
-DialogSpec stepCsvDialog(const std::string &openIn);
-
-// The question (Yes/No) that an output dialog asks before it accepts a name
-// that does not exist yet, titled as the dialog; No returns to the dialog.
-JobMessage createFileQuestion(const DialogSpec &dialog, const std::string &path);
-
-// ---- Output location and the status-bar preview ----
-
-// The question asked when a location button is clicked while ContOutDir is on.
-JobMessage releaseFixedOutputQuestion();
-
-struct Preview
-{
-    std::string text;    // " LIST=..." with " / Sbn List", " / Csv List", " / Mrg Src"
-    std::string elseDir; // ElseDir after the preview (locations 0 and 1 move it)
-};
-Preview statusPreview(const OutputState &output, const PaneState &oldPane, const PaneState &newPane,
-                      const settings::CompareOptions &options);
-
-// ---- Result list entries ----
-
-// " Compare ", " StepCnt ", " StepCSV ", " DirEdit ", " DirComp " (9 characters).
-std::string kindLabel(core::JobKind kind);
-// "(" + the number's last two digits in 2 characters + kind label + ") " + path.
-std::string resultTitleRow(std::uint64_t number, core::JobKind kind, std::string_view path);
-// Four spaces + info.
-std::string resultInfoRow(std::string_view info);
-
-// ---- DorvanF1 ----
-
-std::string dialogCaption(const core::CompareJob &job);
-// LblMSG before the run.
-std::string dialogMessage(const core::CompareJob &job, const settings::CompareOptions &options);
-// The stop question of BtnStop and of the close box.
-std::string stopQuestion();
-
-// The drvdebug.log message of one job: BaseNamePart(Old path) " >> " start
-// " <- " elapsed " -> " end " ///// " whole seconds. start and end are the
-// wall-clock seconds since midnight; elapsed comes from a monotonic clock,
-// so a job across midnight still has its true length.
-std::string debugTimingMessage(const std::string &oldPath, double startSeconds, double endSeconds,
-                               double elapsedSeconds);
-// Appends "yyyy/mm/dd hh:mm:ss >> message" to drvdebug.log in the program
-// directory when DebugLog is on; failures are ignored.
-void WriteDebugLog(const core::StartupFlags &flags, const std::string &message);
 
 } // namespace dorvan::jobs

@@ -3,6 +3,7 @@
 
 #include "core/Paths.h"
 #include "jobs/History.h"
+#include "jobs/JobTexts.h"
 #include "jobs/RunJob.h"
 
 #include <QApplication>

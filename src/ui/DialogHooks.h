@@ -7,6 +7,7 @@
 // real dialog.
 
 #include "jobs/JobAssembly.h"
+#include "jobs/OutputChoice.h"
 
 #include <QFont>
 #include <QMessageBox>

@@ -12,6 +12,7 @@
 
 #include "core/Job.h"
 #include "jobs/JobAssembly.h"
+#include "jobs/OutputChoice.h"
 #include "settings/Options.h"
 
 #include <QString>

@@ -11,6 +11,7 @@
 #include "core/Paths.h"
 #include "jobs/History.h"
 #include "jobs/MenuStates.h"
+#include "jobs/OutputChoice.h"
 #include "jobs/PaneList.h"
 #include "settings/Locations.h"
 #include "settings/SettingsStore.h"

@@ -2,6 +2,8 @@
 
 #include "MainWindowMessages.h"
 
+#include "jobs/JobTexts.h"
+
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMessageBox>

@@ -1,4 +1,6 @@
 #include "jobs/JobAssembly.h"
+#include "jobs/JobTexts.h"
+#include "jobs/OutputChoice.h"
 
 #include "JobsTestUtil.h"
 
