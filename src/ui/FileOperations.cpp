@@ -2,6 +2,7 @@
 
 #include "MainWindowMessages.h"
 #include "OverrideCursor.h"
+#include "QtText.h"
 
 #include "core/Paths.h"
 #include "jobs/ListText.h"
@@ -22,11 +23,6 @@
 namespace dorvan::ui {
 
 namespace {
-
-QString q(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
 
 bool isFile(const std::string &path)
 {
@@ -49,7 +45,7 @@ bool ask(QWidget *parent, const QString &text)
 // Clipboard text ends its lines in LF, as Linux applications expect.
 void toClipboard(const std::string &text)
 {
-    QGuiApplication::clipboard()->setText(q(text));
+    QGuiApplication::clipboard()->setText(fromUtf8(text));
 }
 
 } // namespace
@@ -58,12 +54,12 @@ void openWithApplication(QWidget *parent, const std::string &file)
 {
     if (!isFile(file))
         return;
-    if (QDesktopServices::openUrl(QUrl::fromLocalFile(q(file))))
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(fromUtf8(file))))
         return;
     const std::string ext = core::ExtPart(file);
-    warn(parent, q(core::FileNamePart(file)) + QStringLiteral("\r\n") +
+    warn(parent, fromUtf8(core::FileNamePart(file)) + QStringLiteral("\r\n") +
                      QStringLiteral("ｱﾌﾟﾘｹｰｼｮﾝが関連付けされていません") +
-                     QStringLiteral(" 拡張子( ") + q(ext.empty() ? ext : ext.substr(1)) +
+                     QStringLiteral(" 拡張子( ") + fromUtf8(ext.empty() ? ext : ext.substr(1)) +
                      QStringLiteral(" )"));
 }
 
@@ -79,14 +75,14 @@ void sendTo(QWidget *parent, const jobs::SendToItem &item, const std::string &fi
         return;
     const auto args = jobs::execArguments(item, file);
     if (!args) {
-        warn(parent, q(item.caption) + QStringLiteral(": 起動するｺﾏﾝﾄﾞを読み取れません"));
+        warn(parent, fromUtf8(item.caption) + QStringLiteral(": 起動するｺﾏﾝﾄﾞを読み取れません"));
         return;
     }
     QStringList rest;
     for (size_t i = 1; i < args->size(); ++i)
-        rest << q((*args)[i]);
-    if (!QProcess::startDetached(q(args->front()), rest))
-        warn(parent, q(item.caption) + QStringLiteral(": ") + q(args->front()) +
+        rest << fromUtf8((*args)[i]);
+    if (!QProcess::startDetached(fromUtf8(args->front()), rest))
+        warn(parent, fromUtf8(item.caption) + QStringLiteral(": ") + fromUtf8(args->front()) +
                          QStringLiteral(" を起動できません"));
 }
 
@@ -96,11 +92,11 @@ bool copyToDirectory(QWidget *parent, const std::string &file, const std::string
         return false;
     const std::string target = core::DirWithSep(targetDir) + core::FileNamePart(file);
     if (core::sameFile(file, target)) {
-        warn(parent, q(target) + QStringLiteral("\r\nｺﾋﾟｰ元とｺﾋﾟｰ先が同じﾌｧｲﾙです"));
+        warn(parent, fromUtf8(target) + QStringLiteral("\r\nｺﾋﾟｰ元とｺﾋﾟｰ先が同じﾌｧｲﾙです"));
         return false;
     }
     if (core::PathExists(target) &&
-        !ask(parent, q(target) + QStringLiteral("\r\nは既に存在します。上書きしますか？")))
+        !ask(parent, fromUtf8(target) + QStringLiteral("\r\nは既に存在します。上書きしますか？")))
         return false;
     const jobs::CopyOutcome out = jobs::copyIntoDirectory(file, targetDir);
     switch (out.result) {
@@ -109,10 +105,11 @@ bool copyToDirectory(QWidget *parent, const std::string &file, const std::string
     case jobs::CopyResult::SourceMissing:
         return false;
     case jobs::CopyResult::SameFile:
-        warn(parent, q(out.target) + QStringLiteral("\r\nｺﾋﾟｰ元とｺﾋﾟｰ先が同じﾌｧｲﾙです"));
+        warn(parent, fromUtf8(out.target) + QStringLiteral("\r\nｺﾋﾟｰ元とｺﾋﾟｰ先が同じﾌｧｲﾙです"));
         return false;
     case jobs::CopyResult::Failed:
-        warn(parent, q(out.target) + QStringLiteral("\r\nｺﾋﾟｰできません: ") + q(out.error));
+        warn(parent,
+             fromUtf8(out.target) + QStringLiteral("\r\nｺﾋﾟｰできません: ") + fromUtf8(out.error));
         return false;
     }
     return false;
@@ -122,14 +119,15 @@ bool deleteToTrash(QWidget *parent, const std::string &file)
 {
     if (!isFile(file))
         return false;
-    if (!ask(parent, q(file) + QStringLiteral("\r\nをごみ箱に移動しますか？")))
+    if (!ask(parent, fromUtf8(file) + QStringLiteral("\r\nをごみ箱に移動しますか？")))
         return false;
     // The home trash lives in the data directory; Qt would put its folders
     // into the working directory when that directory is missing.
     QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
-    QFile f(q(file));
+    QFile f(fromUtf8(file));
     if (!f.moveToTrash()) {
-        warn(parent, q(file) + QStringLiteral("\r\nをごみ箱に移動できません: ") + f.errorString());
+        warn(parent,
+             fromUtf8(file) + QStringLiteral("\r\nをごみ箱に移動できません: ") + f.errorString());
         return false;
     }
     return !isFile(file);
@@ -139,7 +137,7 @@ void openFileManager(const std::string &directory)
 {
     if (!core::IsDirectory(directory))
         return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(q(directory)));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(fromUtf8(directory)));
 }
 
 void copyListText(QWidget *, const std::string &directory)

@@ -1,6 +1,7 @@
 #include "JobCommands.h"
 
 #include "ConfirmDialog.h"
+#include "QtText.h"
 
 #include "core/Paths.h"
 #include "settings/Locations.h"
@@ -11,16 +12,6 @@
 namespace dorvan::ui {
 
 namespace {
-
-QString fromUtf8(const std::string &s)
-{
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-std::string toUtf8(const QString &s)
-{
-    return s.toUtf8().toStdString();
-}
 
 // Shows the message of a refused command, or runs its job.
 bool finish(CommandEnv &env, jobs::Assembly assembly)
@@ -172,7 +163,7 @@ bool chooseElseDir(CommandEnv &env)
         const QString dir = QFileDialog::getExistingDirectory(env.parent, title,
                                                               fromUtf8(env.state.output.ElseDir));
         if (!dir.isEmpty())
-            folder = toUtf8(dir);
+            folder = utf8(dir);
     }
     if (!folder)
         return false;
@@ -196,7 +187,7 @@ std::optional<std::string> fileDialog(QWidget *parent, const jobs::DialogSpec &w
     // Replacing an existing file is asked by the dialog (its default).
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return toUtf8(dialog.selectedFiles().front());
+    return utf8(dialog.selectedFiles().front());
 }
 
 } // namespace dorvan::ui

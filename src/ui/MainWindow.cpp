@@ -121,7 +121,7 @@ void DorvanF0::createControls()
             activateWindow();
         });
         connect(p->splitter(), &QSplitter::splitterMoved, this, [this] {
-            if (m_risizeMode == 0)
+            if (m_risizeMode == SplitterMode::KeepRatios)
                 applySplitterMode(false);
         });
     }
@@ -150,7 +150,7 @@ void DorvanF0::createControls()
     m_mainSplitter->addWidget(createBottom());
     m_mainSplitter->setChildrenCollapsible(false);
     connect(m_mainSplitter, &QSplitter::splitterMoved, this, [this] {
-        if (m_risizeMode == 0)
+        if (m_risizeMode == SplitterMode::KeepRatios)
             applySplitterMode(false);
     });
     setCentralWidget(m_mainSplitter);

@@ -73,6 +73,14 @@ struct TwipsValue
     std::string textFor(int currentPixels) const;
 };
 
+// RisizeMode, stored as its number: what a resize of the window does to
+// the splitters (BtnWinMode cycles through them in this order).
+enum class SplitterMode {
+    KeepRatios = 0,     // "▽": the splitters keep their ratios
+    ResetPositions = 1, // "⊿": they go back to their default places
+    KeepPositions = 2,  // "◇": they keep their positions
+};
+
 class DorvanF0 : public QMainWindow, public ResultSink
 {
     Q_OBJECT
@@ -98,7 +106,7 @@ public:
     void reloadPatterns();
     // Brings the window in line with the options after the options dialog.
     void optionsChanged();
-    int risizeMode() const { return m_risizeMode; }
+    SplitterMode risizeMode() const { return m_risizeMode; }
     void setStatusText(const QString &text);
 
 protected:
@@ -173,7 +181,7 @@ private:
     bool m_synchronising = false;
     bool m_cleared = false; // the clear command ran: nothing is written on close
     bool m_shown = false;
-    int m_risizeMode = 0;
+    SplitterMode m_risizeMode = SplitterMode::KeepRatios;
     int m_dirOpenPane = 0;
     std::string m_elseDir;
     std::string m_lastOutputDir; // where the job's output dialogs open next

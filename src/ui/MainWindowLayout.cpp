@@ -115,7 +115,7 @@ void DorvanF0::readWindowSettings()
     const std::string mode = settings::ReadSetting("Settings", "RisizeMode", "");
     if (!mode.empty()) {
         const long m = settings::leadingNumber(mode);
-        m_risizeMode = m >= 0 && m <= 2 ? static_cast<int>(m) : 0;
+        m_risizeMode = m >= 0 && m <= 2 ? static_cast<SplitterMode>(m) : SplitterMode::KeepRatios;
     }
 
     // Size and position clamped to the screen; where the platform places
@@ -153,7 +153,7 @@ void DorvanF0::writeWindowSettings()
                 "Settings", cols[i],
                 m_colWidths[i].textFor(
                     pane(static_cast<int>(i / 2))->columnWidth(static_cast<int>(i % 2))));
-        settings::WriteSetting("Settings", "RisizeMode", m_risizeMode);
+        settings::WriteSetting("Settings", "RisizeMode", static_cast<int>(m_risizeMode));
         settings::WriteSetting("Settings", "SplitterL",
                                m_splitL.textFor(pane(0)->splitter()->sizes().value(0)));
         settings::WriteSetting("Settings", "SplitterR",
@@ -182,30 +182,28 @@ void DorvanF0::applyScreenFont()
 
 void DorvanF0::cycleSplitterMode()
 {
-    m_risizeMode = (m_risizeMode + 1) % 3;
-    applySplitterMode(m_risizeMode == 0);
+    m_risizeMode = static_cast<SplitterMode>((static_cast<int>(m_risizeMode) + 1) % 3);
+    applySplitterMode(m_risizeMode == SplitterMode::KeepRatios);
 }
 
-// Mode 0 keeps the splitters' ratios when the window is resized, mode 1
-// puts them back to their default places, mode 2 keeps their positions.
 void DorvanF0::applySplitterMode(bool relayout)
 {
     switch (m_risizeMode) {
-    case 1:
+    case SplitterMode::ResetPositions:
         m_btnWinMode->setText(QStringLiteral("⊿"));
         m_btnWinMode->setToolTip(QStringLiteral("フォームリサイズ時に区切バー位置リセット"));
         break;
-    case 2:
+    case SplitterMode::KeepPositions:
         m_btnWinMode->setText(QStringLiteral("◇"));
         m_btnWinMode->setToolTip(QStringLiteral("区切バー位置は常に可変"));
         break;
-    default:
+    case SplitterMode::KeepRatios:
         m_btnWinMode->setText(QStringLiteral("▽"));
         m_btnWinMode->setToolTip(QStringLiteral("区切バー位置比率固定"));
         break;
     }
     m_btnWinMode->setAccessibleName(m_btnWinMode->toolTip());
-    const bool fixedFirst = m_risizeMode == 2;
+    const bool fixedFirst = m_risizeMode == SplitterMode::KeepPositions;
     for (QSplitter *s : {pane(0)->splitter(), pane(1)->splitter(), m_mainSplitter}) {
         s->setStretchFactor(0, fixedFirst ? 0 : 1);
         s->setStretchFactor(1, 1);
@@ -258,10 +256,10 @@ void DorvanF0::resizeEvent(QResizeEvent *event)
         QMainWindow::resizeEvent(event);
     if (!m_shown)
         return;
-    if (m_risizeMode == 1) {
+    if (m_risizeMode == SplitterMode::ResetPositions) {
         const int dl = kDefaultSplitLR / kTwipsPerPixel;
         applySplitterPositions(dl, dl, kDefaultSplitM / kTwipsPerPixel);
-    } else if (m_risizeMode == 0) {
+    } else if (m_risizeMode == SplitterMode::KeepRatios) {
         QSplitter *splitters[3] = {pane(0)->splitter(), pane(1)->splitter(), m_mainSplitter};
         int first[3];
         for (size_t i = 0; i < 3; ++i) {

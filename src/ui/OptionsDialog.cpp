@@ -2,6 +2,7 @@
 
 #include "DigitsOnly.h"
 #include "MainWindowMessages.h"
+#include "QtText.h"
 
 #include "core/Paths.h"
 #include "settings/Locations.h"
@@ -31,15 +32,6 @@ namespace dorvan::ui {
 namespace {
 
 int g_rememberedTab = 1;
-
-QString q(const std::string &s)
-{
-    return QString::fromStdString(s);
-}
-std::string s(const QString &t)
-{
-    return t.toStdString();
-}
 
 // Names a control by its design name and gives it the accessible name a
 // screen reader announces.
@@ -266,7 +258,7 @@ QWidget *DorvanFo::createSupplement()
     TextNoPattern = textBox("TextNoPattern", "処理対象外のﾌｧｲﾙﾀｲﾌﾟ");
     BtnDefltNo = button("BtnDefltNo", "標準", "処理対象外ﾌｧｲﾙﾀｲﾌﾟを標準に戻す");
     connect(BtnDefltNo, &QPushButton::clicked, this,
-            [this] { TextNoPattern->setText(q(settings::CompareOptions().NoPattern)); });
+            [this] { TextNoPattern->setText(fromUtf8(settings::CompareOptions().NoPattern)); });
     auto *skipLayout = new QVBoxLayout(skip);
     skipLayout->addWidget(OptNoCngNoOut);
     auto *typeRow = new QHBoxLayout;
@@ -442,8 +434,8 @@ QWidget *DorvanFo::createScreen2()
     connect(BtnDeflt, &QPushButton::clicked, this, [this] {
         const settings::CompareOptions defaults;
         for (int i = 0; i < 3; ++i) {
-            TextPatternTtl[i]->setText(q(defaults.FPatternTtl[i]));
-            TextPattern[i]->setText(q(defaults.FPattern[i]));
+            TextPatternTtl[i]->setText(fromUtf8(defaults.FPatternTtl[i]));
+            TextPattern[i]->setText(fromUtf8(defaults.FPattern[i]));
         }
     });
 
@@ -454,7 +446,7 @@ QWidget *DorvanFo::createScreen2()
     BtnFontNameSize = button("BtnFontNameSize", "･･･", "画面ﾌｫﾝﾄの選択");
     connect(DefFontNameSize, &QPushButton::clicked, this, [this] {
         const settings::CompareOptions defaults;
-        m_fontName = q(defaults.FontName);
+        m_fontName = fromUtf8(defaults.FontName);
         m_fontSize = defaults.FontSize;
         showFont();
     });
@@ -482,7 +474,7 @@ namespace {
 
 int leading(const QString &text)
 {
-    return static_cast<int>(settings::leadingNumber(s(text)));
+    return static_cast<int>(settings::leadingNumber(utf8(text)));
 }
 
 QString number(int n)
@@ -517,25 +509,25 @@ void DorvanFo::optionsToControls()
     tick(OptOutLineVar, o.OptOutLineVar);
     tick(OptLineNoAdd, o.LineNoAdd);
     tick(OptNoCompList, o.NoCompList);
-    setListText(inComboLstLst, q(o.ComboLstLst));
+    setListText(inComboLstLst, fromUtf8(o.ComboLstLst));
     setListText(CmbCompPrintLen, number(o.PrintCompLen));
     tick(OptNTypeNextLine, o.NTypeNextLine);
     inLstout->setText(number(o.OptLstout));
     inLstout->setEnabled(o.OptOutLineCnt == 0);
 
     tick(OptContOutDir, o.ContOutDir);
-    OptContOutDirPath->setText(q(o.ContOutDirPath));
+    OptContOutDirPath->setText(fromUtf8(o.ContOutDirPath));
     BtnContOutDirPath->setEnabled(o.ContOutDir != 0);
     tick(OptNoCngNoOut, o.OptNoCngNoOut);
-    TextNoPattern->setText(q(o.NoPattern));
+    TextNoPattern->setText(fromUtf8(o.NoPattern));
 
-    setListText(inComboLstSbn, q(o.ComboLstSbn));
+    setListText(inComboLstSbn, fromUtf8(o.ComboLstSbn));
     tick(OptCsvStatus, o.CsvStatus);
-    setListText(inComboCSVName, q(o.ComboCSVName));
+    setListText(inComboCSVName, fromUtf8(o.ComboCSVName));
     tick(OptMrgOld, o.MergeOld);
 
     setListText(CmbDCompPrintLen, number(o.PrintDCompLen));
-    setListText(inComboDLstSts, q(o.ComboDLst));
+    setListText(inComboDLstSts, fromUtf8(o.ComboDLst));
     tick(OptDCompSelect, o.DCompSelect);
     for (int i = 0; i < 3; ++i)
         tick(OptDCompOut[i], o.DCompOut[i]);
@@ -545,7 +537,7 @@ void DorvanFo::optionsToControls()
     tick(OptDComp9h, o.DComp9h);
     tick(OptDCompContent, o.DCompContent);
 
-    setListText(inComboStep, q(o.ComboStp));
+    setListText(inComboStep, fromUtf8(o.ComboStp));
 
     tick(OptDirBoxSynchro, o.DirBoxSynchro);
     tick(OptDELMenuVisible, o.DELMenuVisible);
@@ -559,12 +551,12 @@ void DorvanFo::optionsToControls()
     tick(OptStartMsg, o.StartMsg);
 
     for (int i = 0; i < 3; ++i) {
-        TextPatternTtl[i]->setText(q(o.FPatternTtl[i]));
-        TextPattern[i]->setText(q(o.FPattern[i]));
+        TextPatternTtl[i]->setText(fromUtf8(o.FPatternTtl[i]));
+        TextPattern[i]->setText(fromUtf8(o.FPattern[i]));
     }
     showPatternNames();
     updateCompCol();
-    m_fontName = q(o.FontName);
+    m_fontName = fromUtf8(o.FontName);
     m_fontSize = o.FontSize;
     showFont();
     TabStrip1->setCurrentIndex(std::clamp(g_rememberedTab, 1, 8) - 1);
@@ -591,25 +583,25 @@ void DorvanFo::done(int result)
 settings::OptionsDialogInput DorvanFo::controlsToForm() const
 {
     settings::OptionsDialogInput in;
-    in.CmbSTCol = s(CmbSTCol->currentText());
-    in.CmbEDCol = s(CmbEDCol->currentText());
-    in.inMatch = s(inMatch->text());
-    in.inBuff = s(inBuff->text());
-    in.TextNoPattern = s(TextNoPattern->text());
-    in.inLstout = s(inLstout->text());
-    in.CmbCompPrintLen = s(CmbCompPrintLen->currentText());
-    in.OptTABtoKETA = s(OptTABtoKETA->text());
-    in.inComboLstLst = s(inComboLstLst->currentText());
-    in.inComboCSVName = s(inComboCSVName->currentText());
-    in.inComboLstSbn = s(inComboLstSbn->currentText());
-    in.CmbDCompPrintLen = s(CmbDCompPrintLen->currentText());
+    in.CmbSTCol = utf8(CmbSTCol->currentText());
+    in.CmbEDCol = utf8(CmbEDCol->currentText());
+    in.inMatch = utf8(inMatch->text());
+    in.inBuff = utf8(inBuff->text());
+    in.TextNoPattern = utf8(TextNoPattern->text());
+    in.inLstout = utf8(inLstout->text());
+    in.CmbCompPrintLen = utf8(CmbCompPrintLen->currentText());
+    in.OptTABtoKETA = utf8(OptTABtoKETA->text());
+    in.inComboLstLst = utf8(inComboLstLst->currentText());
+    in.inComboCSVName = utf8(inComboCSVName->currentText());
+    in.inComboLstSbn = utf8(inComboLstSbn->currentText());
+    in.CmbDCompPrintLen = utf8(CmbDCompPrintLen->currentText());
     for (int i = 0; i < 3; ++i) {
         in.OptDCompOut[i] = OptDCompOut[i]->isChecked();
-        in.TextPatternTtl[i] = s(TextPatternTtl[i]->text());
-        in.TextPattern[i] = s(TextPattern[i]->text());
+        in.TextPatternTtl[i] = utf8(TextPatternTtl[i]->text());
+        in.TextPattern[i] = utf8(TextPattern[i]->text());
     }
-    in.inComboDLstSts = s(inComboDLstSts->currentText());
-    in.inComboStep = s(inComboStep->currentText());
+    in.inComboDLstSts = utf8(inComboDLstSts->currentText());
+    in.inComboStep = utf8(inComboStep->currentText());
 
     for (int i = 0; i < 3; ++i)
         if (OptSpData[i]->isChecked())
@@ -623,7 +615,7 @@ settings::OptionsDialogInput DorvanFo::controlsToForm() const
     in.OptNoCompList = OptNoCompList->isChecked();
     in.OptNTypeNextLine = OptNTypeNextLine->isChecked();
     in.OptContOutDir = OptContOutDir->isChecked();
-    in.OptContOutDirPath = s(OptContOutDirPath->text());
+    in.OptContOutDirPath = utf8(OptContOutDirPath->text());
     in.OptNoCngNoOut = OptNoCngNoOut->isChecked();
     in.OptCsvStatus = OptCsvStatus->isChecked();
     in.OptMrgOld = OptMrgOld->isChecked();
@@ -644,7 +636,7 @@ settings::OptionsDialogInput DorvanFo::controlsToForm() const
     in.OptOutListClear = OptOutListClear->isChecked();
     in.OptEndPath = OptEndPath->isChecked();
     in.OptStartMsg = OptStartMsg->isChecked();
-    in.FontName = s(m_fontName);
+    in.FontName = utf8(m_fontName);
     in.FontSize = m_fontSize;
     return in;
 }
@@ -654,7 +646,7 @@ bool DorvanFo::validate(const settings::OptionsDialogInput &form)
     const settings::ValidationResult result = settings::ValidateOptions(form);
     if (result.ok())
         return true;
-    showMessage(this, {QMessageBox::Warning, QStringLiteral("Dorvan"), q(result.message)});
+    showMessage(this, {QMessageBox::Warning, QStringLiteral("Dorvan"), fromUtf8(result.message)});
     return false;
 }
 
@@ -738,7 +730,7 @@ int DorvanFo::chosenPattern() const
 void DorvanFo::showPatternNames()
 {
     for (int i = 0; i < 3; ++i)
-        txtMatchPattern[i]->setText(q(m_slots[i].Name));
+        txtMatchPattern[i]->setText(fromUtf8(m_slots[i].Name));
 }
 
 // The seventeen pattern fields as the controls of tabs 1 and 2 hold them,
@@ -765,7 +757,7 @@ void DorvanFo::patternToDialog(const jobs::PatternSlot &slot)
     OptTABtoKETA->setText(number(v.OptTABtoKETA));
     OptTABtoKETA->setEnabled(v.OptTABtoSPACE != 0);
     tick(OptUpperCase, v.OptUpperCase);
-    setListText(inComboLstLst, q(v.ComboLstLst));
+    setListText(inComboLstLst, fromUtf8(v.ComboLstLst));
     inLstout->setText(number(v.OptLstout));
     tick(OptOutLineCnt, v.OptOutLineCnt);
     inLstout->setEnabled(v.OptOutLineCnt == 0);
@@ -784,19 +776,19 @@ void DorvanFo::savePattern()
         return;
     const int n = chosenPattern();
     const std::optional<QString> answer =
-        askText(this, {q(jobs::kSavePatternTitle), q(jobs::kSavePatternPrompt),
-                       q(jobs::proposedPatternName(n))});
+        askText(this, {fromUtf8(jobs::kSavePatternTitle), fromUtf8(jobs::kSavePatternPrompt),
+                       fromUtf8(jobs::proposedPatternName(n))});
     // A blank answer is a cancel: only the delete button removes a pattern.
     if (!answer || answer->trimmed().isEmpty())
         return;
     jobs::PatternSlot slot = dialogToPattern();
-    slot.Name = s(*answer);
+    slot.Name = utf8(*answer);
     const std::string problem = jobs::SavePattern(slot, n);
     m_slots[n] = slot;
     if (!problem.empty())
         showMessage(this, {QMessageBox::Warning, QStringLiteral("Dorvan"),
-                           QStringLiteral("ﾊﾟﾀｰﾝを保存できません: ") + q(problem)});
-    txtMatchPattern[n]->setText(q(m_slots[n].Name));
+                           QStringLiteral("ﾊﾟﾀｰﾝを保存できません: ") + fromUtf8(problem)});
+    txtMatchPattern[n]->setText(fromUtf8(m_slots[n].Name));
 }
 
 void DorvanFo::loadPattern()
@@ -806,9 +798,9 @@ void DorvanFo::loadPattern()
     if (!m_slots[n].Name.empty())
         patternToDialog(m_slots[n]);
     else
-        showMessage(this,
-                    {QMessageBox::Warning, QStringLiteral("Dorvan"), q(jobs::noPatternMessage(n))});
-    txtMatchPattern[n]->setText(q(m_slots[n].Name));
+        showMessage(this, {QMessageBox::Warning, QStringLiteral("Dorvan"),
+                           fromUtf8(jobs::noPatternMessage(n))});
+    txtMatchPattern[n]->setText(fromUtf8(m_slots[n].Name));
 }
 
 void DorvanFo::deletePattern()
@@ -816,7 +808,7 @@ void DorvanFo::deletePattern()
     const int n = chosenPattern();
     if (m_slots[n].Name.empty())
         return;
-    const QString question = q(jobs::deletePatternQuestion(n, m_slots[n].Name));
+    const QString question = fromUtf8(jobs::deletePatternQuestion(n, m_slots[n].Name));
     if (showMessage(this, {QMessageBox::Question, QStringLiteral("Dorvan"), question,
                            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes}) !=
         QMessageBox::Yes)

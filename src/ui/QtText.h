@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <string>
+#include <string_view>
 
 namespace dorvan::ui {
 
@@ -20,9 +21,9 @@ inline std::string ss(const QString &path)
     return QFile::encodeName(path).toStdString();
 }
 
-inline QString fromUtf8(const std::string &text)
+inline QString fromUtf8(std::string_view text)
 {
-    return QString::fromStdString(text);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 inline std::string utf8(const QString &text)

@@ -1,6 +1,7 @@
 #include "ReportViewer.h"
 
 #include "MainWindowMessages.h"
+#include "QtText.h"
 #include "ReportPrint.h"
 #include "ReportView.h"
 
@@ -25,14 +26,7 @@
 
 namespace dorvan::ui {
 
-namespace {
-
-QString fromUtf8(const std::string &s)
-{
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-} // namespace
+namespace {} // namespace
 
 ReportViewer::ReportViewer(QWidget *parent)
     : QMainWindow(parent), m_file(std::make_unique<view::ReportFile>())

@@ -1,6 +1,7 @@
 #include "WindowServices.h"
 
 #include "MainWindowMessages.h"
+#include "QtText.h"
 
 #include "jobs/JobTexts.h"
 
@@ -15,11 +16,6 @@
 namespace dorvan::ui {
 
 namespace {
-
-QString fromUtf8(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QMessageBox::Icon boxIcon(jobs::MessageIcon icon)
 {

@@ -802,7 +802,7 @@ private Q_SLOTS:
         auto w = openWindow(path("o"), path("n"));
         QVERIFY(w);
         auto *mode = w->findChild<QToolButton *>(QStringLiteral("BtnWinMode"));
-        QCOMPARE(w->risizeMode(), 0);
+        QCOMPARE(w->risizeMode(), ui::SplitterMode::KeepRatios);
         QCOMPARE(mode->text(), QStringLiteral("▽"));
         QCOMPARE(mode->toolTip(), QStringLiteral("区切バー位置比率固定"));
         QTest::mouseClick(mode, Qt::LeftButton);
