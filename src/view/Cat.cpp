@@ -1,5 +1,6 @@
 #include "Cat.h"
 
+#include "FileLines.h"
 #include "ReportFile.h"
 
 #include <cerrno>
@@ -10,7 +11,6 @@ namespace dorvan::view {
 
 namespace {
 
-constexpr size_t kBlock = 4u << 20;
 constexpr size_t kFlushAt = 1u << 20;
 constexpr size_t kColorRun = 4096;
 
@@ -48,40 +48,19 @@ bool catPlain(const std::string &path, std::FILE *to, std::string &error)
     const int fd = openRegularFile(path, error);
     if (fd < 0)
         return false;
-    std::string buf(kBlock, '\0'), out;
-    out.reserve(kFlushAt + kBlock * 2);
-    size_t have = 0;
-    bool ok = true;
-    for (;;) {
-        if (buf.size() < have + kBlock)
-            buf.resize(have + kBlock);
-        const ssize_t n = ::read(fd, buf.data() + have, kBlock);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            error = std::strerror(errno);
-            ok = false;
-            break;
-        }
-        if (n == 0)
-            break;
-        have += static_cast<size_t>(n);
-        size_t pos = 0;
-        while (const void *hit = std::memchr(buf.data() + pos, '\n', have - pos)) {
-            const size_t end = static_cast<size_t>(static_cast<const char *>(hit) - buf.data()) + 1;
-            appendLine(std::string_view(buf.data() + pos, end - pos), {}, out);
-            pos = end;
-        }
-        std::memmove(buf.data(), buf.data() + pos, have - pos);
-        have -= pos;
-        if (out.size() >= kFlushAt && !flush(out, to)) {
-            ok = false;
-            break;
-        }
-    }
+    std::string out;
+    out.reserve(kFlushAt + kFileLinesBlock * 2);
+    const int failed = forEachFileLine(
+        fd,
+        [&](std::string_view line, std::uint64_t) {
+            appendLine(line, {}, out);
+            return true;
+        },
+        [&] { return out.size() < kFlushAt || flush(out, to); });
     ::close(fd);
-    if (ok && have > 0)
-        appendLine(std::string_view(buf.data(), have), {}, out);
+    bool ok = failed == 0;
+    if (failed > 0)
+        error = std::strerror(failed);
     if (ok && !flush(out, to))
         ok = false;
     if (!ok && error.empty())

@@ -1,5 +1,7 @@
 #include "ReportFile.h"
 
+#include "FileLines.h"
+
 #include "charset/FileBytes.h"
 #include "charset/JudgeCode.h"
 #include "charset/LineConverter.h"
@@ -181,37 +183,17 @@ bool ReportFile::index()
 {
     m_starts.clear();
     m_starts.push_back(0);
-    std::string buf(kBlock, '\0');
-    uint64_t base = 0; // file offset of buf[0]
-    size_t have = 0;
-    for (;;) {
-        if (buf.size() < have + kBlock)
-            buf.resize(have + kBlock);
-        const ssize_t n = ::pread(m_fd, buf.data() + have, kBlock, static_cast<off_t>(base + have));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            m_error = systemError();
-            return false;
-        }
-        if (n == 0)
-            break;
-        have += static_cast<size_t>(n);
-        size_t pos = 0;
-        while (const void *hit = std::memchr(buf.data() + pos, '\n', have - pos)) {
-            const size_t end = static_cast<size_t>(static_cast<const char *>(hit) - buf.data()) + 1;
-            learn(withoutLineEnd(std::string_view(buf.data() + pos, end - pos)),
-                  m_starts.size() - 1);
-            m_starts.push_back(base + end);
-            pos = end;
-        }
-        std::memmove(buf.data(), buf.data() + pos, have - pos);
-        base += pos;
-        have -= pos;
-    }
-    if (have > 0) {
-        learn(withoutLineEnd(std::string_view(buf.data(), have)), m_starts.size() - 1);
-        m_starts.push_back(base + have);
+    const int failed = forEachFileLine(
+        m_fd,
+        [this](std::string_view line, std::uint64_t end) {
+            learn(withoutLineEnd(line), m_starts.size() - 1);
+            m_starts.push_back(end);
+            return true;
+        },
+        [] { return true; });
+    if (failed != 0) {
+        m_error = std::strerror(failed);
+        return false;
     }
     return true;
 }
