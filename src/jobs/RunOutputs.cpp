@@ -4,8 +4,11 @@
 #include "core/Paths.h"
 
 #include <filesystem>
-#include <fstream>
 #include <unordered_map>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace dorvan::jobs {
 
@@ -18,13 +21,20 @@ std::string normal(const std::string &path)
     return std::filesystem::path(path).lexically_normal().string();
 }
 
-// A CSV list that an earlier run wrote: its first line is the header.
+// A CSV list that an earlier run wrote: a regular file whose first line is
+// the header. The open never waits (a FIFO of that name is no list).
 bool isCsvList(const std::string &path)
 {
-    std::ifstream in(path, std::ios::binary);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
     std::string start(kCsvHeader.size(), '\0');
-    in.read(start.data(), static_cast<std::streamsize>(start.size()));
-    return in && start == kCsvHeader;
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const bool read = regular && ::pread(fd, start.data(), start.size(), 0) ==
+                                     static_cast<ssize_t>(start.size());
+    ::close(fd);
+    return read && start == kCsvHeader;
 }
 
 const std::string &newNameAt(const std::vector<std::string> &names,

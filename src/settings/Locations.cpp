@@ -1,8 +1,10 @@
 #include "Locations.h"
 
+#include "WholeFile.h"
+
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -106,8 +108,13 @@ std::string documentsDirectory()
 {
     // user-dirs.dirs holds a line XDG_DOCUMENTS_DIR="$HOME/Documents" (or an
     // absolute path).
+    // The file is read as the program's own files are: a FIFO or a device
+    // in its place never makes a command wait.
     const std::string config = configDirectory();
-    std::ifstream in(config.empty() ? std::string() : config + "/user-dirs.dirs");
+    std::string text;
+    if (!config.empty())
+        readOwnFile(config + "/user-dirs.dirs", kSettingsFileLimit, text);
+    std::istringstream in(text);
     const std::string key = "XDG_DOCUMENTS_DIR=";
     for (std::string line; std::getline(in, line);) {
         if (line.rfind(key, 0) != 0)

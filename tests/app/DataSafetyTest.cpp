@@ -879,5 +879,32 @@ TEST_F(DataSafetyTest, OwnFilesThatAreNoRegularFilesAreRefusedNamingThem)
     EXPECT_EQ(r.out.find("PrintCompLen\t100\t"), std::string::npos) << "the defaults are used";
 }
 
+// A FIFO that bears the CSV list's name among the inputs is no list of an
+// earlier run: looking at it never waits, and the run refuses the name.
+TEST_F(DataSafetyTest, FifoNamedAsTheCsvListNeverHangsTheBatch)
+{
+    std::filesystem::create_directories(path("old"));
+    std::filesystem::create_directories(path("new"));
+    writeFile(path("old/a.txt"), "a\r\n");
+    writeFile(path("new/a.txt"), "b\r\n");
+    writeFile(path("new/Dorvan.CSV"), "x\r\n");
+    ASSERT_EQ(::mkfifo(path("old/Dorvan.CSV").c_str(), 0600), 0);
+    test::RunResult r = run({"--comp", "old", "new", "Dorvan.CSV", "a.txt", "--csv"});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("CSV File Open Error"), std::string::npos) << r.err;
+}
+
+// Files of the system read in passing never hang a command either: a FIFO
+// as user-dirs.dirs (where the documents directory is looked up) is passed
+// over, and the documents directory falls back to the home directory.
+TEST_F(DataSafetyTest, UserDirsFileThatIsAFifoIsPassedOver)
+{
+    std::filesystem::create_directories(path("config"));
+    ASSERT_EQ(::mkfifo(path("config/user-dirs.dirs").c_str(), 0600), 0);
+    test::RunResult r = run({"--options"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("ContOutDirPath\t"), std::string::npos) << r.out;
+}
+
 } // namespace
 } // namespace dorvan::app
