@@ -144,9 +144,33 @@ int runShowingChild(const std::vector<std::string> &args)
     return core::kExitTrouble;
 }
 
+// The private directory and the files it will hold, noted so that a second
+// SIGINT or SIGTERM, which ends the program at once, removes them too.
+class PrivateDirectoryNotes
+{
+public:
+    explicit PrivateDirectoryNotes(const std::string &dir)
+    {
+        m_handles.push_back(core::holdUnfinishedDirectory(dir.c_str()));
+    }
+    ~PrivateDirectoryNotes()
+    {
+        for (int handle : m_handles)
+            core::releaseUnfinishedFile(handle);
+    }
+    void hold(const std::string &path)
+    {
+        m_handles.push_back(core::holdUnfinishedFile(path.c_str()));
+    }
+
+private:
+    std::vector<int> m_handles;
+};
+
 // Compares the pair into dir and shows the report; the caller removes dir.
 int compareAndShow(CommandContext &ctx, const std::string &dir, bool gui)
 {
+    PrivateDirectoryNotes notes(dir);
     BatchSwitches sw;
     sw.OldPath = ctx.args[0];
     sw.NewPath = ctx.args[1];
@@ -156,6 +180,7 @@ int compareAndShow(CommandContext &ctx, const std::string &dir, bool gui)
         if (!isDevNull(*side))
             continue;
         *side = dir + "/(none)";
+        notes.hold(*side);
         std::FILE *f = std::fopen(side->c_str(), "wb");
         if (f == nullptr || std::fclose(f) != 0)
             return jobError("cannot create " + *side + ": " + std::strerror(errno));
@@ -167,6 +192,7 @@ int compareAndShow(CommandContext &ctx, const std::string &dir, bool gui)
     if (name.empty() || name == "." || name == "..")
         name = "COMP.TXT";
     sw.OutPath = dir + "/" + name;
+    notes.hold(sw.OutPath);
     // The report is always written: there must be something to show.
     settings::CompareOptions options = ctx.options;
     options.OptNoCngNoOut = 0;

@@ -20,6 +20,7 @@ constexpr int kFree = 0, kWriting = 1, kFilled = 2;
 struct UnfinishedSlot
 {
     std::atomic<int> state{kFree};
+    bool directory = false;
     char path[PATH_MAX];
 };
 
@@ -27,11 +28,15 @@ UnfinishedSlot g_unfinished[kSlots];
 
 static_assert(std::atomic<int>::is_always_lock_free, "the handler reads the slots");
 
+// The files first, so that the directories holding them are empty.
 void removeUnfinishedFiles()
 {
     for (UnfinishedSlot &slot : g_unfinished)
-        if (slot.state.load() == kFilled)
+        if (slot.state.load() == kFilled && !slot.directory)
             ::unlink(slot.path);
+    for (UnfinishedSlot &slot : g_unfinished)
+        if (slot.state.load() == kFilled && slot.directory)
+            ::rmdir(slot.path);
 }
 
 extern "C" void recordStopSignal(int sig)
@@ -65,7 +70,9 @@ int stopSignal()
     return g_stopSignal;
 }
 
-int holdUnfinishedFile(const char *path)
+namespace {
+
+int hold(const char *path, bool directory)
 {
     const size_t length = std::strlen(path);
     if (length >= PATH_MAX)
@@ -74,11 +81,24 @@ int holdUnfinishedFile(const char *path)
         int expected = kFree;
         if (!g_unfinished[i].state.compare_exchange_strong(expected, kWriting))
             continue;
+        g_unfinished[i].directory = directory;
         std::memcpy(g_unfinished[i].path, path, length + 1);
         g_unfinished[i].state.store(kFilled);
         return i;
     }
     return -1;
+}
+
+} // namespace
+
+int holdUnfinishedFile(const char *path)
+{
+    return hold(path, false);
+}
+
+int holdUnfinishedDirectory(const char *path)
+{
+    return hold(path, true);
 }
 
 void releaseUnfinishedFile(int handle)

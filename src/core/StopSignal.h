@@ -9,7 +9,8 @@
 // read that waits on a FIFO, or a write into a pipe whose reader does not
 // read, returns EINTR, and a loop that retries such a call first asks
 // stopSignal(). A second such signal ends the program at once, after it has
-// removed the unfinished files noted with holdUnfinishedFile.
+// removed the unfinished files noted with holdUnfinishedFile (and the
+// private directories noted with holdUnfinishedDirectory).
 
 namespace dorvan::core {
 
@@ -25,6 +26,10 @@ int stopSignal();
 // the note's handle, or -1 when the path cannot be noted (too long, or too
 // many files at once), which only leaves the file to a later run's clean-up.
 int holdUnfinishedFile(const char *path);
+// Notes a private directory that must not outlive the program either: the
+// second signal removes it after the noted files, so it must then hold
+// only noted files. Same handles as holdUnfinishedFile.
+int holdUnfinishedDirectory(const char *path);
 // Forgets a note once the file is in place or removed; -1 is ignored.
 void releaseUnfinishedFile(int handle);
 

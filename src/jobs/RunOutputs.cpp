@@ -31,8 +31,8 @@ bool isCsvList(const std::string &path)
     struct stat st;
     std::string start(kCsvHeader.size(), '\0');
     const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    const bool read = regular && ::pread(fd, start.data(), start.size(), 0) ==
-                                     static_cast<ssize_t>(start.size());
+    const bool read =
+        regular && ::pread(fd, start.data(), start.size(), 0) == static_cast<ssize_t>(start.size());
     ::close(fd);
     return read && start == kCsvHeader;
 }
