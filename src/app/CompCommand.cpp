@@ -1,11 +1,13 @@
-// --comp OLDDIR NEWDIR [NAME...] [--sbn] [--mrg] [--csv] [--outdir DIR]
+// --comp OLDDIR NEWDIR [NAME...] [-r] [--sbn] [--mrg] [--csv] [--outdir DIR]
 //
 // The multi-file text compare without a window: every NAME (by default
 // every regular file of OLDDIR, in the order of a pane, PaneList.h) is
 // compared with the same name in NEWDIR, as the window's Comp job does with
 // the selected names. One NAME is the single-pair job. Output goes beside
 // the Old files, into DIR with --outdir, or into ContOutDirPath when the
-// option ContOutDir is on and no --outdir is given.
+// option ContOutDir is on and no --outdir is given. With -r (--recursive),
+// or the option CompRecursive in force, the two directories are compared as
+// whole trees (CompTree.h); NAMEs are then refused.
 
 #include "Commands.h"
 
@@ -29,6 +31,7 @@ struct CompArgs
     bool sbn = false;
     bool mrg = false;
     bool csv = false;
+    bool recursive = false;
     bool outdirGiven = false;
     std::string outdir;
 };
@@ -50,6 +53,8 @@ std::string parseCompArgs(const std::vector<std::string> &args, CompArgs &out)
             out.mrg = true;
         } else if (a == "--csv") {
             out.csv = true;
+        } else if (a == "-r" || a == "--recursive") {
+            out.recursive = true;
         } else if (a == "--outdir") {
             if (i + 1 >= args.size())
                 return "--outdir needs a directory";
@@ -118,6 +123,16 @@ int runCompCommand(CommandContext &ctx)
 
     const std::string oldDir = core::DirWithSep(args.oldDir);
     const std::string newDir = core::DirWithSep(args.newDir);
+    const jobs::JobEnv env{ctx.options, ctx.flags, ctx.services};
+    if (args.recursive || ctx.options.CompRecursive != 0) {
+        if (!args.names.empty())
+            return usageError("--comp -r compares whole trees: it takes no NAME");
+        job.CompRecursive = true;
+        job.OldPath = oldDir;
+        job.NewPath = newDir;
+        ctx.services.clearStop();
+        return ctx.exitStatusOf(jobs::runCompTree(env, job, "*.*"));
+    }
     std::vector<std::string> names = std::move(args.names);
     std::string unreadable;
     if (names.empty() && !jobs::listPaneFiles(oldDir, "*.*", names, unreadable))
@@ -129,7 +144,6 @@ int runCompCommand(CommandContext &ctx)
     job.NewPath = newDir + names.front();
 
     ctx.services.clearStop();
-    const jobs::JobEnv env{ctx.options, ctx.flags, ctx.services};
     return ctx.exitStatusOf(jobs::runComp(env, job, names));
 }
 

@@ -99,6 +99,19 @@ static std::string csvNumber(int row)
     return std::to_string(row);
 }
 
+// ",OLD,-,NEW,STATUS": a status record after its No.
+static std::string statusFields(const std::string &oldPath, const std::string &newPath,
+                                const std::string &status)
+{
+    std::string line = ",";
+    appendCsvField(line, oldPath);
+    line += ",-,";
+    appendCsvField(line, newPath);
+    line += ',';
+    appendCsvField(line, status);
+    return line;
+}
+
 void CsvList::WriteCsvRecord(const std::string &oldPath, const std::string &newPath,
                              const report::PairCounts &c, const std::string &status, bool csvStatus)
 {
@@ -106,33 +119,54 @@ void CsvList::WriteCsvRecord(const std::string &oldPath, const std::string &newP
         WriteCsvStatusRecord(oldPath, newPath, status, csvStatus);
         return;
     }
-    if (!m_file.isOpen())
+    if (!isOpen())
         return;
-    ++m_row;
-    std::string line = csvNumber(m_row);
-    line += ',';
+    std::string line = ",";
     appendCsvField(line, oldPath);
     line += ',' + std::to_string(c.OldLines) + ',';
     appendCsvField(line, newPath);
     line += ',' + std::to_string(c.NewLines) + ',' + std::to_string(c.Rep) + ',' +
             std::to_string(c.Add) + ',' + std::to_string(c.Del) + ',' + std::to_string(c.total());
-    m_file.writeLine(line);
+    writeRecord(std::move(line));
 }
 
 void CsvList::WriteCsvStatusRecord(const std::string &oldPath, const std::string &newPath,
                                    const std::string &status, bool csvStatus)
 {
-    if (!csvStatus || !m_file.isOpen())
+    if (csvStatus && isOpen())
+        writeRecord(statusFields(oldPath, newPath, status));
+}
+
+void CsvList::WriteCsvOneSideRecord(const std::string &oldPath, const std::string &newPath,
+                                    const std::string &text)
+{
+    if (isOpen())
+        writeRecord(statusFields(oldPath, newPath, text) + ",-,-,-,-");
+}
+
+void CsvList::keepFor(const std::string &path)
+{
+    m_path = path;
+    m_keeping = true;
+    m_kept.clear();
+}
+
+void CsvList::appendKept(const CsvList &kept)
+{
+    for (const std::string &rest : kept.m_kept)
+        writeRecord(rest);
+}
+
+void CsvList::writeRecord(std::string rest)
+{
+    if (m_keeping) {
+        m_kept.push_back(std::move(rest));
+        return;
+    }
+    if (!m_file.isOpen())
         return;
     ++m_row;
-    std::string line = csvNumber(m_row);
-    line += ',';
-    appendCsvField(line, oldPath);
-    line += ",-,";
-    appendCsvField(line, newPath);
-    line += ',';
-    appendCsvField(line, status);
-    m_file.writeLine(line);
+    m_file.writeLine(csvNumber(m_row) + rest);
 }
 
 bool CsvList::CloseCsvList(int pairCount, core::RunServices &services)

@@ -19,6 +19,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dorvan::compare {
 
@@ -58,7 +59,12 @@ public:
     // Creates the file and writes the header line. On failure shows the
     // message box "CSV File Open Error" and returns false.
     bool OpenCsvList(const std::string &path, core::RunServices &services);
-    bool isOpen() const { return m_file.isOpen(); }
+    // A list that keeps its records in memory for the list at path, which
+    // another thread writes: a pair compared on a thread of its own sees the
+    // list's path (none of its outputs may be that file), and the job hands
+    // the kept records to the open list with appendKept, in its own order.
+    void keepFor(const std::string &path);
+    bool isOpen() const { return m_file.isOpen() || m_keeping; }
     // The record of a compared pair: counts when status is empty, otherwise
     // the status record (only when csvStatus is on).
     void WriteCsvRecord(const std::string &oldPath, const std::string &newPath,
@@ -66,6 +72,15 @@ public:
                         bool csvStatus);
     void WriteCsvStatusRecord(const std::string &oldPath, const std::string &newPath,
                               const std::string &status, bool csvStatus);
+    // The record of a file found on one side only, whatever csvStatus: the
+    // absent side's name empty, text ("OLDのみ" or "NEWのみ") where a status
+    // record has its status and "-" in the other counts, so that the record
+    // has the nine fields of a record of counts:
+    //   "7,/old/sub/a.h,-,,OLDのみ,-,-,-,-"
+    void WriteCsvOneSideRecord(const std::string &oldPath, const std::string &newPath,
+                               const std::string &text);
+    // Writes the records that kept (a list made by keepFor) holds, numbered on.
+    void appendKept(const CsvList &kept);
     // Closes the file and adds the result entry " Total File Count=" & pairs.
     // Returns false when a write of the list failed (the message was shown).
     bool CloseCsvList(int pairCount, core::RunServices &services);
@@ -73,9 +88,14 @@ public:
     int rowCounter() const { return m_row; }
 
 private:
+    // Writes one record: the counter No., then rest (from its first comma).
+    void writeRecord(std::string rest);
+
     charset::OutFile m_file;
     std::string m_path;
     int m_row = 0; // the record counter No.
+    bool m_keeping = false;
+    std::vector<std::string> m_kept; // the kept records, each without its No.
 };
 
 } // namespace dorvan::compare

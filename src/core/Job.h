@@ -45,6 +45,9 @@ struct CompareJob
     bool OptSbnList = false;
     bool OptCsvList = false;
     bool OptMrgSrc = false;
+    // Comp: OldPath and NewPath are two directories compared as whole trees,
+    // every file paired with the same relative path.
+    bool CompRecursive = false;
     bool StartMsg = true;
 };
 

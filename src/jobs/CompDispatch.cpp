@@ -29,21 +29,6 @@ bool openCsvList(CompJobEnv &env, const core::CompareJob &firstPair, compare::Cs
     return csv.OpenCsvList(summary.csvPath, env.services);
 }
 
-void recordExcludedPair(CompJobEnv &env, const core::CompareJob &pair, compare::CsvList &csv,
-                        const std::string &name)
-{
-    if (pair.OptCsvList)
-        csv.WriteCsvStatusRecord(pair.OldPath, pair.NewPath, kExcludedType,
-                                 env.options.CsvStatus == 1);
-    env.services.AddResultEntry(pair.OutputPath, std::string(kExcludedType) + "  " + name);
-}
-
-std::string runningMessage(int selectedCount, int k, const std::string &name)
-{
-    return "複数コンペア （ " + std::to_string(selectedCount) + " ファイル ） を実行中\n( " +
-           std::to_string(k) + " ) " + name;
-}
-
 CompRunSummary runSinglePair(CompJobEnv &env)
 {
     CompRunSummary summary;
@@ -104,6 +89,21 @@ CompRunSummary runMultiFile(CompJobEnv &env, const std::vector<std::string> &nam
 }
 
 } // namespace
+
+void recordExcludedPair(CompJobEnv &env, const core::CompareJob &pair, compare::CsvList &csv,
+                        const std::string &name)
+{
+    if (pair.OptCsvList)
+        csv.WriteCsvStatusRecord(pair.OldPath, pair.NewPath, kExcludedType,
+                                 env.options.CsvStatus == 1);
+    env.services.AddResultEntry(pair.OutputPath, std::string(kExcludedType) + "  " + name);
+}
+
+std::string runningMessage(int count, int k, const std::string &name)
+{
+    return "複数コンペア （ " + std::to_string(count) + " ファイル ） を実行中\n( " +
+           std::to_string(k) + " ) " + name;
+}
 
 bool IsExcludedType(const std::string &name, const std::string &noPattern)
 {

@@ -12,6 +12,7 @@
 //    beside its result file; a name matching NoPattern is left out with the
 //    status "対象外ﾌｧｲﾙﾀｲﾌﾟ". The CSV list gets its result entry
 //    " Total File Count=" only when every name was visited.
+// With job.CompRecursive the job is the tree job of CompTree.h.
 // Each pair runs on its own copy of the record (compare::pairJob); the
 // caller's record stays as it was given.
 
@@ -41,6 +42,8 @@ struct CompRunSummary
     bool csvFailed = false; // the CSV list could not be created (no pair ran) or written
     bool stopped = false;   // the run was left at a stop request
     std::string csvPath;    // the CSV list, when one was opened
+    int oneSided = 0;       // a tree job's files found on one side only
+    int unreadable = 0;     // a tree job's directories that could not be read
 };
 
 // Runs the current Comp job. names are the selected Old names in list order
@@ -49,6 +52,14 @@ struct CompRunSummary
 // otherwise each pair takes the Old name on both sides.
 CompRunSummary runCompJob(CompJobEnv &env, const std::vector<std::string> &names,
                           const std::vector<std::string> &newNames = {});
+
+// The job message while the k-th of count pairs runs.
+std::string runningMessage(int count, int k, const std::string &name);
+
+// A pair left out by NoPattern: its status record and its result entry
+// "対象外ﾌｧｲﾙﾀｲﾌﾟ  " name.
+void recordExcludedPair(CompJobEnv &env, const core::CompareJob &pair, compare::CsvList &csv,
+                        const std::string &name);
 
 // True when name matches one of the ";"-separated patterns of noPattern,
 // without regard to case. An empty noPattern excludes nothing.

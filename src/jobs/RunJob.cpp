@@ -1,6 +1,7 @@
 #include "RunJob.h"
 
 #include "CompDispatch.h"
+#include "CompTree.h"
 #include "dircompare/DirComp.h"
 #include "dircompare/DirEdit.h"
 #include "stepcount/StepCount.h"
@@ -39,6 +40,14 @@ core::JobOutcome compOutcome(const CompRunSummary &summary)
     outcome.counts.skipped = summary.excluded;
     for (compare::PairResult r : summary.results)
         countPair(r, outcome);
+    // A file on one side only is a difference of the trees.
+    outcome.counts.units += summary.oneSided;
+    outcome.counts.differing += summary.oneSided;
+    if (summary.oneSided > 0)
+        outcome.raise(core::JobEnd::Differences);
+    outcome.counts.failed += summary.unreadable;
+    if (summary.unreadable > 0)
+        outcome.raise(core::JobEnd::Failed);
     if (summary.stopped)
         outcome.raise(core::JobEnd::Stopped);
     if (summary.csvFailed)
@@ -54,6 +63,18 @@ core::JobOutcome runComp(const JobEnv &env, const core::CompareJob &job,
     core::OutcomeServices services(env.services, outcome);
     CompJobEnv compEnv{env.options, job, env.flags, services};
     const core::JobOutcome counted = compOutcome(runCompJob(compEnv, names, newNames));
+    outcome.end = counted.end;
+    outcome.counts = counted.counts;
+    return outcome;
+}
+
+core::JobOutcome runCompTree(const JobEnv &env, const core::CompareJob &job,
+                             const std::string &filter)
+{
+    core::JobOutcome outcome;
+    core::OutcomeServices services(env.services, outcome);
+    CompJobEnv compEnv{env.options, job, env.flags, services};
+    const core::JobOutcome counted = compOutcome(compareTrees(compEnv, filter));
     outcome.end = counted.end;
     outcome.counts = counted.counts;
     return outcome;
@@ -144,6 +165,8 @@ core::JobOutcome runJob(const JobEnv &env, const JobRequest &request)
     const core::CompareJob &job = request.job;
     switch (job.Kind) {
     case core::JobKind::Comp: {
+        if (job.CompRecursive)
+            return runCompTree(env, job, request.oldPaneFileTypePattern);
         std::vector<std::string> oldNames, newNames;
         for (const NamePair &pair : request.pairs) {
             oldNames.push_back(pair.oldName);

@@ -7,7 +7,8 @@
 // and the failures it reported.
 //
 //   Comp     one pair, or every selected name paired with the same name in
-//            the New directory (CompDispatch.h)
+//            the New directory (CompDispatch.h), or with CompRecursive
+//            every file of two trees (CompTree.h)
 //   DirComp  the directory compare into the report at OutputPath
 //   DirEdit  the directory information file of OldPath at OutputPath
 //   StepCnt  the step count report of OldPath at OutputPath
@@ -47,6 +48,10 @@ core::JobOutcome runJob(const JobEnv &env, const JobRequest &request);
 core::JobOutcome runComp(const JobEnv &env, const core::CompareJob &job,
                          const std::vector<std::string> &names,
                          const std::vector<std::string> &newNames = {});
+// The tree job (job.CompRecursive): the two directories OldPath and NewPath
+// as whole trees, the files the filter (a pane's file-type pattern) passes.
+core::JobOutcome runCompTree(const JobEnv &env, const core::CompareJob &job,
+                             const std::string &filter);
 core::JobOutcome runDirComp(const JobEnv &env, const core::CompareJob &job,
                             const std::string &oldPanePattern);
 core::JobOutcome runDirEdit(const JobEnv &env, const core::CompareJob &job);

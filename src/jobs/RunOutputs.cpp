@@ -52,6 +52,33 @@ std::string csvListPath(const core::CompareJob &job, const settings::CompareOpti
     return core::DirWithSep(core::DirPart(first.OutputPath)) + options.ComboCSVName;
 }
 
+std::vector<bool> inputsThatAreOutputs(const std::vector<RunPair> &pairs,
+                                       const std::string &csvPath)
+{
+    // Each output and the pair that writes it. A pair's own output that is
+    // its input is no output of another pair: the pair itself refuses it.
+    std::unordered_map<std::string, size_t> outputs;
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        const core::CompareJob &pair = pairs[i].pair;
+        if (!pairs[i].hasOld || !pairs[i].hasNew)
+            continue;
+        for (const std::string *out : {&pair.OutputPath, &pair.DiffPath, &pair.MergePath})
+            if (!out->empty())
+                outputs.emplace(normal(*out), i);
+    }
+    auto isOutput = [&](const std::string &path, size_t pair) {
+        auto found = outputs.find(normal(path));
+        if (found != outputs.end() && found->second != pair)
+            return true;
+        return !csvPath.empty() && core::samePath(path, csvPath) && isCsvList(path);
+    };
+    std::vector<bool> taken(pairs.size(), false);
+    for (size_t i = 0; i < pairs.size(); ++i)
+        taken[i] = (pairs[i].hasOld && isOutput(pairs[i].pair.OldPath, i)) ||
+                   (pairs[i].hasNew && isOutput(pairs[i].pair.NewPath, i));
+    return taken;
+}
+
 void leaveOutRunOutputs(const core::CompareJob &job, const settings::CompareOptions &options,
                         std::vector<std::string> &names, std::vector<std::string> &newNames)
 {
@@ -59,33 +86,21 @@ void leaveOutRunOutputs(const core::CompareJob &job, const settings::CompareOpti
         return;
     const std::string oldDir = core::DirPart(job.OldPath);
     const std::string newDir = core::DirPart(job.NewPath);
-    // Each output and the pair that writes it. A pair's own output that is
-    // its input is no output of another pair: the pair itself refuses it.
-    std::unordered_map<std::string, size_t> outputs;
-    for (size_t i = 0; i < names.size(); ++i) {
-        const core::CompareJob pair = compare::pairJob(job, options, oldDir + names[i],
-                                                       newDir + newNameAt(names, newNames, i));
-        for (const std::string *out : {&pair.OutputPath, &pair.DiffPath, &pair.MergePath})
-            if (!out->empty())
-                outputs.emplace(normal(*out), i);
-    }
+    std::vector<RunPair> pairs;
+    for (size_t i = 0; i < names.size(); ++i)
+        pairs.push_back({compare::pairJob(job, options, oldDir + names[i],
+                                          newDir + newNameAt(names, newNames, i))});
     const std::string csvPath = job.OptCsvList ? csvListPath(job, options, oldDir + names[0],
                                                              newDir + newNameAt(names, newNames, 0))
                                                : std::string();
-    auto isOutput = [&](const std::string &path, size_t pair) {
-        auto found = outputs.find(normal(path));
-        if (found != outputs.end() && found->second != pair)
-            return true;
-        return !csvPath.empty() && core::samePath(path, csvPath) && isCsvList(path);
-    };
+    const std::vector<bool> taken = inputsThatAreOutputs(pairs, csvPath);
     std::vector<std::string> keptOld, keptNew;
     for (size_t i = 0; i < names.size(); ++i) {
-        const std::string &newName = newNameAt(names, newNames, i);
-        if (isOutput(oldDir + names[i], i) || isOutput(newDir + newName, i))
+        if (taken[i])
             continue;
         keptOld.push_back(names[i]);
         if (i < newNames.size())
-            keptNew.push_back(newName);
+            keptNew.push_back(newNames[i]);
     }
     names = std::move(keptOld);
     newNames = std::move(keptNew);

@@ -23,6 +23,21 @@ namespace dorvan::jobs {
 std::string csvListPath(const core::CompareJob &job, const settings::CompareOptions &options,
                         const std::string &firstOld, const std::string &firstNew);
 
+// One pair of a run as its outputs see it: its record as compare::pairJob
+// names it and which of its two files exist (a pair of two files writes its
+// outputs; a file on one side only writes none).
+struct RunPair
+{
+    core::CompareJob pair;
+    bool hasOld = true;
+    bool hasNew = true;
+};
+
+// For each pair, true when one of its files is an output of another pair of
+// the run, or the CSV list of an earlier run at csvPath (empty: no list).
+std::vector<bool> inputsThatAreOutputs(const std::vector<RunPair> &pairs,
+                                       const std::string &csvPath);
+
 // Takes out of names (and newNames, the matching New names, where given)
 // the pairs whose Old or New file is an output of the run.
 void leaveOutRunOutputs(const core::CompareJob &job, const settings::CompareOptions &options,

@@ -162,9 +162,10 @@ TEST_F(SettingsCommandsTest, OptionsListsValueInForceDefaultRangeAndCaption)
              "結果ﾌｧｲﾙ拡張子\n",
              "\nVerDisp\t0\t0\t0 or 1\t画面制御(1)\t起動時のﾊﾞｰｼﾞｮﾝ情報表示を省略する\n",
              "\nDCompContent\t0\t0\t0 or 1\tﾃﾞｨﾚｸﾄﾘｺﾝﾍﾟｱ\t内容で比較\n",
+             "\nCompRecursive\t0\t0\t0 or 1\t\t\n",
          })
         EXPECT_NE(r.out.find(line), std::string::npos) << line;
-    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 57) << "a header and 56 options";
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 58) << "a header and 57 options";
     EXPECT_NE(r.err.find("PrintCompLen=-1"), std::string::npos) << r.err;
 }
 

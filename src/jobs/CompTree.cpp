@@ -1,0 +1,481 @@
+#include "CompTree.h"
+
+#include "PaneList.h"
+#include "RunJob.h"
+#include "RunOutputs.h"
+#include "compare/SideFiles.h"
+#include "core/Paths.h"
+#include "core/Text.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <sched.h>
+#include <set>
+#include <sys/stat.h>
+#include <thread>
+#include <unordered_set>
+#include <utility>
+
+namespace dorvan::jobs {
+
+namespace {
+
+constexpr const char *kOldOnly = "OLDのみ";
+constexpr const char *kNewOnly = "NEWのみ";
+
+// ---- The walk ----
+
+class TreeWalk
+{
+public:
+    TreeWalk(std::string oldRoot, std::string newRoot, const std::string &filter)
+        : m_roots{std::move(oldRoot), std::move(newRoot)}, m_filter(filter)
+    {
+    }
+
+    TreeListing run()
+    {
+        walk("", true, true);
+        return std::move(m_out);
+    }
+
+private:
+    struct Side
+    {
+        std::vector<std::string> files;   // those the filter passes, pane order
+        std::vector<std::string> subdirs; // real directories (no links), pane order
+    };
+
+    // Reads one side's directory, unless it was read already (a directory
+    // mounted twice in the tree); one that cannot be read is noted.
+    void read(int side, const std::string &relative, Side &out)
+    {
+        const std::string dir = m_roots[side] + relative;
+        struct stat st;
+        if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            m_out.unreadable.push_back(dir + ": " + std::strerror(errno));
+            return;
+        }
+        if (!m_seen[side].insert({st.st_dev, st.st_ino}).second)
+            return;
+        DirListing listing = listDirectory(dir);
+        if (listing.error != 0) {
+            m_out.unreadable.push_back(dir + ": " + std::strerror(listing.error));
+            return;
+        }
+        out.files = filteredNames(listing, m_filter);
+        for (std::string &name : listing.subdirs) {
+            struct stat link;
+            if (::lstat((dir + name).c_str(), &link) == 0 && S_ISDIR(link.st_mode))
+                out.subdirs.push_back(std::move(name));
+        }
+    }
+
+    void walk(const std::string &relative, bool hasOld, bool hasNew)
+    {
+        Side sides[2];
+        if (hasOld)
+            read(0, relative, sides[0]);
+        if (hasNew)
+            read(1, relative, sides[1]);
+        std::vector<std::string> names;
+        std::unordered_set<std::string> members[2][2]; // [side][0 files, 1 subdirs]
+        for (int s = 0; s < 2; ++s) {
+            for (const std::string &name : sides[s].files) {
+                members[s][0].insert(name);
+                names.push_back(name);
+            }
+            for (const std::string &name : sides[s].subdirs) {
+                members[s][1].insert(name);
+                names.push_back(name);
+            }
+        }
+        std::sort(names.begin(), names.end(), paneNameBefore);
+        names.erase(std::unique(names.begin(), names.end()), names.end());
+        for (const std::string &name : names) {
+            const bool oldFile = members[0][0].count(name) != 0;
+            const bool newFile = members[1][0].count(name) != 0;
+            if (oldFile || newFile)
+                m_out.files.push_back({relative + name, !newFile  ? TreeSide::OldOnly
+                                                        : !oldFile ? TreeSide::NewOnly
+                                                                   : TreeSide::Both});
+            const bool oldDir = members[0][1].count(name) != 0;
+            const bool newDir = members[1][1].count(name) != 0;
+            if (oldDir || newDir)
+                walk(relative + name + "/", oldDir, newDir);
+        }
+    }
+
+    std::string m_roots[2];
+    const std::string &m_filter;
+    std::set<std::pair<dev_t, ino_t>> m_seen[2];
+    TreeListing m_out;
+};
+
+// ---- The pairs ----
+
+// The services of a pair compared on a thread of the pool: everything it
+// reports is kept, in order, and handed to the job's services when the pair's
+// turn comes. Only the stop request is shared.
+class KeptServices : public core::RunServices
+{
+public:
+    explicit KeptServices(const std::atomic<bool> &stop) : m_stop(stop) {}
+
+    bool interactive() const override { return false; }
+    bool StopRequested() const override { return m_stop.load(std::memory_order_relaxed); }
+    void requestStop() override {}
+    void clearStop() override {}
+    void ShowProgress(double, double) override {}
+    void setJobMessage(std::string_view) override {}
+    void setStatusLine(std::string_view text) override { m_status = std::string(text); }
+    std::string statusLine() const override { return m_status; }
+    void yield() override {}
+    void AddResultEntry(std::string_view path, std::string_view info) override
+    {
+        keep(Kind::Entry, path, info);
+    }
+    void messageBox(std::string_view title, std::string_view text) override
+    {
+        keep(Kind::Box, title, text);
+    }
+    void notice(std::string_view text) override { keep(Kind::Notice, {}, text); }
+    void resultNotice(std::string_view path, std::string_view text) override
+    {
+        keep(Kind::ResultNotice, path, text);
+    }
+
+    void handTo(core::RunServices &to) const
+    {
+        for (const Kept &k : m_kept) {
+            switch (k.kind) {
+            case Kind::Entry:
+                to.AddResultEntry(k.first, k.second);
+                break;
+            case Kind::Box:
+                to.messageBox(k.first, k.second);
+                break;
+            case Kind::Notice:
+                to.notice(k.second);
+                break;
+            case Kind::ResultNotice:
+                to.resultNotice(k.first, k.second);
+                break;
+            }
+        }
+    }
+
+private:
+    enum class Kind { Entry, Box, Notice, ResultNotice };
+    struct Kept
+    {
+        Kind kind;
+        std::string first, second;
+    };
+
+    void keep(Kind kind, std::string_view first, std::string_view second)
+    {
+        m_kept.push_back({kind, std::string(first), std::string(second)});
+    }
+
+    const std::atomic<bool> &m_stop;
+    std::string m_status;
+    std::vector<Kept> m_kept;
+};
+
+struct TreeEntry
+{
+    TreeFile file;
+    RunPair run;
+    bool excluded = false;
+};
+
+struct PairSlot
+{
+    explicit PairSlot(const std::atomic<bool> &stop) : services(stop) {}
+    KeptServices services;
+    compare::CsvList csv;
+    compare::PairResult result = compare::PairResult::NoChange;
+    bool done = false; // under the pool's mutex
+};
+
+// The directory at the top of the job's output location.
+std::string outputRoot(const core::CompareJob &job, const settings::CompareOptions &options)
+{
+    switch (job.OutputLocation) {
+    case core::ResultLocation::OldDir:
+        return core::DirWithSep(job.OldPath);
+    case core::ResultLocation::NewDir:
+        return core::DirWithSep(job.NewPath);
+    case core::ResultLocation::ElseDir:
+        return core::DirWithSep(job.ElseDir);
+    case core::ResultLocation::ContOutDirPath:
+        break;
+    }
+    return core::DirWithSep(options.ContOutDirPath);
+}
+
+// The record of the pair at a relative path: the outputs of an output
+// directory go into the same subdirectory of it.
+core::CompareJob treePairJob(const core::CompareJob &job, const settings::CompareOptions &options,
+                             const std::string &relative)
+{
+    const std::string oldPath = core::DirWithSep(job.OldPath) + relative;
+    const std::string newPath = core::DirWithSep(job.NewPath) + relative;
+    if (job.OutputLocation == core::ResultLocation::OldDir ||
+        job.OutputLocation == core::ResultLocation::NewDir)
+        return compare::pairJob(job, options, oldPath, newPath);
+    core::CompareJob placed = job;
+    placed.OutputLocation = core::ResultLocation::ElseDir;
+    const size_t slash = relative.rfind('/');
+    placed.ElseDir = outputRoot(job, options) +
+                     (slash == std::string::npos ? std::string() : relative.substr(0, slash + 1));
+    return compare::pairJob(placed, options, oldPath, newPath);
+}
+
+// "OLD" or "NEW" when the CSV list would be a file of the top directories.
+const char *csvIsAnInput(const std::vector<TreeEntry> &entries, const std::string &csvPath)
+{
+    for (const TreeEntry &e : entries) {
+        if (e.run.hasOld && core::samePath(csvPath, e.run.pair.OldPath))
+            return "OLD";
+        if (e.run.hasNew && core::samePath(csvPath, e.run.pair.NewPath))
+            return "NEW";
+    }
+    return nullptr;
+}
+
+class TreeRun
+{
+public:
+    TreeRun(CompJobEnv &env, std::vector<TreeEntry> entries, const std::string &csvPath)
+        : m_env(env), m_entries(std::move(entries)), m_csvPath(csvPath)
+    {
+    }
+
+    // Runs every entry; false when a stop request ended the run.
+    bool run(compare::CsvList *csv, CompRunSummary &summary)
+    {
+        std::vector<size_t> work; // the entries the pool compares, in order
+        for (size_t i = 0; i < m_entries.size(); ++i) {
+            m_slots.push_back(std::make_unique<PairSlot>(m_stop));
+            if (compared(m_entries[i]))
+                work.push_back(i);
+        }
+        makeOutputDirectories(work);
+        std::vector<std::thread> pool;
+        const size_t threads = std::min<size_t>(comparePoolSize(), work.size());
+        for (size_t t = 0; t < threads; ++t)
+            pool.emplace_back([this, &work] { compareLoop(work); });
+        size_t next = 0;
+        for (; next < m_entries.size(); ++next) {
+            if (!waitFor(next))
+                break;
+            handOn(next, csv, summary);
+        }
+        m_stop = true;
+        for (std::thread &t : pool)
+            t.join();
+        // After a stop: what the running pairs wrote and said, in order.
+        for (; next < m_entries.size(); ++next)
+            if (m_slots[next]->done)
+                handOn(next, csv, summary);
+        return next == m_entries.size() && !summary.stopped;
+    }
+
+private:
+    static bool compared(const TreeEntry &e)
+    {
+        return e.file.side == TreeSide::Both && !e.excluded;
+    }
+
+    // The subdirectories of an output directory that the pairs write into.
+    void makeOutputDirectories(const std::vector<size_t> &work)
+    {
+        if (m_env.job.OutputLocation == core::ResultLocation::OldDir ||
+            m_env.job.OutputLocation == core::ResultLocation::NewDir)
+            return;
+        std::set<std::string> made;
+        for (size_t i : work) {
+            const std::string dir = core::DirPart(m_entries[i].run.pair.OutputPath);
+            if (!made.insert(dir).second)
+                continue;
+            std::error_code ignored; // a pair that cannot create its report says so
+            std::filesystem::create_directories(dir, ignored);
+        }
+    }
+
+    void compareLoop(const std::vector<size_t> &work)
+    {
+        for (;;) {
+            const size_t w = m_nextWork.fetch_add(1);
+            if (w >= work.size() || m_stop)
+                return;
+            const size_t i = work[w];
+            PairSlot &slot = *m_slots[i];
+            const core::CompareJob &pair = m_entries[i].run.pair;
+            if (pair.OptCsvList)
+                slot.csv.keepFor(m_csvPath);
+            compare::PairEnv pairEnv{m_env.options, pair, m_env.flags, slot.services,
+                                     pair.OptCsvList ? &slot.csv : nullptr};
+            try {
+                slot.result = compare::ComparePair(pairEnv).result;
+            } catch (const std::exception &e) {
+                slot.services.messageBox(kOwnMessageTitle, pair.OldPath + ": " + e.what());
+                slot.result = compare::PairResult::Failed;
+            }
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                slot.done = true;
+            }
+            m_doneChanged.notify_all();
+        }
+    }
+
+    // Waits until entry i is ready to hand on, letting the window's events
+    // run; false when a stop request came first.
+    bool waitFor(size_t i)
+    {
+        if (!compared(m_entries[i]))
+            return !m_env.services.StopRequested();
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                if (m_doneChanged.wait_for(lock, std::chrono::milliseconds(20),
+                                           [&] { return m_slots[i]->done; }))
+                    return true;
+            }
+            m_env.services.yield();
+            if (m_env.services.StopRequested())
+                return false;
+        }
+    }
+
+    // Hands entry i's results on to the job's services and CSV list.
+    void handOn(size_t i, compare::CsvList *csv, CompRunSummary &summary)
+    {
+        const TreeEntry &e = m_entries[i];
+        const core::CompareJob &pair = e.run.pair;
+        m_env.services.setJobMessage(
+            runningMessage(static_cast<int>(m_entries.size()), static_cast<int>(i + 1),
+                           e.file.relative));
+        if (m_env.services.interactive())
+            m_env.services.ShowProgress(kProgressUnits / static_cast<double>(m_entries.size()),
+                                        static_cast<double>(i + 1));
+        if (e.excluded) {
+            ++summary.excluded;
+            compare::CsvList none;
+            recordExcludedPair(m_env, pair, csv ? *csv : none, e.file.relative);
+        } else if (e.file.side != TreeSide::Both) {
+            const bool oldOnly = e.file.side == TreeSide::OldOnly;
+            const char *text = oldOnly ? kOldOnly : kNewOnly;
+            ++summary.oneSided;
+            if (csv)
+                csv->WriteCsvOneSideRecord(oldOnly ? pair.OldPath : std::string(),
+                                           oldOnly ? std::string() : pair.NewPath, text);
+            m_env.services.AddResultEntry(oldOnly ? pair.OldPath : pair.NewPath, text);
+        } else {
+            const PairSlot &slot = *m_slots[i];
+            slot.services.handTo(m_env.services);
+            if (csv)
+                csv->appendKept(slot.csv);
+            summary.results.push_back(slot.result);
+            if (slot.result == compare::PairResult::Stopped)
+                summary.stopped = true;
+        }
+    }
+
+    static constexpr double kProgressUnits = 5655;
+
+    CompJobEnv &m_env;
+    std::vector<TreeEntry> m_entries;
+    const std::string &m_csvPath;
+    std::vector<std::unique_ptr<PairSlot>> m_slots;
+    std::atomic<bool> m_stop{false};
+    std::atomic<size_t> m_nextWork{0};
+    std::mutex m_mutex;
+    std::condition_variable m_doneChanged;
+};
+
+} // namespace
+
+unsigned comparePoolSize()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+TreeListing listTrees(const std::string &oldRoot, const std::string &newRoot,
+                      const std::string &filter)
+{
+    return TreeWalk(core::DirWithSep(oldRoot), core::DirWithSep(newRoot), filter).run();
+}
+
+CompRunSummary compareTrees(CompJobEnv &env, const std::string &filter)
+{
+    const core::CompareJob &job = env.job;
+    CompRunSummary summary;
+    TreeListing listing = listTrees(job.OldPath, job.NewPath, filter);
+    for (const std::string &problem : listing.unreadable)
+        env.services.messageBox(kOwnMessageTitle, problem);
+    summary.unreadable = static_cast<int>(listing.unreadable.size());
+
+    std::vector<TreeEntry> all;
+    std::vector<RunPair> runs;
+    for (TreeFile &file : listing.files) {
+        TreeEntry e;
+        e.run.pair = treePairJob(job, env.options, file.relative);
+        e.run.hasOld = file.side != TreeSide::NewOnly;
+        e.run.hasNew = file.side != TreeSide::OldOnly;
+        e.excluded = IsExcludedType(core::FileNamePart(e.run.pair.OldPath), env.options.NoPattern);
+        e.file = std::move(file);
+        runs.push_back(e.run);
+        all.push_back(std::move(e));
+    }
+    const std::string csvPath = outputRoot(job, env.options) + env.options.ComboCSVName;
+    const std::vector<bool> taken =
+        inputsThatAreOutputs(runs, job.OptCsvList ? csvPath : std::string());
+    std::vector<TreeEntry> entries;
+    for (size_t i = 0; i < all.size(); ++i)
+        if (!taken[i])
+            entries.push_back(std::move(all[i]));
+    if (entries.empty())
+        return summary;
+
+    compare::CsvList csv;
+    if (job.OptCsvList) {
+        summary.csvPath = csvPath;
+        if (const char *which = csvIsAnInput(entries, csvPath)) {
+            env.services.messageBox("CSV File Open Error",
+                                    core::outputIsInputMessage(which, csvPath));
+            summary.csvFailed = true;
+            return summary;
+        }
+        if (!csv.OpenCsvList(csvPath, env.services)) {
+            summary.csvFailed = true;
+            return summary;
+        }
+    }
+    const int count = static_cast<int>(entries.size());
+    TreeRun run(env, std::move(entries), csvPath);
+    if (!run.run(job.OptCsvList ? &csv : nullptr, summary)) {
+        // The CSV list is discarded (the previous one stays) and gets no
+        // result entry.
+        summary.stopped = true;
+        return summary;
+    }
+    if (job.OptCsvList)
+        summary.csvFailed = !csv.CloseCsvList(count, env.services);
+    return summary;
+}
+
+} // namespace dorvan::jobs
