@@ -36,8 +36,7 @@ class TreeWalk
 public:
     TreeWalk(std::string oldRoot, std::string newRoot, const std::string &filter)
         : m_roots{std::move(oldRoot), std::move(newRoot)}, m_filter(filter)
-    {
-    }
+    {}
 
     TreeListing run()
     {
@@ -102,7 +101,7 @@ private:
             const bool oldFile = members[0][0].count(name) != 0;
             const bool newFile = members[1][0].count(name) != 0;
             if (oldFile || newFile)
-                m_out.files.push_back({relative + name, !newFile  ? TreeSide::OldOnly
+                m_out.files.push_back({relative + name, !newFile   ? TreeSide::OldOnly
                                                         : !oldFile ? TreeSide::NewOnly
                                                                    : TreeSide::Both});
             const bool oldDir = members[0][1].count(name) != 0;
@@ -256,8 +255,7 @@ class TreeRun
 public:
     TreeRun(CompJobEnv &env, std::vector<TreeEntry> entries, const std::string &csvPath)
         : m_env(env), m_entries(std::move(entries)), m_csvPath(csvPath)
-    {
-    }
+    {}
 
     // Runs every entry; false when a stop request ended the run.
     bool run(compare::CsvList *csv, CompRunSummary &summary)
@@ -362,9 +360,8 @@ private:
     {
         const TreeEntry &e = m_entries[i];
         const core::CompareJob &pair = e.run.pair;
-        m_env.services.setJobMessage(
-            runningMessage(static_cast<int>(m_entries.size()), static_cast<int>(i + 1),
-                           e.file.relative));
+        m_env.services.setJobMessage(runningMessage(static_cast<int>(m_entries.size()),
+                                                    static_cast<int>(i + 1), e.file.relative));
         if (m_env.services.interactive())
             m_env.services.ShowProgress(kProgressUnits / static_cast<double>(m_entries.size()),
                                         static_cast<double>(i + 1));

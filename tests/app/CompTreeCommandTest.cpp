@@ -62,8 +62,9 @@ protected:
     std::string expectedOut(const std::string &out) const
     {
         const std::string one = "UnMatch=    1 OLD=    1 NEW=    1 Rep=    1 Add=    0 Del=    0";
-        return out + "a_txt_COMP.TXT\tUnMatch=    1 OLD=    2 NEW=    2 Rep=    1 Add=    0 "
-                     "Del=    0\n" +
+        return out +
+               "a_txt_COMP.TXT\tUnMatch=    1 OLD=    2 NEW=    2 Rep=    1 Add=    0 "
+               "Del=    0\n" +
                out + "B/deep/y_txt_COMP.TXT\t" + one + "\n" + out +
                "B/x_txt_COMP.TXT\t変更なし   Old(New)=    1\n" + out +
                "c_exe_COMP.TXT\t対象外ﾌｧｲﾙﾀｲﾌﾟ  c.exe\n" + n + "Fresh/n.txt\tNEWのみ\n" + o +

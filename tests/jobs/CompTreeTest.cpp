@@ -96,10 +96,9 @@ TEST_F(CompTreeTest, ListsBothTreesInPathOrder)
     std::filesystem::create_symlink(oldRoot + "c.h", oldRoot + "B/c-link.h");
     ASSERT_EQ(::mkfifo((oldRoot + "fifo.h").c_str(), 0600), 0);
 
-    EXPECT_EQ(listing(),
-              (std::vector<std::string>{"= a.h", "< B/c-link.h", "= B/deep/y.h", "= B/x.h",
-                                        "= b.txt", "= c.h", "> Fresh/n.h", "< gone/o.h",
-                                        "> two", "< two/inside.h", "< z.h"}))
+    EXPECT_EQ(listing(), (std::vector<std::string>{
+                             "= a.h", "< B/c-link.h", "= B/deep/y.h", "= B/x.h", "= b.txt", "= c.h",
+                             "> Fresh/n.h", "< gone/o.h", "> two", "< two/inside.h", "< z.h"}))
         << "a link to a file is the file (here on the Old side only)";
 }
 
@@ -148,7 +147,8 @@ TEST_F(CompTreeTest, StopEndsTheRunningPairsAndKeepsThePreviousCsvList)
     }
     writePair("a.txt", big, bigNew);
     writePair("b.txt", "x\r\n", "y\r\n");
-    const std::string previous = "No.,OldFileName,OldStep,NewFileName,NewStep,Rep,Add,Del,Total\r\n";
+    const std::string previous =
+        "No.,OldFileName,OldStep,NewFileName,NewStep,Rep,Add,Del,Total\r\n";
     writeFile(oldRoot + "Dorvan.CSV", previous);
     job.OptCsvList = true;
     services.stopAtYield = 3;
