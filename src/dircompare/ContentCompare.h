@@ -27,7 +27,7 @@ enum class ContentVerdict : std::uint8_t {
 };
 
 // One pair to judge: the paths of both files relative to their roots (each
-// followed by a NUL in memory, as the TextStore of a side keeps them).
+// followed by a NUL in memory, as the compare keeps them).
 struct ContentPair
 {
     std::string_view oldFile;

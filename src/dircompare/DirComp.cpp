@@ -65,18 +65,20 @@ const std::string kUnreadableNotice = "内容で比較: 読めないﾌｧｲﾙ
 // One side's cursor over its sorted list.
 struct Cursor
 {
-    const std::vector<DirEntry> *entries = nullptr;
+    const Side *side = nullptr;
     size_t next = 0;
     const DirEntry *current = nullptr;
+    EntryKey key{}; // of current
     bool ended = false;
 
     void Advance()
     {
-        if (next >= entries->size()) {
+        if (next >= side->entries.size()) {
             ended = true;
             return;
         }
-        current = &(*entries)[next++];
+        current = &side->entries[next++];
+        key = side->key(*current);
     }
 };
 
@@ -170,7 +172,6 @@ private:
         settings.key.binary = m_options.DCompBinary != 0;
         settings.key.kana = m_options.DCompKana != 0;
         settings.filter = &m_filter;
-        settings.keepFiles = contentOfLiveSides();
         // A report inside a walked tree is not an entry of the compare.
         skipOpenFile(settings.walk, m_file.descriptor());
         return settings;
@@ -185,7 +186,7 @@ private:
                                 : expandDirectory(side, settings, error);
         reader.close();
         if (ok)
-            sortEntries(side.entries, &side.files);
+            sortEntries(side);
         return ok;
     }
 
@@ -278,8 +279,8 @@ private:
 
     void merge(DirCompReport &report)
     {
-        Cursor oldSide{&m_old.entries};
-        Cursor newSide{&m_new.entries};
+        Cursor oldSide{&m_old};
+        Cursor newSide{&m_new};
         oldSide.Advance();
         newSide.Advance();
         m_services.setJobMessage("SORT処理中 ...\r\nﾃﾞｨﾚｸﾄﾘｺﾝﾍﾟｱ 処理中...");
@@ -319,17 +320,27 @@ private:
     bool judgeContents(DirCompReport &report)
     {
         m_collecting = true;
-        Cursor oldSide{&m_old.entries};
-        Cursor newSide{&m_new.entries};
+        Cursor oldSide{&m_old};
+        Cursor newSide{&m_new};
         oldSide.Advance();
         newSide.Advance();
         while (!oldSide.ended || !newSide.ended)
             mergeStep(report, oldSide, newSide);
         m_collecting = false;
+        // The files' paths, each followed by a NUL, for the pairs only.
+        TextStore paths;
+        std::string path;
+        auto fileOf = [&path, &paths](const Side &side, std::uint32_t entry) {
+            path.clear();
+            side.appendFile(path, side.entries[entry]);
+            path.push_back('\0');
+            std::string_view stored = paths.add(path);
+            return stored.substr(0, stored.size() - 1);
+        };
         std::vector<ContentPair> pairs;
         pairs.reserve(m_contentPairs.size());
         for (auto [o, n] : m_contentPairs)
-            pairs.push_back({m_old.files[o], m_new.files[n]});
+            pairs.push_back({fileOf(m_old, o), fileOf(m_new, n)});
         ContentRun run = compareContents(m_old.path, m_new.path, pairs, [this] {
             m_services.yield();
             return !m_services.StopRequested();
@@ -363,7 +374,7 @@ private:
             return;
         ++m_result.counts.Added;
         if (m_options.DCompOut[0] != 0)
-            report.reportAdded(e);
+            report.reportAdded(m_new, e);
         progress(1);
     }
 
@@ -373,7 +384,7 @@ private:
             return;
         ++m_result.counts.Deleted;
         if (m_options.DCompOut[1] != 0)
-            report.reportDeleted(e);
+            report.reportDeleted(m_old, e);
         progress(1);
     }
 
@@ -399,17 +410,17 @@ private:
             deleted(report, oldSide);
             return;
         }
-        int order = CompareKey(oldSide.current->Key, newSide.current->Key);
+        int order = compareKeys(oldSide.key, newSide.key);
         if (order < 0) {
             do
                 deleted(report, oldSide);
-            while (!oldSide.ended && CompareKey(oldSide.current->Key, newSide.current->Key) < 0);
+            while (!oldSide.ended && compareKeys(oldSide.key, newSide.key) < 0);
             return;
         }
         if (order > 0) {
             do
                 added(report, newSide);
-            while (!newSide.ended && CompareKey(oldSide.current->Key, newSide.current->Key) > 0);
+            while (!newSide.ended && compareKeys(oldSide.key, newSide.key) > 0);
             return;
         }
         mergeEqualKeys(report, oldSide, newSide);
@@ -443,28 +454,30 @@ private:
         } else {
             ++m_result.counts.Updated;
             if (m_options.DCompOut[2] != 0)
-                report.reportUpdated(o, n);
+                report.reportUpdated(m_old, o, m_new, n);
         }
         progress(2);
     }
 
     // The end of the run of entries that share the key of entries[first].
-    static size_t runEnd(const std::vector<DirEntry> &entries, size_t first)
+    static size_t runEnd(const Side &side, size_t first)
     {
+        const EntryKey key = side.key(side.entries[first]);
         size_t end = first + 1;
-        while (end < entries.size() && entries[end].Key == entries[first].Key)
+        while (end < side.entries.size() && compareKeys(side.key(side.entries[end]), key) == 0)
             ++end;
         return end;
     }
 
     // The part of an entry's path that its raw key is made of, before any
     // folding of case or width.
-    std::string_view exactName(const DirEntry &e) const
+    std::string exactName(const Side &side, const DirEntry &e) const
     {
-        std::string_view p = e.Path;
-        if (m_job.DirCompRange == core::PathRange::None)
-            return p.substr(p.rfind('/') + 1);
-        return p;
+        std::string name;
+        if (m_job.DirCompRange != core::PathRange::None)
+            name = side.dirOf(e).path;
+        name += e.Name();
+        return name;
     }
 
     bool keysFold() const { return m_options.DCompBinary == 0 || m_options.DCompKana == 0; }
@@ -481,8 +494,8 @@ private:
         const std::vector<DirEntry> &news = m_new.entries;
         const size_t o0 = oldSide.next - 1;
         const size_t n0 = newSide.next - 1;
-        const size_t oldCount = runEnd(olds, o0) - o0;
-        const size_t newCount = runEnd(news, n0) - n0;
+        const size_t oldCount = runEnd(m_old, o0) - o0;
+        const size_t newCount = runEnd(m_new, n0) - n0;
         if (oldCount == 1 && newCount == 1) {
             judge(report, olds[o0], news[n0]);
         } else {
@@ -526,11 +539,11 @@ private:
             std::vector<size_t> indexes; // New entries of one name, in order
             size_t used = 0;
         };
-        std::unordered_map<std::string_view, Waiting> byName;
+        std::unordered_map<std::string, Waiting> byName;
         for (size_t k = 0; k < newCount; ++k)
-            byName[exactName(m_new.entries[n0 + k])].indexes.push_back(k);
+            byName[exactName(m_new, m_new.entries[n0 + k])].indexes.push_back(k);
         for (size_t i = 0; i < oldCount; ++i) {
-            auto it = byName.find(exactName(m_old.entries[o0 + i]));
+            auto it = byName.find(exactName(m_old, m_old.entries[o0 + i]));
             if (it == byName.end() || it->second.used == it->second.indexes.size())
                 continue;
             size_t k = it->second.indexes[it->second.used++];

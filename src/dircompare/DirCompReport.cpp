@@ -99,31 +99,35 @@ void DirCompReport::writeHeader(CivilTime created, const SideHeader &oldSide,
     line(m_separator);
 }
 
-void DirCompReport::entry(std::string_view prefix, const DirEntry &e, std::string_view sidePath)
+void DirCompReport::entry(std::string_view prefix, const Side &side, const DirEntry &e,
+                          std::string_view sidePath)
 {
     m_date.clear();
     appendDateText(m_date, e.Time);
     char size[24];
     const auto written = std::to_chars(size, size + sizeof size, e.Size);
     m_path.assign(sidePath);
-    m_path.append(e.Path);
+    m_path.append(side.dirOf(e).path);
+    m_path.append(e.Name());
     WriteEntryLines(prefix, m_path, m_date, std::string_view(size, written.ptr - size));
 }
 
-void DirCompReport::reportAdded(const DirEntry &newEntry)
+void DirCompReport::reportAdded(const Side &newSide, const DirEntry &newEntry)
 {
-    entry(texts().added, newEntry, m_newRoot);
+    entry(texts().added, newSide, newEntry, m_newRoot);
 }
 
-void DirCompReport::reportDeleted(const DirEntry &oldEntry)
+void DirCompReport::reportDeleted(const Side &oldSide, const DirEntry &oldEntry)
 {
-    entry(texts().deleted, oldEntry, m_oldRoot);
+    entry(texts().deleted, oldSide, oldEntry, m_oldRoot);
 }
 
-void DirCompReport::reportUpdated(const DirEntry &oldEntry, const DirEntry &newEntry)
+void DirCompReport::reportUpdated(const Side &oldSide, const DirEntry &oldEntry,
+                                  const Side &newSide, const DirEntry &newEntry)
 {
-    entry(texts().before, oldEntry, m_oldRoot);
-    entry(newEntry.Time > oldEntry.Time ? texts().upAfter : texts().downAfter, newEntry, m_newRoot);
+    entry(texts().before, oldSide, oldEntry, m_oldRoot);
+    entry(newEntry.Time > oldEntry.Time ? texts().upAfter : texts().downAfter, newSide, newEntry,
+          m_newRoot);
 }
 
 namespace {

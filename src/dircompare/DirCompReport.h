@@ -61,9 +61,10 @@ public:
         std::string path; // the information file's path (UTF-8)
     };
     void writeHeader(CivilTime created, const SideHeader &oldSide, const SideHeader &newSide);
-    void reportAdded(const DirEntry &newEntry);
-    void reportDeleted(const DirEntry &oldEntry);
-    void reportUpdated(const DirEntry &oldEntry, const DirEntry &newEntry);
+    void reportAdded(const Side &newSide, const DirEntry &newEntry);
+    void reportDeleted(const Side &oldSide, const DirEntry &oldEntry);
+    void reportUpdated(const Side &oldSide, const DirEntry &oldEntry, const Side &newSide,
+                       const DirEntry &newEntry);
     void writeSummary(const DirCompCounts &counts, core::PathRange range);
 
     // One item: the path in pieces of w-12 bytes, the last piece padded to
@@ -73,16 +74,18 @@ public:
 
 private:
     void line(std::string_view sjis);
-    // sidePath: the text shown before the entry's Path (a live side's root).
-    void entry(std::string_view prefix, const DirEntry &e, std::string_view sidePath);
+    // sidePath: the text shown before the entry's directory and name (a
+    // live side's root).
+    void entry(std::string_view prefix, const Side &side, const DirEntry &e,
+               std::string_view sidePath);
 
     charset::OutFile &m_file;
     size_t m_width;
     std::string m_separator;
     std::string m_line;
-    std::string m_oldRoot; // shown before an Old entry's Path: "" for an information file
+    std::string m_oldRoot; // shown before an Old entry's directory: "" for an information file
     std::string m_newRoot;
-    std::string m_path; // the side root and an entry's Path
+    std::string m_path; // the side root, an entry's directory and name
     std::string m_date;
 };
 

@@ -52,14 +52,17 @@ class EntryBuilder
 public:
     EntryBuilder(Side &side, const ExpandSettings &settings) : m_side(side), m_settings(settings) {}
 
-    void setDirectory(std::string_view relativeDirUtf8, std::string_view pathPrefixSjis)
+    // fileDir: a live side's directory as the file system names it
+    // ("/sub/"), empty for an information file.
+    void setDirectory(std::string_view relativeDirUtf8, std::string_view pathPrefixSjis,
+                      std::string_view fileDir)
     {
-        m_keyPrefix.clear();
+        m_text.clear();
         if (m_settings.range == core::PathRange::Full)
-            appendKey(m_keyPrefix, m_side.root, m_settings.key);
+            appendKey(m_text, m_side.root, m_settings.key);
         if (m_settings.range != core::PathRange::None)
-            appendKey(m_keyPrefix, relativeDirUtf8, m_settings.key);
-        m_pathPrefix.assign(pathPrefixSjis);
+            appendKey(m_text, relativeDirUtf8, m_settings.key);
+        m_side.addDirectory(m_text, pathPrefixSjis, fileDir.empty() ? fileDir : fileDir.substr(1));
     }
 
     bool takes(std::string_view nameUtf8) const
@@ -68,47 +71,32 @@ public:
     }
 
     // nameSjis is the stored form of an information file's name, or empty
-    // to encode nameUtf8.
-    void add(std::string_view nameUtf8, std::string_view nameSjis, CivilTime time,
+    // to encode nameUtf8. False when the name is too long to keep.
+    bool add(std::string_view nameUtf8, std::string_view nameSjis, CivilTime time,
              std::int64_t size)
     {
-        DirEntry &e = m_side.entries.emplace_back();
-        m_text.assign(m_keyPrefix);
+        m_text.clear();
         appendKey(m_text, nameUtf8, m_settings.key);
-        e.Key = m_side.texts.add(m_text);
-        m_text.assign(m_pathPrefix);
-        if (nameSjis.empty())
-            appendEncodedName(m_text, nameUtf8);
-        else
-            m_text.append(nameSjis);
-        e.Path = m_side.texts.add(m_text);
-        e.Time = time;
-        e.Size = size;
-    }
-
-    // The entry just added lies at relativeDirUtf8 + nameUtf8 below the root.
-    void addFile(std::string_view relativeDirUtf8, std::string_view nameUtf8)
-    {
-        m_text.assign(relativeDirUtf8.substr(1));
-        m_text.append(nameUtf8);
-        m_text.push_back('\0');
-        std::string_view stored = m_side.texts.add(m_text);
-        m_side.files.push_back(stored.substr(0, stored.size() - 1));
+        if (nameSjis.empty()) {
+            m_name.clear();
+            appendEncodedName(m_name, nameUtf8);
+            nameSjis = m_name;
+        }
+        return m_side.addEntry(m_text, nameSjis, time, size);
     }
 
 private:
     Side &m_side;
     const ExpandSettings &m_settings;
-    std::string m_keyPrefix;
-    std::string m_pathPrefix;
-    std::string m_text; // the key or path being built
+    std::string m_text; // the key part being built
+    std::string m_name;
 };
 
 class ExpandVisitor : public WalkVisitor
 {
 public:
     ExpandVisitor(Side &side, const ExpandSettings &settings)
-        : m_builder(side, settings), m_goOn(settings.goOn), m_keepFiles(settings.keepFiles)
+        : m_builder(side, settings), m_goOn(settings.goOn)
     {}
 
     bool enterDirectory(const std::string &) override
@@ -124,20 +112,16 @@ public:
             m_currentDir = relativeDir;
             m_prefix.clear();
             appendEncodedName(m_prefix, relativeDir);
-            m_builder.setDirectory(relativeDir, m_prefix);
+            m_builder.setDirectory(relativeDir, m_prefix, relativeDir);
         }
-        if (!m_builder.takes(f.name))
-            return;
-        m_builder.add(f.name, {}, m_times.civil(f.mtime), f.size);
-        if (m_keepFiles)
-            m_builder.addFile(relativeDir, f.name);
+        if (m_builder.takes(f.name))
+            m_builder.add(f.name, {}, m_times.civil(f.mtime), f.size);
     }
 
 private:
     EntryBuilder m_builder;
     LocalTimes m_times;
     const std::function<bool()> &m_goOn;
-    bool m_keepFiles;
     bool m_abandoned = false;
 
 public:
@@ -197,19 +181,21 @@ bool expandInfoFile(Side &side, charset::LineReader &reader, const ExpandSetting
         InfoRecord r;
         CivilTime time = 0;
         long long size = 0;
-        if (!splitInfoRecord(line, r) || !parseDateText(r.dateText, time) ||
-            !parseSize(r.sizeText, size)) {
+        auto unreadable = [&] {
             error = side.path + ": " + std::to_string(lineNumber) + " 行目のﾚｺｰﾄﾞを読めません";
             return false;
-        }
+        };
+        if (!splitInfoRecord(line, r) || !parseDateText(r.dateText, time) ||
+            !parseSize(r.sizeText, size))
+            return unreadable();
         if (!haveDir || r.relativeDir != currentDir) {
             currentDir.assign(r.relativeDir);
             haveDir = true;
-            builder.setDirectory(decodeName(r.relativeDir), r.relativeDir);
+            builder.setDirectory(decodeName(r.relativeDir), r.relativeDir, {});
         }
         std::string name = decodeName(r.name);
-        if (builder.takes(name))
-            builder.add(name, r.name, time, size);
+        if (builder.takes(name) && !builder.add(name, r.name, time, size))
+            return unreadable();
     }
     if (!reader.error().empty()) {
         error = side.path + ": " + reader.error();
@@ -242,6 +228,151 @@ int CompareKey(std::string_view a, std::string_view b)
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
+namespace {
+
+unsigned char upperAscii(unsigned char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c;
+}
+
+// A key as up to two pieces read one after the other.
+struct KeyPieces
+{
+    std::string_view piece[2];
+    bool upper[2];
+    int count;
+
+    static KeyPieces whole(const EntryKey &k) { return {{k.dir, k.own}, {false, k.upper}, 2}; }
+    static KeyPieces own(const EntryKey &k) { return {{k.own, {}}, {k.upper, false}, 1}; }
+};
+
+int comparePieces(const KeyPieces &a, const KeyPieces &b)
+{
+    int ia = 0, ib = 0;
+    size_t pa = 0, pb = 0;
+    for (;;) {
+        while (ia < a.count && pa == a.piece[ia].size()) {
+            ++ia;
+            pa = 0;
+        }
+        while (ib < b.count && pb == b.piece[ib].size()) {
+            ++ib;
+            pb = 0;
+        }
+        if (ia == a.count || ib == b.count)
+            return ia == a.count ? (ib == b.count ? 0 : -1) : 1;
+        const size_t n = std::min(a.piece[ia].size() - pa, b.piece[ib].size() - pb);
+        const char *x = a.piece[ia].data() + pa;
+        const char *y = b.piece[ib].data() + pb;
+        if (!a.upper[ia] && !b.upper[ib]) {
+            int c = std::memcmp(x, y, n);
+            if (c != 0)
+                return c < 0 ? -1 : 1;
+        } else {
+            for (size_t i = 0; i < n; ++i) {
+                unsigned char cx = static_cast<unsigned char>(x[i]);
+                unsigned char cy = static_cast<unsigned char>(y[i]);
+                if (a.upper[ia])
+                    cx = upperAscii(cx);
+                if (b.upper[ib])
+                    cy = upperAscii(cy);
+                if (cx != cy)
+                    return cx < cy ? -1 : 1;
+            }
+        }
+        pa += n;
+        pb += n;
+    }
+}
+
+} // namespace
+
+int compareKeys(const EntryKey &a, const EntryKey &b)
+{
+    // Most pairs the merge and the sort meet share their directory part.
+    if (a.dir.size() == b.dir.size() &&
+        (a.dir.data() == b.dir.data() ||
+         std::memcmp(a.dir.data(), b.dir.data(), a.dir.size()) == 0))
+        return comparePieces(KeyPieces::own(a), KeyPieces::own(b));
+    return comparePieces(KeyPieces::whole(a), KeyPieces::whole(b));
+}
+
+std::string keyText(const EntryKey &key)
+{
+    std::string text(key.dir);
+    for (char c : key.own)
+        text.push_back(key.upper ? static_cast<char>(upperAscii(static_cast<unsigned char>(c)))
+                                 : c);
+    return text;
+}
+
+void Side::addDirectory(std::string_view dirKey, std::string_view dirPath, std::string_view fileDir)
+{
+    dirs.push_back({texts.add(dirKey), texts.add(dirPath), texts.add(fileDir)});
+}
+
+namespace {
+
+bool isUpperOf(std::string_view key, std::string_view name)
+{
+    if (key.size() != name.size())
+        return false;
+    for (size_t i = 0; i < key.size(); ++i)
+        if (static_cast<unsigned char>(key[i]) != upperAscii(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool Side::addEntry(std::string_view ownKey, std::string_view name, CivilTime time,
+                    std::int64_t size)
+{
+    if (name.size() > DirEntry::kMaxName || ownKey.size() > DirEntry::kMaxName || dirs.empty())
+        return false;
+    KeyForm form = ownKey == name            ? KeyForm::Name
+                   : isUpperOf(ownKey, name) ? KeyForm::UpperName
+                                             : KeyForm::Stored;
+    const char *at = nullptr;
+    if (form == KeyForm::Stored) {
+        const auto keySize = static_cast<std::uint32_t>(ownKey.size());
+        m_text.assign(ownKey);
+        m_text.append(reinterpret_cast<const char *>(&keySize), sizeof keySize);
+        m_text.append(name);
+        at = texts.add(m_text).data() + ownKey.size() + sizeof keySize;
+    } else {
+        at = texts.add(name).data();
+    }
+    entries.push_back(
+        {at, static_cast<std::uint32_t>(dirs.size() - 1),
+         static_cast<std::uint32_t>(name.size()) | static_cast<std::uint32_t>(form) << 30, time,
+         size});
+    return true;
+}
+
+EntryKey Side::key(const DirEntry &e) const
+{
+    const std::string_view dir = dirs[e.dir].key;
+    switch (e.keyForm()) {
+    case KeyForm::Name:
+        break;
+    case KeyForm::UpperName:
+        return {dir, e.Name(), true};
+    case KeyForm::Stored: {
+        std::uint32_t keySize = 0;
+        std::memcpy(&keySize, e.name - sizeof keySize, sizeof keySize);
+        return {dir, {e.name - sizeof keySize - keySize, keySize}, false};
+    }
+    }
+    return {dir, e.Name(), false};
+}
+
+void Side::appendFile(std::string &out, const DirEntry &e) const
+{
+    out.append(dirs[e.dir].file);
+    out.append(decodeName(e.Name()));
+}
+
 void SortNames(std::vector<std::string> &names, std::ptrdiff_t lo, std::ptrdiff_t hi)
 {
     if (lo >= hi)
@@ -260,17 +391,26 @@ namespace {
 struct SortItem
 {
     std::uint64_t chunk;
-    const char *key;
     std::uint32_t size; // of the whole key
     std::uint32_t index;
 };
 
-std::uint64_t chunkAt(const SortItem &item, size_t depth)
+std::uint64_t chunkAt(const EntryKey &key, size_t depth)
 {
     std::uint64_t c = 0;
-    const size_t have = std::min<size_t>(8, item.size - depth);
-    for (size_t i = 0; i < have; ++i)
-        c |= std::uint64_t{static_cast<unsigned char>(item.key[depth + i])} << (56 - 8 * i);
+    const size_t have = std::min<size_t>(8, key.size() - depth);
+    for (size_t i = 0; i < have; ++i) {
+        const size_t at = depth + i;
+        unsigned char b = 0;
+        if (at < key.dir.size()) {
+            b = static_cast<unsigned char>(key.dir[at]);
+        } else {
+            b = static_cast<unsigned char>(key.own[at - key.dir.size()]);
+            if (key.upper)
+                b = upperAscii(b);
+        }
+        c |= std::uint64_t{b} << (56 - 8 * i);
+    }
     return c;
 }
 
@@ -279,13 +419,14 @@ std::uint64_t chunkAt(const SortItem &item, size_t depth)
 // ordered by the next chunk. Only the bytes up to where keys differ are
 // read, however long the prefixes they share (the paths of one directory
 // share theirs).
-void sortByChunks(std::vector<SortItem> &items)
+void sortByChunks(const Side &side, std::vector<SortItem> &items)
 {
     struct Range
     {
         size_t first, last; // [first, last)
         size_t depth;
     };
+    const DirEntry *entries = side.entries.data();
     std::vector<Range> todo = {{0, items.size(), 0}};
     while (!todo.empty()) {
         const Range r = todo.back();
@@ -294,13 +435,19 @@ void sortByChunks(std::vector<SortItem> &items)
         // Of two equal chunks, a key that ends within them is a proper
         // prefix of a longer one: the bytes left, at most 9 ("goes on").
         auto left = [depth](const SortItem &x) { return std::min<size_t>(x.size - depth, 9); };
-        // The keys lie scattered once sorted: each is asked for a few items
-        // ahead, so that the loads overlap.
-        constexpr size_t kAhead = 16;
+        // The entries lie scattered once sorted: each entry is asked for a
+        // few items ahead and its texts a few items after that, so that
+        // the loads overlap.
+        constexpr size_t kAhead = 8;
         for (size_t i = r.first; i < r.last; ++i) {
-            if (i + kAhead < r.last)
-                __builtin_prefetch(items[i + kAhead].key + depth);
-            items[i].chunk = chunkAt(items[i], depth);
+            if (i + 2 * kAhead < r.last)
+                __builtin_prefetch(entries + items[i + 2 * kAhead].index);
+            if (i + kAhead < r.last) {
+                const DirEntry &e = entries[items[i + kAhead].index];
+                __builtin_prefetch(e.name);
+                __builtin_prefetch(side.dirs[e.dir].key.data() + depth);
+            }
+            items[i].chunk = chunkAt(side.key(entries[items[i].index]), depth);
         }
         std::sort(items.begin() + static_cast<std::ptrdiff_t>(r.first),
                   items.begin() + static_cast<std::ptrdiff_t>(r.last),
@@ -325,36 +472,31 @@ void sortByChunks(std::vector<SortItem> &items)
 
 } // namespace
 
-void sortEntries(std::vector<DirEntry> &entries, std::vector<std::string_view> *files)
+void sortEntries(Side &side)
 {
+    std::vector<DirEntry> &entries = side.entries;
     std::vector<SortItem> items(entries.size());
     for (size_t i = 0; i < entries.size(); ++i)
-        items[i] = {0, entries[i].Key.data(), static_cast<std::uint32_t>(entries[i].Key.size()),
+        items[i] = {0, static_cast<std::uint32_t>(side.key(entries[i]).size()),
                     static_cast<std::uint32_t>(i)};
-    sortByChunks(items);
+    sortByChunks(side, items);
     // Entry i takes the place items[i] names, one cycle of the permutation
     // at a time, in place: a copy of a million-entry side would be its
     // largest single cost in memory. A placed item is marked done.
-    const bool withFiles = files != nullptr && !files->empty();
     constexpr std::uint32_t kDone = static_cast<std::uint32_t>(-1);
     for (size_t start = 0; start < items.size(); ++start) {
         if (items[start].index == kDone)
             continue;
-        DirEntry held = entries[start];
-        std::string_view heldFile = withFiles ? (*files)[start] : std::string_view();
+        const DirEntry held = entries[start];
         size_t at = start;
         for (;;) {
             const size_t from = items[at].index;
             items[at].index = kDone;
             if (from == start) {
                 entries[at] = held;
-                if (withFiles)
-                    (*files)[at] = heldFile;
                 break;
             }
             entries[at] = entries[from];
-            if (withFiles)
-                (*files)[at] = (*files)[from];
             at = from;
         }
     }

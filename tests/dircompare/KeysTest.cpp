@@ -230,46 +230,52 @@ TEST(Sorting, EqualKeysKeepTheirListingOrder)
 
     // Many entries of one name (a site with index.html in every directory):
     // the order among them is the listing order.
-    TextStore store;
-    std::vector<DirEntry> many;
+    Side many;
+    many.addDirectory("", "", "");
     for (int i = 0; i < 40000; ++i)
-        many.push_back({store.add(i % 3 == 0 ? "INDEX.HTML" : "A" + std::to_string(i % 7)),
-                        store.add(std::to_string(i)), 0, 0});
+        many.addEntry(i % 3 == 0 ? "INDEX.HTML" : "A" + std::to_string(i % 7), std::to_string(i), 0,
+                      0);
     sortEntries(many);
-    for (size_t i = 1; i < many.size(); ++i) {
-        ASSERT_LE(CompareKey(many[i - 1].Key, many[i].Key), 0) << i;
-        if (many[i - 1].Key == many[i].Key) {
-            ASSERT_LT(std::stoi(std::string(many[i - 1].Path)),
-                      std::stoi(std::string(many[i].Path)))
+    for (size_t i = 1; i < many.entries.size(); ++i) {
+        const std::string before = keyText(many.key(many.entries[i - 1]));
+        const std::string key = keyText(many.key(many.entries[i]));
+        ASSERT_LE(CompareKey(before, key), 0) << i;
+        if (before == key) {
+            ASSERT_LT(std::stoi(std::string(many.entries[i - 1].Name())),
+                      std::stoi(std::string(many.entries[i].Name())))
                 << i;
         }
     }
 
     // Entries sort exactly as SortKeyed sorts their keys, also with long
     // shared prefixes and many duplicates.
-    std::vector<DirEntry> entries;
+    Side side;
+    side.addDirectory("", "", "");
     std::vector<std::string> k2;
     std::vector<int> d2;
     for (int i = 0; i < 300; ++i) {
         std::string key = "/common/prefix/" + std::to_string((i * 7919) % 37);
-        entries.push_back({store.add(key), store.add(std::to_string(i)), 0, 0});
+        side.addEntry(key, std::to_string(i), 0, 0);
         k2.push_back(key);
         d2.push_back(i);
     }
-    sortEntries(entries);
+    sortEntries(side);
     SortKeyed(k2, d2, 0, static_cast<std::ptrdiff_t>(k2.size()) - 1);
-    for (size_t i = 0; i < entries.size(); ++i)
-        ASSERT_EQ(entries[i].Path, std::to_string(d2[i])) << i;
+    for (size_t i = 0; i < side.entries.size(); ++i)
+        ASSERT_EQ(side.entries[i].Name(), std::to_string(d2[i])) << i;
 
     std::vector<std::string> names = {"b", "B", "a", "\xE3\x81\x82", "A"};
     SortNames(names, 0, 4);
     EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "a", "b", "\xE3\x81\x82"}));
 }
 
-// The entry sort against a plain stable sort of the keys, on keys made to
-// meet its hard cases: long shared prefixes, keys ending at and around each
-// eight-byte step, keys that are prefixes of others, bytes 0x01 and 0xFF,
-// many duplicates.
+// The entry sort and the key compare against a plain stable sort of the
+// keys written out, on keys made to meet their hard cases: long shared
+// prefixes, keys ending at and around each eight-byte step, keys that are
+// prefixes of others, bytes 0x01 and 0xFF, many duplicates; each key split
+// at any byte between its directory's part and the entry's own, which is
+// kept as the name itself, as the name in lower case or as a text of its
+// own.
 TEST(Sorting, EntrySortEqualsAStableSortOfTheKeys)
 {
     std::mt19937 random(20261218);
@@ -277,9 +283,9 @@ TEST(Sorting, EntrySortEqualsAStableSortOfTheKeys)
                                     "/DRIVERS/GPU/DRM/"};
     const std::string pieces[] = {"",          "X", "\x01", "\xFF",     "ABCDEFG", "ABCDEFGH",
                                   "ABCDEFGHI", "/", ".C",   "\x81\x5E", "12345678"};
+    int forms[3] = {};
     for (int round = 0; round < 200; ++round) {
-        TextStore store;
-        std::vector<DirEntry> entries;
+        Side side;
         std::vector<std::string> keys;
         const size_t count = 1 + random() % 400;
         for (size_t i = 0; i < count; ++i) {
@@ -287,18 +293,40 @@ TEST(Sorting, EntrySortEqualsAStableSortOfTheKeys)
             for (int n = random() % 4; n > 0; --n)
                 key += pieces[random() % std::size(pieces)];
             keys.push_back(key);
-            entries.push_back({store.add(key), store.add(std::to_string(i)), 0, 0});
+            const size_t split = random() % (key.size() + 1);
+            const std::string own = key.substr(split);
+            std::string name = own;
+            if (random() % 3 == 1)
+                for (char &c : name)
+                    c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+            else if (random() % 2 == 1)
+                name = "n" + std::to_string(i);
+            side.addDirectory(key.substr(0, split), "/", "");
+            ASSERT_TRUE(side.addEntry(own, name, static_cast<CivilTime>(i), 0));
+            ASSERT_EQ(keyText(side.key(side.entries.back())), key) << i;
+            ++forms[static_cast<int>(side.entries.back().keyForm())];
         }
         std::vector<size_t> order(count);
         for (size_t i = 0; i < count; ++i)
             order[i] = i;
         std::stable_sort(order.begin(), order.end(),
                          [&](size_t a, size_t b) { return CompareKey(keys[a], keys[b]) < 0; });
-        sortEntries(entries);
+        sortEntries(side);
         for (size_t i = 0; i < count; ++i)
-            ASSERT_EQ(entries[i].Path, std::to_string(order[i]))
+            ASSERT_EQ(side.entries[i].Time, static_cast<CivilTime>(order[i]))
                 << "round " << round << " at " << i;
+        for (size_t i = 0; i < count; ++i) {
+            const size_t j = random() % count;
+            const DirEntry &a = side.entries[i];
+            const DirEntry &b = side.entries[j];
+            ASSERT_EQ(
+                compareKeys(side.key(a), side.key(b)),
+                CompareKey(keys[static_cast<size_t>(a.Time)], keys[static_cast<size_t>(b.Time)]))
+                << "round " << round << ": " << i << " against " << j;
+        }
     }
+    for (int form : forms)
+        EXPECT_GT(form, 1000);
 }
 
 TEST(FileTypes, PatternAndFilter)

@@ -55,6 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();
     std::string error;
     dircompare::expandInfoFile(side, reader, settings, error);
-    dircompare::sortEntries(side.entries);
+    dircompare::sortEntries(side);
     return 0;
 }
