@@ -155,6 +155,7 @@ core::CompareJob jobWithOutput(const OutputState &output)
     job.OptSbnList = output.OptSbnList;
     job.OptCsvList = output.OptCsvList;
     job.OptMrgSrc = output.OptMrgSrc;
+    job.CompRecursive = output.CompRecursive;
     return job;
 }
 
@@ -197,8 +198,29 @@ bool sameNameIgnoringCase(std::string_view a, std::string_view b)
 
 // ---- Commands ----
 
+namespace {
+
+Assembly assembleCompTree(const PaneState &oldPane, const PaneState &newPane,
+                          const OutputState &output)
+{
+    const std::string oldDir = core::DirWithSep(oldPane.directory);
+    if (samePathBox(oldDir, core::DirWithSep(newPane.directory)))
+        return refuse("旧ファイルと新ファイルが重複しています\n[ " + oldDir + " ]");
+    JobRequest request;
+    request.job = jobWithOutput(output);
+    request.job.Kind = core::JobKind::Comp;
+    request.job.OldPath = oldDir;
+    request.job.NewPath = core::DirWithSep(newPane.directory);
+    request.oldPaneFileTypePattern = oldPane.fileTypePattern;
+    return accept(std::move(request));
+}
+
+} // namespace
+
 Assembly assembleComp(const PaneState &oldPane, const PaneState &newPane, const OutputState &output)
 {
+    if (output.CompRecursive)
+        return assembleCompTree(oldPane, newPane, output);
     const std::uint64_t oldCount = selectedCount(oldPane);
     const std::uint64_t newCount = selectedCount(newPane);
     if (oldCount == 0)

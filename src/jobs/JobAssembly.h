@@ -38,6 +38,7 @@ struct OutputState
     bool OptSbnList = false;
     bool OptCsvList = false;
     bool OptMrgSrc = false;
+    bool CompRecursive = false; // the text compare takes the panes' whole trees
 };
 
 enum class MessageIcon { Exclamation, Information, Question };
@@ -95,7 +96,9 @@ JobMessage message(std::string text, MessageIcon icon = MessageIcon::Exclamation
 
 // ---- Commands ----
 
-// BtnRun: the text compare.
+// BtnRun: the text compare. With output.CompRecursive the two panes'
+// directories as whole trees (CompTree.h), whatever is selected, under the
+// Old pane's file type.
 Assembly assembleComp(const PaneState &oldPane, const PaneState &newPane,
                       const OutputState &output);
 

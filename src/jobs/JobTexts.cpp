@@ -95,8 +95,8 @@ std::string dialogCaption(const core::CompareJob &job)
 {
     switch (job.Kind) {
     case core::JobKind::Comp:
-        return job.SelectedCount >= 2 ? "Lumeridge  < MultiSelect Compare >"
-                                      : "Lumeridge  < Compare >";
+        return job.SelectedCount >= 2 || job.CompRecursive ? "Lumeridge  < MultiSelect Compare >"
+                                                           : "Lumeridge  < Compare >";
     case core::JobKind::StepCnt:
         return "Lumeridge  < StepCount >";
     case core::JobKind::StepCSV:
@@ -124,6 +124,9 @@ std::string dirCompMessage(const core::CompareJob &job, const settings::CompareO
 
 std::string compMessage(const core::CompareJob &job, const settings::CompareOptions &options)
 {
+    if (job.CompRecursive)
+        return "複数コンペア （ ｻﾌﾞﾌｫﾙﾀﾞを含む ） を開始します\n" + job.OldPath + " と " +
+               job.NewPath;
     if (job.SelectedCount >= 2)
         return "複数コンペア （ " + std::to_string(job.SelectedCount) + " ファイル ） を開始します";
     const std::string result =

@@ -80,6 +80,7 @@ DorvanF0::DorvanF0(const WindowStart &start, QWidget *parent) : QMainWindow(pare
     readWindowSettings();
     settings::LoadOptions(m_options);
     jobs::clearDirectCharsetCode(m_options);
+    m_chkSubDir->setChecked(m_options.CompRecursive != 0);
     startPanes();
     applySplitterMode(false);
     checkFixedOutputDir();
@@ -264,6 +265,14 @@ QWidget *DorvanF0::createBottom()
     grid->addWidget(m_optSbnList, 0, 2);
     grid->addWidget(m_optCsvList, 1, 2);
     grid->addWidget(m_optMrgSrc, 2, 2);
+    m_chkSubDir = check(QStringLiteral("ChkSubDir"), QStringLiteral("ｻﾌﾞﾌｫﾙﾀﾞ"),
+                        QStringLiteral("ｻﾌﾞﾌｫﾙﾀﾞのﾌｧｲﾙも同じ相対ﾊﾟｽのﾌｧｲﾙと比較します"));
+    m_chkSubDir->setAccessibleName(QStringLiteral("ｻﾌﾞﾌｫﾙﾀﾞも比較"));
+    connect(m_chkSubDir, &QCheckBox::toggled, this, [this](bool on) {
+        m_options.CompRecursive = on ? 1 : 0;
+        updateStatus();
+    });
+    grid->addWidget(m_chkSubDir, 0, 3);
     right->addWidget(frame);
 
     m_btnRun = button(w, QStringLiteral("BtnRun"), QStringLiteral("ﾃｷｽﾄｺﾝﾍﾟｱ開始"));
@@ -558,6 +567,7 @@ jobs::OutputState DorvanF0::outputState() const
     out.OptSbnList = m_optSbnList->isChecked();
     out.OptCsvList = m_optCsvList->isChecked();
     out.OptMrgSrc = m_optMrgSrc->isChecked();
+    out.CompRecursive = m_chkSubDir->isChecked();
     return out;
 }
 

@@ -201,6 +201,7 @@ private:
     QToolButton *m_btnListElse = nullptr;
     QCheckBox *m_optSbnList = nullptr;
     QCheckBox *m_optCsvList = nullptr;
+    QCheckBox *m_chkSubDir = nullptr; // CompRecursive
     QCheckBox *m_optMrgSrc = nullptr;
     QPushButton *m_btnRun = nullptr;
     QPushButton *m_btnDirRun = nullptr;

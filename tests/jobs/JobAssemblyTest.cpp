@@ -110,6 +110,29 @@ TEST(JobAssemblyTest, ThreeMatchingSelectionsMakeOneJobOfThreePairs)
     EXPECT_EQ(a.request->pairs[2].newName, "C.TXT");
 }
 
+// With ｻﾌﾞﾌｫﾙﾀﾞ the job is the two directories' trees, selected or not,
+// under the Old pane's file type; one directory on both sides is refused.
+TEST(JobAssemblyTest, SubfolderJobTakesTheTreesOfBothDirectories)
+{
+    OutputState output;
+    output.CompRecursive = true;
+    PaneState oldPane = pane("/o", {"a.txt"}, {});
+    oldPane.fileTypePattern = "*.c;*.h";
+    Assembly a = assembleComp(oldPane, pane("/n", {"b.txt"}, {}), output);
+    ASSERT_TRUE(a.request.has_value());
+    EXPECT_TRUE(a.request->job.CompRecursive);
+    EXPECT_EQ(a.request->job.OldPath, "/o/");
+    EXPECT_EQ(a.request->job.NewPath, "/n/");
+    EXPECT_EQ(a.request->oldPaneFileTypePattern, "*.c;*.h");
+    EXPECT_TRUE(a.request->pairs.empty());
+    EXPECT_EQ(dialogMessage(a.request->job, {}),
+              "複数コンペア （ ｻﾌﾞﾌｫﾙﾀﾞを含む ） を開始します\n/o/ と /n/");
+
+    a = assembleComp(pane("/d/", {}, {}), pane("/d", {}, {}), output);
+    ASSERT_TRUE(a.message.has_value());
+    EXPECT_EQ(a.message->text, "旧ファイルと新ファイルが重複しています\n[ /d/ ]");
+}
+
 // a.txt and A.TXT are two files on Linux: the pair takes the one of the same
 // spelling when both are selected, and the selected one when only one is.
 TEST(JobAssemblyTest, PairsTakeTheMatchingNewNameNotTheOldOne)

@@ -338,6 +338,51 @@ private Q_SLOTS:
                 std::string::npos);
     }
 
+    // ｻﾌﾞﾌｫﾙﾀﾞ runs the text compare over the panes' whole trees, whatever
+    // is selected, and is kept for the next start (CompRecursive).
+    void theSubfolderBoxComparesTheWholeTreesAndIsKept()
+    {
+        for (const auto &[name, text] :
+             {std::pair{"o/a.txt", "1\r\n"}, std::pair{"n/a.txt", "2\r\n"},
+              std::pair{"o/sub/x.txt", "x\r\n"}, std::pair{"n/sub/x.txt", "y\r\n"},
+              std::pair{"n/sub/only.txt", "n\r\n"}}) {
+            std::filesystem::create_directories(std::filesystem::path(spath(name)).parent_path());
+            std::ofstream(spath(name), std::ios::binary) << text;
+        }
+        {
+            auto w = openWindow(path("o"), path("n"));
+            QVERIFY(w);
+            listAll(*w);
+            auto *box = w->findChild<QCheckBox *>(QStringLiteral("ChkSubDir"));
+            QVERIFY(box);
+            QCOMPARE(box->text(), QStringLiteral("ｻﾌﾞﾌｫﾙﾀﾞ"));
+            QVERIFY(!box->accessibleName().isEmpty());
+            QVERIFY(!box->isChecked());
+            QTest::mouseClick(box, Qt::LeftButton);
+            QVERIFY(box->isChecked());
+            auto *results = w->findChild<QListWidget *>(QStringLiteral("OutList"));
+            answerConfirmation("BtnYES");
+            QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("BtnRun")),
+                              Qt::LeftButton);
+            QTRY_VERIFY2_WITH_TIMEOUT(results->count() == 6,
+                                      qPrintable(m_messages.join(QStringLiteral(" / "))),
+                                      test::timeBound(10000));
+            QCOMPARE(results->item(0)->text(),
+                     QStringLiteral("( 1 Compare ) ") + path("o/a_txt_COMP.TXT"));
+            QCOMPARE(results->item(2)->text(),
+                     QStringLiteral("( 2 Compare ) ") + path("n/sub/only.txt"));
+            QCOMPARE(results->item(3)->text(), QStringLiteral("    NEWのみ"));
+            QCOMPARE(results->item(4)->text(),
+                     QStringLiteral("( 3 Compare ) ") + path("o/sub/x_txt_COMP.TXT"));
+            QVERIFY(QFile::exists(path("o/sub/x_txt_COMP.TXT")));
+            w->close();
+        }
+        QCOMPARE(settings::ReadSetting("Option", "CompRecursive", ""), std::string("1"));
+        auto w = openWindow(path("o"), path("n"));
+        QVERIFY(w);
+        QVERIFY(w->findChild<QCheckBox *>(QStringLiteral("ChkSubDir"))->isChecked());
+    }
+
     void everyControlHasItsDesignNameAndAnAccessibleName()
     {
         auto w = openWindow(path("o"), path("n"));
@@ -346,8 +391,8 @@ private Q_SLOTS:
              {"FileFrame_0",  "inDrive_0",    "inDirBox_0",   "inCombo_0",   "inListView_1",
               "inTextFile_1", "BtnDirOpen_1", "BtnEQ_2",      "BtnEQSel_0",  "BtnWinMode",
               "OutList",      "ChkFrame",     "OptListDir_2", "BtnListElse", "OptSbnList",
-              "OptCsvList",   "OptMrgSrc",    "BtnRun",       "BtnDirRun",   "BtnClose",
-              "BtnListClear", "sbStatusBar"}) {
+              "OptCsvList",   "OptMrgSrc",    "ChkSubDir",    "BtnRun",      "BtnDirRun",
+              "BtnClose",     "BtnListClear", "sbStatusBar"}) {
             auto *widget = w->findChild<QWidget *>(QString::fromLatin1(name));
             QVERIFY2(widget, name);
             const bool labelled = !widget->accessibleName().isEmpty() ||
