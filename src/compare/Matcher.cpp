@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdlib>
 
 namespace dorvan::compare {
 
@@ -66,6 +67,7 @@ void Matcher::begin(LineSource &oldSource, LineSource &newSource, ProgressHook *
     m_progress = progress;
     m_consumed = 0;
     m_windowFullAt = 0;
+    m_diagonal = {};
 }
 
 // Fills the slot after WriteIndex with the side's next line, or with the
@@ -128,15 +130,20 @@ void Matcher::moveOn(LineWindow &side, int &position)
 // Called when the keys at o and n are equal: true when the OptMatch - 1
 // lines after them agree pairwise, all before the end of both files and
 // inside both windows.
-bool Matcher::MatchHolds(int o, int n)
+bool Matcher::MatchHolds(int o, int n, int need)
 {
     m_old.AtEnd = false;
     m_new.AtEnd = false;
-    for (int k = 1; k < m_match; ++k) {
+    for (int k = 1; k < need; ++k) {
         moveOn(m_old, o);
         moveOn(m_new, n);
-        if (m_old.AtEnd || m_new.AtEnd)
-            return false;
+        if (m_old.AtEnd || m_new.AtEnd) {
+            // A far run may end with a file once it holds OptMatch lines.
+            const bool heldToAnEnd = k >= m_match && (m_old.at(o).end || m_new.at(n).end);
+            if (heldToAnEnd)
+                m_old.AtEnd = m_new.AtEnd = false;
+            return heldToAnEnd;
+        }
         if (!keysEqual(m_old.at(o), m_new.at(n)))
             return false;
     }
@@ -224,7 +231,7 @@ bool Matcher::windowsShareARun()
         for (int other = m_new.firstInBucket(m_new.bucketOf(h)); other != 0;
              other = m_new.nextInBucket(other)) {
             if (m_new.runHashAt(other) == h && keysEqual(m_old.at(slot), m_new.at(other)) &&
-                runHolds(d, m_new.distance(other), oldAvailable, newAvailable))
+                runHoldsAt(d, m_new.distance(other), oldAvailable, newAvailable))
                 return true;
         }
     }
@@ -265,7 +272,7 @@ void Matcher::plainSearch()
     m_old.ScanIndex = m_old.ReadIndex;
     m_new.ScanIndex = m_new.ReadIndex;
     int run = 0;
-    for (;;) {
+    for (int distance = 1;; ++distance) {
         if (run >= m_match)
             break;
         ScanOne(m_old);
@@ -275,11 +282,12 @@ void Matcher::plainSearch()
         const LineEntry &scanOld = m_old.at(m_old.ScanIndex);
         const LineEntry &scanNew = m_new.at(m_new.ScanIndex);
         if (keysEqual(scanNew, o)) {
-            if (MatchHolds(m_old.ReadIndex, m_new.ScanIndex)) {
+            if (MatchHolds(m_old.ReadIndex, m_new.ScanIndex, runNeeded(distance))) {
                 emitAddedUntil(m_new.ScanIndex);
                 return;
             }
-        } else if (keysEqual(scanOld, n) && MatchHolds(m_old.ScanIndex, m_new.ReadIndex)) {
+        } else if (keysEqual(scanOld, n) &&
+                   MatchHolds(m_old.ScanIndex, m_new.ReadIndex, runNeeded(distance))) {
             emitDeletedUntil(m_old.ScanIndex);
             return;
         }
@@ -352,6 +360,86 @@ bool Matcher::runHolds(int oldDistance, int newDistance, int oldAvailable, int n
     return true;
 }
 
+// Windows up to this size search as they always have: OptMatch agreeing
+// lines end a difference at any distance.
+constexpr int kClassicWindow = 4000;
+// In a longer window OptMatch agreeing lines end a difference only up to
+// this distance; each doubling of the distance beyond it asks for OptMatch
+// lines more.
+constexpr int kNearDistance = 50;
+
+int Matcher::runNeeded(int distance) const
+{
+    if (m_old.size <= kClassicWindow || distance <= kNearDistance)
+        return m_match;
+    std::int64_t need = m_match;
+    for (std::int64_t reach = kNearDistance; reach < distance; reach *= 2)
+        need += m_match;
+    // No run longer than a window fits in it.
+    return static_cast<int>(std::min<std::int64_t>(need, m_old.size));
+}
+
+// The run from the Old line at oldDistance and the New line at newDistance
+// agrees for the lines a difference of their shift needs (the line at each
+// start is known to agree).
+bool Matcher::runHoldsAt(int oldDistance, int newDistance, int oldAvailable, int newAvailable)
+{
+    const int need = runNeeded(std::abs(oldDistance - newDistance));
+    if (need == m_match)
+        return runHolds(oldDistance, newDistance, oldAvailable, newAvailable);
+    return farRunHolds(oldDistance, newDistance, need);
+}
+
+namespace {
+
+enum class LineAt { Line, End, Beyond };
+
+// What a side holds at a distance from its current line once read as far
+// as its window allows: a line, its file's end, or nothing (beyond the
+// window).
+LineAt lineAt(const LineWindow &side, int distance)
+{
+    if (distance >= side.size)
+        return LineAt::Beyond;
+    if (distance < side.lines - side.lineNumber() + 1)
+        return LineAt::Line;
+    return side.sourceDone ? LineAt::End : LineAt::Beyond;
+}
+
+} // namespace
+
+// Reads the side as far as the line at distance, or to its window's bound
+// or its file's end.
+void Matcher::readTo(LineWindow &side, int distance)
+{
+    const std::int64_t wanted = side.lineNumber() + std::min(distance, side.size - 1);
+    while (side.lines < wanted && !side.sourceDone &&
+           side.following(side.WriteIndex) != side.ReadIndex)
+        ReadAhead(side);
+    side.AtEnd = false;
+}
+
+// MatchHolds of a far run over the windows, reading ahead as it goes: need
+// lines agree pairwise inside both windows, or at least OptMatch lines agree
+// up to the end of a file.
+bool Matcher::farRunHolds(int oldDistance, int newDistance, int need)
+{
+    int o = m_old.ahead(oldDistance), n = m_new.ahead(newDistance);
+    for (int k = 1; k < need; ++k) {
+        readTo(m_old, oldDistance + k);
+        readTo(m_new, newDistance + k);
+        const LineAt oldAt = lineAt(m_old, oldDistance + k);
+        const LineAt newAt = lineAt(m_new, newDistance + k);
+        if (oldAt != LineAt::Line || newAt != LineAt::Line)
+            return k >= m_match && (oldAt == LineAt::End || newAt == LineAt::End);
+        o = m_old.following(o);
+        n = m_new.following(n);
+        if (!keysEqual(m_old.at(o), m_new.at(n)))
+            return false;
+    }
+    return true;
+}
+
 constexpr int kNoDistance = 1 << 30;
 // Distances from the window's bound within which a search indexes the rest
 // of both windows at once.
@@ -359,7 +447,7 @@ constexpr int kNearBound = 64;
 
 // The nearest distance up to reach at which the New run equals the Old run
 // from the current line, or kNoDistance.
-int Matcher::firstInsertion(int reach, int oldAvailable, int newAvailable) const
+int Matcher::firstInsertion(int reach, int oldAvailable, int newAvailable)
 {
     if (oldAvailable < m_match)
         return kNoDistance;
@@ -371,7 +459,7 @@ int Matcher::firstInsertion(int reach, int oldAvailable, int newAvailable) const
         if (d > reach)
             break;
         if (m_new.runHashAt(slot) == h && keysEqual(m_new.at(slot), o) &&
-            runHolds(0, d, oldAvailable, newAvailable))
+            runHoldsAt(0, d, oldAvailable, newAvailable))
             return d;
     }
     return kNoDistance;
@@ -380,7 +468,7 @@ int Matcher::firstInsertion(int reach, int oldAvailable, int newAvailable) const
 // The nearest distance below `below` at which the Old run equals the New
 // run from the current line and the New line there differs from the
 // current Old line (else the insertion was tried there), or kNoDistance.
-int Matcher::firstDeletion(int below, int oldAvailable, int newAvailable) const
+int Matcher::firstDeletion(int below, int oldAvailable, int newAvailable)
 {
     if (newAvailable < m_match)
         return kNoDistance;
@@ -394,7 +482,7 @@ int Matcher::firstDeletion(int below, int oldAvailable, int newAvailable) const
             break;
         const bool insertionTried = d < newAvailable && keysEqual(m_new.at(m_new.ahead(d)), o);
         if (m_old.runHashAt(slot) == h && !insertionTried && keysEqual(m_old.at(slot), n) &&
-            runHolds(d, 0, oldAvailable, newAvailable))
+            runHoldsAt(d, 0, oldAvailable, newAvailable))
             return d;
     }
     return kNoDistance;
@@ -413,20 +501,48 @@ void Matcher::grow(int reach)
 
 // Carries the run counter from the distance after runChecked up to `to`
 // (only real lines of both windows agree): true when it reaches OptMatch.
-bool Matcher::runReachesMatch(int &run, int &runChecked, int to, int oldAvailable,
-                              int newAvailable) const
+//
+// The counter at a distance is the number of lines up to there along the
+// diagonal of the current lines (Old and New lines the same distance
+// ahead) that agree, back to the nearest that do not; the current lines
+// themselves never agree. What a search learnt of a diagonal thus holds for
+// every later search on it: a changed pair or equal lines keep the
+// diagonal, so a stretch without agreement is walked once, not once per
+// changed pair.
+bool Matcher::runReachesMatch(int &run, int &runChecked, int to, int oldAvailable, int newAvailable)
 {
     to = std::min({to, oldAvailable - 1, newAvailable - 1});
     int o = m_old.ahead(runChecked), n = m_new.ahead(runChecked);
-    for (int d = runChecked + 1; d <= to; ++d) {
+    bool reached = false;
+    int d = runChecked + 1;
+    for (; d <= to; ++d) {
         o = m_old.following(o);
         n = m_new.following(n);
         run = keysEqual(m_old.at(o), m_new.at(n)) ? run + 1 : 0;
-        if (run >= m_match)
-            return true;
+        if (run >= m_match) {
+            reached = true;
+            break;
+        }
     }
-    runChecked = std::max(runChecked, to);
-    return false;
+    // Known up to the line before the one that reached OptMatch, so that
+    // a later search on the diagonal reaches it there again.
+    m_diagonal = {m_old.lineNumber() - m_new.lineNumber(), m_old.lineNumber() + d - 1,
+                  reached ? run - 1 : run, true};
+    if (!reached)
+        runChecked = std::max(runChecked, to);
+    return reached;
+}
+
+// Starts the run counter of a search where an earlier search on the same
+// diagonal left it.
+void Matcher::resumeRunCounter(int &run, int &runChecked) const
+{
+    const std::int64_t current = m_old.lineNumber();
+    if (!m_diagonal.known || m_diagonal.shift != current - m_new.lineNumber() ||
+        m_diagonal.knownTo <= current)
+        return;
+    runChecked = static_cast<int>(m_diagonal.knownTo - current);
+    run = m_diagonal.run;
 }
 
 // The plain search's decision from the run index. An insertion at distance
@@ -443,6 +559,7 @@ void Matcher::indexedSearch()
 {
     int run = 0;
     int runChecked = 0; // the run counter is known for distances 1 to runChecked
+    resumeRunCounter(run, runChecked);
     for (;;) {
         // Every run within reach is indexed on both sides; a side read to
         // its bound or its end with every run indexed has no bound.

@@ -14,6 +14,17 @@
 //  - the largest insertion or deletion found is OptBuff - OptMatch lines;
 //  - the search gives up when both scans are past the end of their files
 //    or both windows are full, and emits a changed pair.
+// A window longer than 4000 lines weighs an agreement by its distance: in
+// a window that long, OptMatch lines of repeated text (a licence header, a
+// `break; default: BUG(); }`) agree again somewhere ahead of almost every
+// changed block, and taken as the block's end they turn a few changed lines
+// into thousands of lines deleted here and added back further on. There an
+// insertion or a deletion of d lines ends the difference only when
+// OptMatch x k lines agree, k being 1 up to 50 lines and one more for each
+// doubling of d beyond (2 up to 100, 3 up to 200, ... 12 up to 102,400), or
+// when at least OptMatch lines agree up to the end of a file; a run that
+// does not fit in the windows is no agreement. Windows up to 4000 lines
+// search exactly as the rules above read.
 // Decisions are pushed to a MatchSink as they are made.
 //
 // The search is indexed: only a distance at which the OptMatch New lines
@@ -150,17 +161,22 @@ private:
     void AdvanceSide(LineWindow &side);
     void ScanOne(LineWindow &side) { moveOn(side, side.ScanIndex); }
     void moveOn(LineWindow &side, int &position);
-    bool MatchHolds(int o, int n);
+    bool MatchHolds(int o, int n, int need);
     void search();
     void plainSearch();
     void indexedSearch();
     void prepareWindow(LineWindow &side, int reach);
     void grow(int reach);
-    bool runReachesMatch(int &run, int &runChecked, int to, int oldAvailable,
-                         int newAvailable) const;
+    bool runReachesMatch(int &run, int &runChecked, int to, int oldAvailable, int newAvailable);
+    void resumeRunCounter(int &run, int &runChecked) const;
     int indexedReach(const LineWindow &side) const;
-    int firstInsertion(int reach, int oldAvailable, int newAvailable) const;
-    int firstDeletion(int below, int oldAvailable, int newAvailable) const;
+    int firstInsertion(int reach, int oldAvailable, int newAvailable);
+    int firstDeletion(int below, int oldAvailable, int newAvailable);
+    // The agreeing lines that end a difference of distance lines.
+    int runNeeded(int distance) const;
+    bool runHoldsAt(int oldDistance, int newDistance, int oldAvailable, int newAvailable);
+    bool farRunHolds(int oldDistance, int newDistance, int need);
+    void readTo(LineWindow &side, int distance);
     std::uint64_t runHash(const LineWindow &side, int distance) const;
     bool runHolds(int oldDistance, int newDistance, int oldAvailable, int newAvailable) const;
 
@@ -184,6 +200,14 @@ private:
     ProgressHook *m_progress = nullptr;
     std::int64_t m_consumed = 0;
     std::int64_t m_windowFullAt = 0;
+    // The run counter last known on a diagonal (see runReachesMatch).
+    struct Diagonal
+    {
+        std::int64_t shift = 0;   // Old line number - New line number
+        std::int64_t knownTo = 0; // the Old line up to which the counter is known
+        int run = 0;              // its value there
+        bool known = false;
+    } m_diagonal;
 };
 
 } // namespace dorvan::compare

@@ -9,6 +9,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dorvan::compare {
@@ -180,6 +181,59 @@ TEST(Matcher, LargestRecognisedBlockIsWindowLessMatch)
     }
 }
 
+// Lines marked on each side: Old changed and deleted, New changed and added.
+std::pair<int, int> marked(const std::string &emissions)
+{
+    std::pair<int, int> count;
+    for (const std::string &token : split(emissions)) {
+        count.first += token[0] == '~' || token[0] == '-';
+        count.second += token[0] == '~' || token[0] == '+';
+    }
+    return count;
+}
+
+// A window longer than 4000 lines asks more of an agreement the farther it
+// lies: a repeated header far ahead no longer passes for the end of a
+// changed block, while a far deletion followed by agreeing lines, or by
+// lines that agree up to the files' ends, is still found.
+TEST(Matcher, LongWindowAsksMoreOfAFarAgreement)
+{
+    struct Far
+    {
+        const char *name;
+        std::string oldText, newText;
+        int buff;
+        std::pair<int, int> marked;
+    };
+    const std::string header = run("H", 5), body = run("C", 30) + run("G", 70);
+    const std::string replaced = "A X1 X2 X3" + body + header + run("K", 20);
+    const std::string withHeader = "A" + header + body + header + run("K", 20);
+    const Far cases[] = {
+        // The nearest agreement is the header 103 Old lines ahead.
+        {"a repeated header, window 4000", replaced, withHeader, 4000, {103, 105}},
+        {"a repeated header, window 5000", replaced, withHeader, 5000, {3, 5}},
+        {"a far deletion, then agreement",
+         "A" + run("D", 300) + run("C", 60),
+         "A" + run("C", 60),
+         5000,
+         {300, 0}},
+        {"a far deletion, then agreement to the ends",
+         "A" + run("D", 300) + run("C", 8),
+         "A" + run("C", 8),
+         5000,
+         {300, 0}},
+    };
+    for (const Far &c : cases) {
+        for (SearchMethod method : {SearchMethod::Indexed, SearchMethod::Plain}) {
+            const RunResult r =
+                runMatch(split(c.oldText), split(c.newText), 5, c.buff, false, method);
+            EXPECT_EQ(marked(r.emissions), c.marked)
+                << c.name << (method == SearchMethod::Plain ? " (plain)" : "") << ": "
+                << r.emissions;
+        }
+    }
+}
+
 TEST(Matcher, GivesUpWhenBothWindowsAreFull)
 {
     // Nothing agrees within 4 lines: each search ends at distance OptBuff
@@ -212,6 +266,11 @@ TEST(Matcher, NotesTheFirstSearchAFullWindowEnded)
         // No hypothesis holds at X/Y, yet the windows share P1 to P5: a
         // larger window would not help.
         {"a change beside a deletion", "A D X" + run("P", 30), "A Y" + run("P", 30), 8, 0},
+        // A long window shares the header at distances 100 lines apart,
+        // too few lines for that shift.
+        {"a far repeated header in a long window",
+         "A" + run("O", 200) + run("H", 5) + run("Q", 3900),
+         "A" + run("N", 100) + run("H", 5) + run("R", 3900), 4001, 2},
     };
     for (const GiveUp &c : cases) {
         for (SearchMethod method : {SearchMethod::Indexed, SearchMethod::Plain}) {
@@ -363,10 +422,13 @@ TEST(Matcher, RingAgreesWithWholeFileModel)
 // of the kinds that make searches differ: equal runs, edits near and beyond
 // the window's reach, long unrelated stretches, few distinct lines (so that
 // many distances agree), empty lines and lines that differ only past the
-// first bytes.
-TEST(Matcher, IndexedSearchDecidesAsThePlainOne)
+// first bytes. Stretches of equal, unrelated and repeated lines are at most
+// span lines long; with headers, a few lines recur on either side or both
+// (an agreement far ahead that a long window must weigh).
+void expectIndexedDecidesAsPlain(std::uint32_t seed, const std::vector<int> &windows, int rounds,
+                                 int span, bool headers)
 {
-    std::mt19937 rng(20240917);
+    std::mt19937 rng(seed);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     int serial = 0;
     auto unique = [&](const char *tag) { return std::string(tag) + std::to_string(serial++); };
@@ -386,27 +448,28 @@ TEST(Matcher, IndexedSearchDecidesAsThePlainOne)
     auto append = [](Lines &to, const Lines &from) {
         to.insert(to.end(), from.begin(), from.end());
     };
-    const int windows[] = {1, 2, 3, 4, 5, 7, 10, 16, 33, 64, 100, 257, 1000};
-    for (int round = 0; round < 600; ++round) {
-        const int buff = windows[static_cast<size_t>(round) % std::size(windows)];
+    for (int round = 0; round < rounds; ++round) {
+        const int buff = windows[static_cast<size_t>(round) % windows.size()];
         const int match = pick(0, 3) == 0 ? pick(6, 12) : pick(1, 5);
         const int reach = std::max(buff, 2);
+        const int stretch = std::min(reach, span);
+        const Lines header = headers ? uniques(pick(3, 12), "h") : Lines{};
         Lines a, b;
         // Every thirteenth round of the widest window matches on one line, so
         // that an insertion found at the window's first reach comes up there.
         const int roundMatch = buff == 1000 && round % 2 == 0 ? 1 : match;
         for (int piece = pick(1, 12); piece > 0; --piece) {
-            switch (pick(0, 7)) {
+            switch (pick(0, headers ? 8 : 7)) {
             case 0: { // equal lines, mixed with repeated ones
                 Lines common =
-                    pick(0, 1) ? uniques(pick(1, 3 * reach), "c") : repeated(pick(1, 40));
+                    pick(0, 1) ? uniques(pick(1, 3 * stretch), "c") : repeated(pick(1, 40));
                 append(a, common);
                 append(b, common);
                 break;
             }
             case 1: // unrelated stretches, often longer than the window
-                append(a, uniques(pick(1, 3 * reach), "o"));
-                append(b, uniques(pick(1, 3 * reach), "n"));
+                append(a, uniques(pick(1, 3 * stretch), "o"));
+                append(b, uniques(pick(1, 3 * stretch), "n"));
                 break;
             case 2: // a block on one side only, around the window's size
                 append(pick(0, 1) ? a : b, uniques(pick(1, reach + match + 2), "i"));
@@ -419,7 +482,7 @@ TEST(Matcher, IndexedSearchDecidesAsThePlainOne)
             {
                 Lines common = uniques(pick(1, 20), "s");
                 append(a, common);
-                append(b, repeated(pick(1, reach)));
+                append(b, repeated(pick(1, stretch)));
                 append(b, common);
                 break;
             }
@@ -448,6 +511,15 @@ TEST(Matcher, IndexedSearchDecidesAsThePlainOne)
                 append(b, common);
                 break;
             }
+            case 8: // the round's header on one side or on both
+            {
+                const int sides = pick(0, 2);
+                if (sides != 1)
+                    append(a, header);
+                if (sides != 0)
+                    append(b, header);
+                break;
+            }
             }
         }
         if (pick(0, 1))
@@ -464,6 +536,20 @@ TEST(Matcher, IndexedSearchDecidesAsThePlainOne)
             << "round " << round << ", OptMatch " << match << ", OptBuff " << buff << "\nOld "
             << join(a) << "\nNew " << join(b);
     }
+}
+
+TEST(Matcher, IndexedSearchDecidesAsThePlainOne)
+{
+    expectIndexedDecidesAsPlain(20240917, {1, 2, 3, 4, 5, 7, 10, 16, 33, 64, 100, 257, 1000}, 600,
+                                1 << 30, false);
+}
+
+// Windows longer than 4000 lines, where a far agreement needs a longer run:
+// blocks around the window's size, stretches short enough for the plain
+// search, headers that recur far ahead.
+TEST(Matcher, IndexedSearchDecidesAsThePlainOneInLongWindows)
+{
+    expectIndexedDecidesAsPlain(20261219, {4001, 4500, 6000}, 40, 200, true);
 }
 
 // A real line may be exactly the byte 0xFF: it is a line like any other,
