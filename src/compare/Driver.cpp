@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <iterator>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,6 +74,40 @@ private:
     core::RunServices &m_services;
     double m_step;
     const ReaderSource *m_converted; // both sides, when one is converted
+};
+
+// One side's entries for the matcher. A side read from its file and large
+// enough to pay for a thread is read and keyed ahead on one (LinesAhead); a
+// small side, and a converted one, whose lines come from threads of their
+// own already and whose reading writes the status line, is keyed on the
+// matcher's thread.
+class SideEntries
+{
+public:
+    explicit SideEntries(const settings::CompareOptions &options)
+        : m_options(options), m_keys(options)
+    {}
+    EntrySource &begin(ReaderSource &side, bool ahead, int window)
+    {
+        if (!ahead || side.isConverted()) {
+            m_keyed = KeyedLines(m_keys, side);
+            return m_keyed;
+        }
+        m_ahead.emplace(m_options, static_cast<size_t>(window));
+        m_ahead->start(side);
+        return *m_ahead;
+    }
+    void stop()
+    {
+        if (m_ahead)
+            m_ahead->stop();
+    }
+
+private:
+    const settings::CompareOptions &m_options;
+    LineKeyMaker m_keys;
+    KeyedLines m_keyed;
+    std::optional<LinesAhead> m_ahead;
 };
 
 bool statPath(const std::string &path, struct stat &st)
@@ -358,13 +393,22 @@ PairResult PairRun::compare()
     const bool converting = m_old.isConverted() || m_new.isConverted();
     DriverProgress progress(m_services, total > 0 ? kProgressUnits / total : 0,
                             converting ? m_sides : nullptr);
-    matcher.begin(m_old, m_new, m_services.interactive() ? &progress : nullptr);
+    SideEntries oldEntries(m_options), newEntries(m_options);
+    const int window = matcher.windowSize();
+    const bool oldAhead = inputSize(m_old, m_job.OldPath) >= m_env.readAheadFrom;
+    const bool newAhead = inputSize(m_new, m_job.NewPath) >= m_env.readAheadFrom;
+    matcher.begin(oldEntries.begin(m_old, oldAhead, window),
+                  newEntries.begin(m_new, newAhead, window),
+                  m_services.interactive() ? &progress : nullptr);
 
     matcher.PrimeWindows();
     while (!matcher.bothAtEnd() && !m_services.StopRequested()) {
         matcher.MatchStep();
         m_services.yield();
     }
+    // The readers are this thread's again: their errors are read below.
+    oldEntries.stop();
+    newEntries.stop();
     m_body = body.state();
     counts.OldLines = matcher.oldLines();
     counts.NewLines = matcher.newLines();

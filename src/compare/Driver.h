@@ -11,10 +11,14 @@
 #include "report/Layout.h"
 #include "settings/Options.h"
 
+#include <cstdint>
 #include <ctime>
 #include <string>
 
 namespace dorvan::compare {
+
+// Below a megabyte a side's reading takes less time than a thread costs.
+inline constexpr std::uint64_t kReadAheadFrom = std::uint64_t{1} << 20;
 
 struct PairEnv
 {
@@ -26,6 +30,9 @@ struct PairEnv
     core::RunServices &services;
     CsvList *csv = nullptr; // the job's open CSV list when job.OptCsvList is on
     std::time_t now = 0;    // the run time stamped in the header; 0: the current time
+    // A side read from its file (not converted) of at least this many bytes
+    // is read and keyed on a thread of its own, ahead of the matcher.
+    std::uint64_t readAheadFrom = kReadAheadFrom;
 };
 
 // The outputs of one pair, named from the job's OutputLocation and the

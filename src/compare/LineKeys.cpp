@@ -8,7 +8,9 @@ namespace dorvan::compare {
 
 namespace {
 
-constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
+constexpr std::uint64_t kSeed0 = 0xa0761d6478bd642full;
+constexpr std::uint64_t kSeed1 = 0xe7037ed1a0b428dbull;
+constexpr std::uint64_t kSeed2 = 0x8ebc6af09c88c6e3ull;
 
 std::uint64_t load8(const char *p)
 {
@@ -17,11 +19,18 @@ std::uint64_t load8(const char *p)
     return v;
 }
 
-std::uint64_t mix(std::uint64_t h, std::uint64_t v)
+std::uint64_t load4(const char *p)
 {
-    h ^= v;
-    h *= kMul;
-    return h ^ (h >> 29);
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// The 128-bit product of a and b, its halves folded into one.
+std::uint64_t fold(std::uint64_t a, std::uint64_t b)
+{
+    const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+    return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
 }
 
 size_t withoutTrailingSpaces(std::string_view s)
@@ -34,22 +43,37 @@ size_t withoutTrailingSpaces(std::string_view s)
 
 } // namespace
 
+// Sixteen bytes a step, each step one multiplication; the last (or only)
+// sixteen are read as two words that may overlap the bytes before them,
+// which the key's length, mixed in first, tells apart.
 std::uint64_t hashKey(std::string_view key)
 {
     const char *p = key.data();
     size_t n = key.size();
-    std::uint64_t h = mix(kMul, n);
-    while (n >= 8) {
-        h = mix(h, load8(p));
-        p += 8;
-        n -= 8;
+    std::uint64_t h = kSeed0 ^ (n * kSeed2);
+    std::uint64_t a = 0, b = 0;
+    if (n > 16) {
+        do {
+            h = fold(load8(p) ^ kSeed1, load8(p + 8) ^ h);
+            p += 16;
+            n -= 16;
+        } while (n > 16);
+        a = load8(p + n - 16);
+        b = load8(p + n - 8);
+    } else if (n >= 8) {
+        a = load8(p);
+        b = load8(p + n - 8);
+    } else if (n >= 4) {
+        a = load4(p);
+        b = load4(p + n - 4);
+    } else if (n > 0) {
+        const auto byte = [p](size_t i) {
+            return static_cast<std::uint64_t>(static_cast<unsigned char>(p[i]));
+        };
+        a = byte(0) << 16 | byte(n >> 1) << 8 | byte(n - 1);
     }
-    if (n > 0) {
-        std::uint64_t tail = 0;
-        std::memcpy(&tail, p, n);
-        h = mix(h, tail);
-    }
-    return h;
+    h = fold(a ^ kSeed1, b ^ h);
+    return fold(h ^ kSeed2, key.size() ^ kSeed0);
 }
 
 void ExpandTabs(std::string_view line, int width, std::string &out)
@@ -102,47 +126,81 @@ LineKeyMaker::LineKeyMaker(const settings::CompareOptions &options)
       m_width(static_cast<size_t>(std::max(options.compareWidth(), 0)))
 {}
 
-std::int64_t LineKeyMaker::MakeLineEntry(std::string_view line, LineEntry &e) const
+std::int64_t LineKeyMaker::MakeLineEntry(std::string_view line, LineEntry &e)
 {
-    e.end = false;
-    e.display.clear();
+    EntryPlace place;
+    e.text.clear();
+    const std::int64_t weight = MakeLine(line, e.text, place);
+    e.show(e.text, place);
+    return weight;
+}
+
+std::int64_t LineKeyMaker::MakeLine(std::string_view line, std::string &text, EntryPlace &place)
+{
+    const size_t base = text.size();
     const bool stripped = m_spaceMode == 1 || m_spaceMode == 2;
     std::int64_t weight = 0;
     if (m_expandTabs) {
-        ExpandTabs(line, m_tabWidth, e.display);
-        weight = static_cast<std::int64_t>(e.display.size()) + 2;
+        ExpandTabs(line, m_tabWidth, text);
+        weight = static_cast<std::int64_t>(text.size() - base) + 2;
         if (stripped)
-            e.display.resize(withoutTrailingSpaces(e.display));
+            text.resize(base + withoutTrailingSpaces(std::string_view(text).substr(base)));
     } else {
         // Without tabs to expand, the line is shown as it is read: its
         // trailing spaces are found in the reader's buffer, before the copy.
         weight = static_cast<std::int64_t>(line.size()) + 2;
-        e.display.append(stripped ? line.substr(0, withoutTrailingSpaces(line)) : line);
+        text.append(stripped ? line.substr(0, withoutTrailingSpaces(line)) : line);
     }
+    place.displayOff = base;
+    place.displayLen = text.size() - base;
 
-    std::string_view shown = e.display;
+    std::string_view shown = std::string_view(text).substr(base);
     std::string_view range;
     if (m_start < shown.size())
         range = shown.substr(m_start, m_width);
-    if (m_spaceMode == 1)
+    // A range that ends with the display has lost its trailing spaces with
+    // it.
+    if (m_spaceMode == 1 && range.data() + range.size() != shown.data() + shown.size())
         range = range.substr(0, withoutTrailingSpaces(range));
 
-    if (m_spaceMode == 2) {
-        e.ownKey.clear();
-        RemoveAllSpaces(range, e.ownKey);
-        e.keyOwned = true;
-    } else if (m_upperCase) {
-        e.ownKey.assign(range);
-        e.keyOwned = true;
+    if (m_spaceMode == 2 || m_upperCase) {
+        m_ownKey.clear();
+        if (m_spaceMode == 2)
+            RemoveAllSpaces(range, m_ownKey);
+        else
+            m_ownKey.assign(range);
+        if (m_upperCase)
+            charset::upperSjisInPlace(m_ownKey);
+        place.keyOff = text.size();
+        place.keyLen = m_ownKey.size();
+        text.append(m_ownKey);
     } else {
-        e.keyOff = static_cast<std::uint32_t>(range.empty() ? 0 : range.data() - shown.data());
-        e.keyLen = static_cast<std::uint32_t>(range.size());
-        e.keyOwned = false;
+        place.keyOff =
+            range.empty() ? base : base + static_cast<size_t>(range.data() - shown.data());
+        place.keyLen = range.size();
     }
-    if (m_upperCase)
-        charset::upperSjisInPlace(e.ownKey);
-    e.hash = hashKey(e.key());
+    place.hash = hashKey(std::string_view(text).substr(place.keyOff, place.keyLen));
     return weight;
+}
+
+LineEntry &LineEntry::operator=(const LineEntry &other)
+{
+    if (this == &other)
+        return *this;
+    text = other.text;
+    // Views of the other entry's own text become views of this one's.
+    const auto from = reinterpret_cast<std::uintptr_t>(other.text.data());
+    auto rebase = [&](std::string_view v) {
+        const auto at = reinterpret_cast<std::uintptr_t>(v.data());
+        if (v.empty() || at < from || at + v.size() > from + other.text.size())
+            return v;
+        return std::string_view(text).substr(at - from, v.size());
+    };
+    display = rebase(other.display);
+    m_key = rebase(other.m_key);
+    end = other.end;
+    hash = other.hash;
+    return *this;
 }
 
 } // namespace dorvan::compare

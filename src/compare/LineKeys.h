@@ -13,7 +13,8 @@
 // The entry's buffers are reused from line to line, so building an entry
 // allocates nothing once the buffers have grown to the longest line. Keys
 // carry a hash so that most unequal keys are told apart without touching
-// their bytes.
+// their bytes. A key maker keeps a buffer of its own: one thread uses it at
+// a time.
 
 #include "settings/Options.h"
 
@@ -24,32 +25,52 @@
 
 namespace dorvan::compare {
 
+// Where the display form and the key of a line lie in the text they were
+// written to (offsets from the text's start).
+struct EntryPlace
+{
+    size_t displayOff = 0;
+    size_t displayLen = 0;
+    size_t keyOff = 0;
+    size_t keyLen = 0;
+    std::uint64_t hash = 0;
+};
+
+// A line as the matcher and the report see it: views of its display form
+// and its key, in the entry's own text (MakeLineEntry) or in a text that
+// the line's supply keeps while the entry is in use (LinesAhead).
 struct LineEntry
 {
-    std::string display;
-    std::string ownKey;       // the key when it is not a piece of the display
-    std::uint32_t keyOff = 0; // the key as display[keyOff, keyOff + keyLen) ...
-    std::uint32_t keyLen = 0;
-    bool keyOwned = false; // ... or as ownKey
+    LineEntry() = default;
+    LineEntry(const LineEntry &other) { *this = other; }
+    LineEntry &operator=(const LineEntry &other);
+
+    std::string_view display;
     // The end of a file is a state of its own, not a line: a real line may
     // hold any bytes (even a single 0xFF), and no key equals the end.
     bool end = false;
     std::uint64_t hash = 0;
+    std::string text; // the entry's own text, reused from line to line
 
-    std::string_view key() const
+    std::string_view key() const { return m_key; }
+    // Shows the line placed in text.
+    void show(std::string_view in, const EntryPlace &place)
     {
-        if (keyOwned)
-            return ownKey;
-        return std::string_view(display).substr(keyOff, keyLen);
+        display = in.substr(place.displayOff, place.displayLen);
+        m_key = in.substr(place.keyOff, place.keyLen);
+        hash = place.hash;
+        end = false;
     }
     void setEnd()
     {
         end = true;
-        display.clear();
-        keyOwned = false;
-        keyOff = keyLen = 0;
+        display = {};
+        m_key = {};
         hash = 0;
     }
+
+private:
+    std::string_view m_key;
 };
 
 // True when both entries are lines (not the end) with the same key bytes.
@@ -77,12 +98,16 @@ class LineKeyMaker
 public:
     explicit LineKeyMaker(const settings::CompareOptions &options);
 
-    // Fills entry from one line (Shift_JIS bytes without the line end).
-    // Returns the line's progress weight: its byte length after TAB
-    // expansion, plus 2.
-    std::int64_t MakeLineEntry(std::string_view line, LineEntry &entry) const;
+    // Fills entry from one line (Shift_JIS bytes without the line end), in
+    // the entry's own text. Returns the line's progress weight: its byte
+    // length after TAB expansion, plus 2.
+    std::int64_t MakeLineEntry(std::string_view line, LineEntry &entry);
+    // Appends the line's display form to text, then its key unless that is
+    // a piece of the display, and says where they are; returns the weight.
+    std::int64_t MakeLine(std::string_view line, std::string &text, EntryPlace &place);
 
 private:
+    std::string m_ownKey; // a key that is no piece of the display, being built
     bool m_expandTabs;
     int m_tabWidth;
     int m_spaceMode;

@@ -6,7 +6,7 @@
 
 namespace dorvan::compare {
 
-void LineWindow::reset(int slotCount, LineSource *from)
+void LineWindow::reset(int slotCount, EntrySource *from)
 {
     size = slotCount;
     if (slots.size() != static_cast<size_t>(slotCount))
@@ -62,6 +62,13 @@ Matcher::Matcher(const settings::CompareOptions &options, MatchSink &sink, Searc
 
 void Matcher::begin(LineSource &oldSource, LineSource &newSource, ProgressHook *progress)
 {
+    m_keyedOld = KeyedLines(m_keys, oldSource);
+    m_keyedNew = KeyedLines(m_keys, newSource);
+    begin(m_keyedOld, m_keyedNew, progress);
+}
+
+void Matcher::begin(EntrySource &oldSource, EntrySource &newSource, ProgressHook *progress)
+{
     m_old.reset(m_old.size, &oldSource);
     m_new.reset(m_new.size, &newSource);
     m_progress = progress;
@@ -82,14 +89,14 @@ void Matcher::ReadAhead(LineWindow &side)
     }
     side.WriteIndex = next;
     LineEntry &slot = side.at(next);
-    std::string_view line;
-    if (side.sourceDone || !side.source->next(line)) {
+    std::int64_t weight = 0;
+    if (side.sourceDone || !side.source->next(slot, weight)) {
         side.sourceDone = true;
         slot.setEnd();
         side.AtEnd = true;
         return;
     }
-    m_consumed += m_keys.MakeLineEntry(line, slot);
+    m_consumed += weight;
     ++side.lines;
     if (side.lines % 20 == 0 && m_progress)
         m_progress->linesRead(m_consumed);

@@ -43,6 +43,7 @@
 // one must equal.
 
 #include "LineKeys.h"
+#include "LineSupply.h"
 #include "MatchSink.h"
 
 #include <cstdint>
@@ -50,15 +51,6 @@
 #include <vector>
 
 namespace dorvan::compare {
-
-// One side's line supply: lines without their line ends, in file order.
-class LineSource
-{
-public:
-    virtual ~LineSource() = default;
-    // The next line (valid until the next call), or false at the end.
-    virtual bool next(std::string_view &line) = 0;
-};
 
 // Called after every 20th line read from either side, with the bytes
 // consumed so far (see LineKeyMaker::MakeLineEntry).
@@ -83,7 +75,7 @@ public:
 class LineWindow
 {
 public:
-    void reset(int size, LineSource *source);
+    void reset(int size, EntrySource *source);
 
     void indexSlot(int slot, std::uint64_t runHash);
     void unindexCurrent();
@@ -112,7 +104,7 @@ public:
     bool sourceDone = false; // the file has delivered its last line
     std::int64_t lines = 0;  // lines read from the file so far
     int indexedAhead = 0;    // the lines after the current one in the run index
-    LineSource *source = nullptr;
+    EntrySource *source = nullptr;
 
     int following(int slot) const { return slot == size ? 1 : slot + 1; }
     const LineEntry &at(int slot) const { return slots[static_cast<size_t>(slot - 1)]; }
@@ -140,7 +132,12 @@ public:
     Matcher(const settings::CompareOptions &options, MatchSink &sink,
             SearchMethod method = SearchMethod::Indexed);
 
+    // Each side's entries made from its lines on this thread, with the
+    // matcher's own keys...
     void begin(LineSource &oldSource, LineSource &newSource, ProgressHook *progress = nullptr);
+    // ... or taken from supplies that make them with keys of the same
+    // options (LinesAhead).
+    void begin(EntrySource &oldSource, EntrySource &newSource, ProgressHook *progress = nullptr);
     void PrimeWindows();
     void MatchStep();
     bool bothAtEnd() const { return m_old.AtEnd && m_new.AtEnd; }
@@ -192,6 +189,8 @@ private:
     }
 
     LineKeyMaker m_keys;
+    KeyedLines m_keyedOld;
+    KeyedLines m_keyedNew;
     MatchSink &m_sink;
     int m_match;
     SearchMethod m_method;

@@ -4,8 +4,8 @@
 #include <new>
 
 namespace dorvan::compare::test {
-bool g_countAllocations = false;
-long g_allocations = 0;
+std::atomic<bool> g_countAllocations = false;
+std::atomic<long> g_allocations = 0;
 } // namespace dorvan::compare::test
 
 void *operator new(std::size_t n)

@@ -1,11 +1,14 @@
 #pragma once
 // Counts the program's allocations (operator new) while a counter lives.
-// The replacement operators live in AllocationCounter.cpp.
+// The replacement operators live in AllocationCounter.cpp. Allocations of
+// every thread count.
+
+#include <atomic>
 
 namespace dorvan::compare::test {
 
-extern bool g_countAllocations;
-extern long g_allocations;
+extern std::atomic<bool> g_countAllocations;
+extern std::atomic<long> g_allocations;
 
 class AllocationCounter
 {

@@ -16,6 +16,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,6 +48,7 @@ protected:
     core::CompareJob job;
     core::StartupFlags flags;
     dorvan::test::FakeServices services;
+    std::uint64_t readAheadFrom = kReadAheadFrom;
 
     // The message box i as "title|text".
     std::string box(size_t i) const
@@ -70,6 +72,7 @@ protected:
     {
         PairEnv env{options, job, flags, services, csv};
         env.now = 1668226455; // 2022/11/12 13:14:15 in Tokyo
+        env.readAheadFrom = readAheadFrom;
         return ComparePair(env);
     }
 
@@ -442,31 +445,39 @@ TEST_F(DriverTest, ConvertedSideIsDatedByTheEndOfItsConversion)
 
 // A stopped pair leaves the previous report (and side files) as they were
 // and no temporary file: a report cut off mid-body never takes their place.
+// Both with the lines read on the matcher's thread and ahead of it on a
+// thread of their own.
 TEST_F(DriverTest, StopDuringMatchingKeepsThePreviousReport)
 {
-    writeFile(job.OldPath, numberedLines("line", 100, 7));
-    writeFile(job.NewPath, numberedLines("line", 100));
-    writeFile(job.OutputPath, "previous report\r\n");
-    job.OptSbnList = true;
-    job.DiffPath = path("d.txt");
-    services.stopAtYield = 31; // while matching
-    PairOutcome out = compare();
-    EXPECT_EQ(out.result, PairResult::Stopped);
-    EXPECT_EQ(out.status, "中止");
-    EXPECT_EQ(services.entries.back(), job.OutputPath + "\t中止");
-    EXPECT_EQ(report(), "previous report\r\n");
-    EXPECT_FALSE(fileExists(job.DiffPath));
-    EXPECT_LT(out.counts.OldLines, 100);
-    size_t files = 0;
-    for (const auto &e : std::filesystem::directory_iterator(dir()))
-        files += e.is_regular_file() ? 1 : 0;
-    EXPECT_EQ(files, 3u) << "the inputs and the previous report only";
+    writeFile(job.OldPath, numberedLines("line", 3000, 7));
+    writeFile(job.NewPath, numberedLines("line", 3000));
+    for (std::uint64_t from : {kReadAheadFrom, std::uint64_t{0}}) {
+        SCOPED_TRACE(from == 0 ? "read ahead" : "read by the matcher");
+        readAheadFrom = from;
+        services.clearStop();
+        services.yields = 0;
+        writeFile(job.OutputPath, "previous report\r\n");
+        job.OptSbnList = true;
+        job.DiffPath = path("d.txt");
+        services.stopAtYield = 31; // while matching
+        PairOutcome out = compare();
+        EXPECT_EQ(out.result, PairResult::Stopped);
+        EXPECT_EQ(out.status, "中止");
+        EXPECT_EQ(services.entries.back(), job.OutputPath + "\t中止");
+        EXPECT_EQ(report(), "previous report\r\n");
+        EXPECT_FALSE(fileExists(job.DiffPath));
+        EXPECT_LT(out.counts.OldLines, 100);
+        size_t files = 0;
+        for (const auto &e : std::filesystem::directory_iterator(dir()))
+            files += e.is_regular_file() ? 1 : 0;
+        EXPECT_EQ(files, 3u) << "the inputs and the previous report only";
+    }
     job.OptSbnList = false;
 
     services.clearStop();
     services.yields = 0;
     services.stopAtYield = 1; // before the inputs are read
-    out = compare();
+    PairOutcome out = compare();
     EXPECT_EQ(out.result, PairResult::Stopped);
     EXPECT_EQ(out.counts.OldLines, 0);
 }
@@ -575,26 +586,98 @@ TEST_F(DriverTest, NoAllocationPerLine)
         EXPECT_GT(out.counts.total(), lines / 10);
         return allocations;
     };
-    options.OptTABtoSPACE = 1;
-    for (int caseSensitive : {1, 0}) {
-        SCOPED_TRACE(testing::Message() << "OptUpperCase " << caseSensitive);
-        options.OptUpperCase = caseSensitive;
-        allocationsFor(100); // one-time set-ups (converters, marker texts)
-        long small = allocationsFor(3000);
-        long large = allocationsFor(30000);
+    // Lines read on the matcher's thread, and ahead of it on threads of
+    // their own (each pair sets up its threads and batches once).
+    for (std::uint64_t from : {std::uint64_t(-1), std::uint64_t{0}}) {
+        SCOPED_TRACE(from == 0 ? "read ahead" : "read by the matcher");
+        readAheadFrom = from;
+        options.OptTABtoSPACE = 1;
+        job.OptSbnList = job.OptMrgSrc = false;
+        for (int caseSensitive : {1, 0}) {
+            SCOPED_TRACE(testing::Message() << "OptUpperCase " << caseSensitive);
+            options.OptUpperCase = caseSensitive;
+            allocationsFor(100); // one-time set-ups (converters, marker texts)
+            long small = allocationsFor(3000);
+            long large = allocationsFor(30000);
+            EXPECT_EQ(large, small);
+        }
+        // Each output here is written by a thread of its own past its first
+        // quarter megabyte, in the smaller pair too.
+        SCOPED_TRACE("with the difference file and the merged source");
+        job.OptSbnList = true;
+        job.DiffPath = path("out_SBN.TXT");
+        job.OptMrgSrc = true;
+        job.MergePath = path("old_MRG.txt");
+        allocationsFor(100);
+        long small = allocationsFor(20000);
+        long large = allocationsFor(200000);
         EXPECT_EQ(large, small);
     }
-    // Each output here is written by a thread of its own past its first
-    // quarter megabyte, in the smaller pair too.
-    SCOPED_TRACE("with the difference file and the merged source");
+}
+
+// The lines read ahead of the matcher on threads of their own give the
+// report, the difference file and the merged source that the lines read on
+// the matcher's thread give, byte for byte: random pairs of lines that
+// agree in stretches, in several layouts and key forms.
+TEST_F(DriverTest, LinesReadAheadGiveTheSameOutputs)
+{
+    struct Case
+    {
+        const char *name;
+        void (*tweak)(settings::CompareOptions &);
+    } cases[] = {
+        {"default", [](settings::CompareOptions &) {}},
+        {"small window, every line",
+         [](settings::CompareOptions &o) {
+             o.OptBuff = 40;
+             o.OptOutLineCnt = 1;
+         }},
+        {"tabs, folded, no spaces",
+         [](settings::CompareOptions &o) {
+             o.OptTABtoSPACE = 1;
+             o.OptUpperCase = 0;
+             o.OptSpData = 2;
+         }},
+        {"vertical, simple",
+         [](settings::CompareOptions &o) {
+             o.OptSimple = 1;
+             o.OptOutLineVar = 1;
+         }},
+    };
+    std::mt19937 rng(4242);
+    std::string oldText, newText;
+    for (int i = 0; i < 20000; ++i) {
+        const std::string line = "line\t" + std::to_string(rng() % 300) + " \x93\xfa  ";
+        const unsigned r = rng() % 100;
+        if (r != 0)
+            oldText += line + "\r\n";
+        if (r != 1)
+            newText += (r == 2 ? line + "changed" : r == 3 ? "Line" + line : line) + "\r\n";
+        if (r == 4)
+            for (unsigned k = rng() % 60; k > 0; --k)
+                newText += "inserted " + std::to_string(k) + "\r\n";
+    }
+    writeFile(job.OldPath, oldText);
+    writeFile(job.NewPath, newText);
     job.OptSbnList = true;
     job.DiffPath = path("out_SBN.TXT");
     job.OptMrgSrc = true;
     job.MergePath = path("old_MRG.txt");
-    allocationsFor(100);
-    long small = allocationsFor(20000);
-    long large = allocationsFor(200000);
-    EXPECT_EQ(large, small);
+    for (const Case &c : cases) {
+        options = settings::CompareOptions{};
+        options.OptNoCngNoOut = 0;
+        c.tweak(options);
+        std::string outputs[2];
+        for (std::uint64_t from : {std::uint64_t(-1), std::uint64_t{0}}) {
+            readAheadFrom = from;
+            PairOutcome out = compare();
+            EXPECT_EQ(out.result, PairResult::Differences) << c.name;
+            outputs[from == 0] = readFile(job.OutputPath) + "\n==\n" + readFile(job.DiffPath) +
+                                 "\n==\n" + readFile(job.MergePath);
+        }
+        EXPECT_TRUE(outputs[0] == outputs[1]) << c.name;
+        EXPECT_GT(outputs[0].size(), 1000000u) << c.name;
+    }
 }
 
 TEST(resultMessage, RightAlignedInFiveAndWhole)

@@ -26,16 +26,17 @@ public:
 
     void EmitEqual(CurrentLine o, CurrentLine n) override
     {
-        add("=" + o.entry.display + at(o) + (numbers ? "/" + std::to_string(n.number) : ""));
+        add("=" + text(o) + at(o) + (numbers ? "/" + std::to_string(n.number) : ""));
     }
     void EmitChanged(CurrentLine o, CurrentLine n) override
     {
-        add("~" + o.entry.display + at(o) + "/" + n.entry.display + at(n));
+        add("~" + text(o) + at(o) + "/" + text(n) + at(n));
     }
-    void EmitAdded(CurrentLine n) override { add("+" + n.entry.display + at(n)); }
-    void EmitDeleted(CurrentLine o) override { add("-" + o.entry.display + at(o)); }
+    void EmitAdded(CurrentLine n) override { add("+" + text(n) + at(n)); }
+    void EmitDeleted(CurrentLine o) override { add("-" + text(o) + at(o)); }
 
 private:
+    static std::string text(CurrentLine l) { return std::string(l.entry.display); }
     std::string at(CurrentLine l) const { return numbers ? "@" + std::to_string(l.number) : ""; }
     void add(std::string t) { tokens.push_back(std::move(t)); }
 };

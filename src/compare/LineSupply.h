@@ -1,0 +1,159 @@
+#pragma once
+// The matcher's line supply: each side's lines, in file order, as line
+// entries with their keys made (see LineKeys.h).
+//  - KeyedLines makes each entry on the matcher's thread when it is asked
+//    for one;
+//  - LinesAhead reads the lines and makes their entries on a thread of its
+//    own, a few batches ahead of the matcher, so that reading and key
+//    building of both sides run beside the matching. A batch holds the
+//    display forms and keys of up to a fixed number of lines, one after
+//    another in one text, and the matcher's entries are views of it: a
+//    batch is reused once the matcher's window has moved past its last
+//    line. Memory stays flat whatever the file's size (the window's lines
+//    and a few batches ahead), nothing is copied or allocated per line,
+//    and the matcher takes exactly the entries (display, key, hash,
+//    weight) that KeyedLines would make, in the same order.
+
+#include "LineKeys.h"
+#include "settings/Options.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace dorvan::compare {
+
+// One side's lines: lines without their line ends, in file order.
+class LineSource
+{
+public:
+    virtual ~LineSource() = default;
+    // The next line (valid until the next call), or false at the end.
+    virtual bool next(std::string_view &line) = 0;
+};
+
+// One side's line entries, in file order.
+class EntrySource
+{
+public:
+    virtual ~EntrySource() = default;
+    // Swaps the next line's entry into entry (the buffers entry held may be
+    // kept for reuse) and sets weight to its progress weight; false at the
+    // end, entry then unchanged.
+    virtual bool next(LineEntry &entry, std::int64_t &weight) = 0;
+};
+
+class KeyedLines : public EntrySource
+{
+public:
+    KeyedLines() = default;
+    KeyedLines(LineKeyMaker &keys, LineSource &lines) : m_keys(&keys), m_lines(&lines) {}
+    bool next(LineEntry &entry, std::int64_t &weight) override
+    {
+        std::string_view line;
+        if (!m_lines->next(line))
+            return false;
+        weight = m_keys->MakeLineEntry(line, entry);
+        return true;
+    }
+
+private:
+    LineKeyMaker *m_keys = nullptr;
+    LineSource *m_lines = nullptr;
+};
+
+class LinesAhead : public EntrySource
+{
+public:
+    struct Shape
+    {
+        size_t batchLines = 2048;      // lines of a batch at most
+        size_t batchBytes = 256 << 10; // a batch ends with the line that reaches this
+        size_t ahead = 8;              // batches made and not yet taken, at most
+    };
+
+    // The consumer keeps showing the last `window` entries it took (the
+    // matcher's window): an entry's views stay valid until window more
+    // entries have been taken after it.
+    LinesAhead(const settings::CompareOptions &options, size_t window)
+        : LinesAhead(options, window, Shape{})
+    {}
+    LinesAhead(const settings::CompareOptions &options, size_t window, Shape shape);
+    // Ends the thread as stop() does.
+    ~LinesAhead() override;
+    LinesAhead(const LinesAhead &) = delete;
+    LinesAhead &operator=(const LinesAhead &) = delete;
+
+    // The thread reads lines from now on, until their end or stop().
+    void start(LineSource &lines);
+    // Called by one thread (the matcher's) only, after start().
+    bool next(LineEntry &entry, std::int64_t &weight) override;
+    // Ends the thread, at once when it waits for room, else after the line
+    // it is making, and waits for it: lines is the caller's again (its
+    // state, an error included, may be read). Entries taken stay valid;
+    // next() returns false from then on.
+    void stop();
+
+private:
+    struct Placed
+    {
+        EntryPlace place;
+        std::int64_t weight;
+    };
+    struct Batch
+    {
+        std::string text; // the display forms and own keys of its lines
+        std::vector<Placed> lines;
+        std::int64_t lastLine = 0; // the file's number of its last line
+        bool last = false;         // the lines ended in this batch
+        Batch *next = nullptr;     // in the queue that holds it
+    };
+    // Batches in order, linked through Batch::next: no allocation.
+    struct Queue
+    {
+        Batch *head = nullptr;
+        Batch *tail = nullptr;
+        size_t count = 0;
+        void push(Batch *batch);
+        Batch *pop();
+    };
+
+    Batch *newBatch();
+    void run();
+    bool fill(Batch &batch);
+    bool takeNext();
+    void release();
+
+    LineKeyMaker m_keys;
+    const Shape m_shape;
+    const std::int64_t m_window;
+    LineSource *m_lines = nullptr;
+    std::int64_t m_made = 0; // lines made by the thread
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::unique_ptr<Batch>> m_batches; // all of them
+    Queue m_free;
+    Queue m_ready; // made, not yet taken
+    bool m_stopping = false;
+    bool m_makerWaits = false; // the thread waits for room
+    bool m_takerWaits = false; // the matcher waits for a batch
+
+    // The matcher's side: the batches taken whose lines the window may
+    // still show, oldest first, the last of them being read up to m_at.
+    Queue m_shown;
+    Batch *m_current = nullptr;
+    size_t m_at = 0;
+    std::int64_t m_taken = 0; // lines taken
+    bool m_ended = false;
+
+    std::thread m_thread;
+};
+
+} // namespace dorvan::compare

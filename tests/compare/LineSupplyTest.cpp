@@ -1,0 +1,253 @@
+// The line supply made ahead on a thread of its own against the one made
+// on the matcher's thread: the same entries in the same order at every
+// batch shape (no batch lost, repeated or out of order, no line reused
+// while the window shows it), the same decisions of the matcher, and a
+// stop at any point.
+#include "compare/LineSupply.h"
+#include "VectorSource.h"
+#include "compare/Matcher.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace dorvan::compare {
+namespace {
+
+using test::Lines;
+using test::VectorSource;
+
+struct Options
+{
+    const char *name;
+    void (*tweak)(settings::CompareOptions &);
+};
+
+const Options kOptions[] = {
+    {"default", [](settings::CompareOptions &) {}},
+    {"tabs, trailing spaces kept",
+     [](settings::CompareOptions &o) {
+         o.OptTABtoSPACE = 1;
+         o.OptSpData = 0;
+     }},
+    {"range, no spaces, folded",
+     [](settings::CompareOptions &o) {
+         o.OptSTCol = 3;
+         o.OptEDCol = 40;
+         o.OptSpData = 2;
+         o.OptUpperCase = 0;
+     }},
+};
+
+const LinesAhead::Shape kShapes[] = {
+    {1, 1 << 20, 1}, {2, 1 << 20, 1}, {3, 7, 2},
+    {7, 1 << 20, 3}, {64, 300, 2},    {2048, 256 << 10, 8},
+};
+
+// Lines of 0 to 120 bytes from a small alphabet (so that keys repeat), with
+// TABs, spaces, a full-width space and double-byte characters; now and
+// then one longer than a small batch's bytes.
+Lines randomLines(std::mt19937 &rng, int count)
+{
+    const std::string pieces[] = {"a", "B", " ", "\t", "\x81\x40", "\x93\xfa", "xyz", "  "};
+    Lines out;
+    for (int i = 0; i < count; ++i) {
+        std::string line;
+        const int length = static_cast<int>(rng() % 25) + (rng() % 50 == 0 ? 400 : 0);
+        for (int k = 0; k < length; ++k)
+            line += pieces[rng() % std::size(pieces)];
+        out.push_back(line);
+    }
+    return out;
+}
+
+struct Expected
+{
+    std::string display, key;
+    std::uint64_t hash;
+    std::int64_t weight;
+};
+
+TEST(LinesAhead, DeliversTheEntriesMadeOnTheMatchersThread)
+{
+    std::mt19937 rng(20261219);
+    for (const Options &o : kOptions) {
+        settings::CompareOptions options;
+        o.tweak(options);
+        const Lines lines = randomLines(rng, 1200);
+        LineKeyMaker keys(options);
+        std::vector<Expected> expected;
+        for (const std::string &line : lines) {
+            LineEntry e;
+            const std::int64_t weight = keys.MakeLineEntry(line, e);
+            expected.push_back({std::string(e.display), std::string(e.key()), e.hash, weight});
+        }
+        for (const LinesAhead::Shape &shape : kShapes) {
+            for (size_t window : {2, 5, 1000}) {
+                SCOPED_TRACE(testing::Message() << o.name << ", batches of " << shape.batchLines
+                                                << " lines / " << shape.batchBytes << " bytes, "
+                                                << shape.ahead << " ahead, window " << window);
+                VectorSource source(lines);
+                LinesAhead ahead(options, window, shape);
+                ahead.start(source);
+                // The window's slots as the matcher keeps them: the line
+                // leaving a slot must still show its bytes.
+                std::vector<LineEntry> slots(window);
+                size_t taken = 0;
+                for (LineEntry *slot = &slots[0];; slot = &slots[taken % window]) {
+                    if (taken >= window) {
+                        const Expected &leaving = expected[taken - window];
+                        ASSERT_EQ(slot->display, leaving.display) << "line " << taken - window + 1;
+                        ASSERT_EQ(slot->key(), leaving.key) << "line " << taken - window + 1;
+                    }
+                    std::int64_t weight = 0;
+                    if (!ahead.next(*slot, weight))
+                        break;
+                    ASSERT_LT(taken, expected.size());
+                    const Expected &e = expected[taken];
+                    ASSERT_EQ(slot->display, e.display) << "line " << taken + 1;
+                    ASSERT_EQ(slot->key(), e.key) << "line " << taken + 1;
+                    ASSERT_EQ(slot->hash, e.hash) << "line " << taken + 1;
+                    ASSERT_EQ(weight, e.weight) << "line " << taken + 1;
+                    ASSERT_FALSE(slot->end);
+                    ++taken;
+                }
+                EXPECT_EQ(taken, lines.size());
+                std::int64_t weight = 0;
+                LineEntry after;
+                EXPECT_FALSE(ahead.next(after, weight)) << "the end stays the end";
+            }
+        }
+    }
+}
+
+// The decisions in order, with the line numbers and the texts shown.
+class Recorder : public MatchSink
+{
+public:
+    std::string log;
+    void EmitEqual(CurrentLine o, CurrentLine n) override { add('=', o, &n); }
+    void EmitChanged(CurrentLine o, CurrentLine n) override { add('~', o, &n); }
+    void EmitAdded(CurrentLine n) override { add('+', n, nullptr); }
+    void EmitDeleted(CurrentLine o) override { add('-', o, nullptr); }
+
+private:
+    void add(char kind, CurrentLine a, const CurrentLine *b)
+    {
+        log += kind + std::to_string(a.number) + ":" + std::string(a.entry.display);
+        if (b)
+            log += "/" + std::to_string(b->number) + ":" + std::string(b->entry.display);
+        log += '\n';
+    }
+};
+
+std::string decisions(const settings::CompareOptions &options, const Lines &a, const Lines &b,
+                      const LinesAhead::Shape *shape)
+{
+    Recorder recorder;
+    Matcher matcher(options, recorder);
+    VectorSource oldLines(a), newLines(b);
+    const size_t window = static_cast<size_t>(matcher.windowSize());
+    LinesAhead oldAhead(options, window, shape ? *shape : LinesAhead::Shape{});
+    LinesAhead newAhead(options, window, shape ? *shape : LinesAhead::Shape{});
+    if (shape) {
+        oldAhead.start(oldLines);
+        newAhead.start(newLines);
+        matcher.begin(oldAhead, newAhead);
+    } else {
+        matcher.begin(oldLines, newLines);
+    }
+    matcher.PrimeWindows();
+    while (!matcher.bothAtEnd())
+        matcher.MatchStep();
+    return recorder.log + std::to_string(matcher.oldLines()) + "/" +
+           std::to_string(matcher.newLines()) + " " + std::to_string(matcher.windowFullAt());
+}
+
+// Random pairs that agree in stretches, with edits, insertions and
+// deletions near and beyond small windows.
+TEST(LinesAhead, MatcherDecidesAsWithLinesMadeOnItsThread)
+{
+    std::mt19937 rng(7);
+    const char *words[] = {"A", "B", "C", "D", "E", "F", "  A", "B\t"};
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int round = 0; round < 16; ++round) {
+        Lines a;
+        for (int i = pick(0, 1000); i > 0; --i)
+            a.push_back(words[pick(0, 7)] + std::to_string(pick(0, 40)));
+        Lines b = a;
+        for (int e = pick(0, 30); e > 0 && !b.empty(); --e) {
+            const auto at = static_cast<std::ptrdiff_t>(pick(0, static_cast<int>(b.size()) - 1));
+            if (pick(0, 2) == 0)
+                b[static_cast<size_t>(at)] += "x";
+            else if (pick(0, 1))
+                b.erase(b.begin() + at,
+                        b.begin() + std::min<std::ptrdiff_t>(at + pick(1, 40), std::ssize(b)));
+            else
+                b.insert(b.begin() + at, static_cast<size_t>(pick(1, 40)), "new");
+        }
+        settings::CompareOptions options;
+        options.OptBuff = pick(2, 60);
+        options.OptMatch = pick(1, 5);
+        options.OptTABtoSPACE = pick(0, 1);
+        const std::string expected = decisions(options, a, b, nullptr);
+        for (const LinesAhead::Shape &shape : kShapes) {
+            ASSERT_EQ(decisions(options, a, b, &shape), expected)
+                << "round " << round << ", batches of " << shape.batchLines << " lines / "
+                << shape.batchBytes << " bytes, " << shape.ahead << " ahead, OptBuff "
+                << options.OptBuff << ", OptMatch " << options.OptMatch;
+        }
+    }
+}
+
+// A source without an end: the thread fills its batches and waits for room.
+class EndlessSource : public LineSource
+{
+public:
+    std::atomic<long> read = 0;
+    bool next(std::string_view &line) override
+    {
+        ++read;
+        line = "line";
+        return true;
+    }
+};
+
+TEST(LinesAhead, StopsAtAnyPoint)
+{
+    settings::CompareOptions options;
+    const LinesAhead::Shape shape{16, 1 << 20, 2};
+    for (int takenBefore : {0, 1, 15, 16, 17, 500}) {
+        SCOPED_TRACE(takenBefore);
+        EndlessSource source;
+        std::vector<LineEntry> slots(10);
+        {
+            LinesAhead ahead(options, slots.size(), shape);
+            ahead.start(source);
+            std::int64_t weight = 0;
+            for (int i = 0; i < takenBefore; ++i)
+                ASSERT_TRUE(ahead.next(slots[static_cast<size_t>(i) % slots.size()], weight));
+            ahead.stop();
+            // The thread has ended: the source is read no more.
+            const long read = source.read;
+            EXPECT_LE(read, takenBefore + 16 * 3 + 16);
+            LineEntry entry;
+            EXPECT_FALSE(ahead.next(entry, weight));
+            EXPECT_EQ(source.read, read);
+            // The entries taken still show their lines.
+            for (int i = std::max(0, takenBefore - 10); i < takenBefore; ++i)
+                EXPECT_EQ(slots[static_cast<size_t>(i) % slots.size()].display, "line");
+        }
+        // Destroyed without a stop of its own, while waiting for room.
+        LinesAhead ahead(options, slots.size(), shape);
+        ahead.start(source);
+    }
+}
+
+} // namespace
+} // namespace dorvan::compare
