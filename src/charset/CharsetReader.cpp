@@ -7,6 +7,7 @@
 #include "LineSplit.h"
 #include "TextIO.h"
 
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -149,9 +150,13 @@ bool detect(InputFile &input, const std::string &remembered, core::RunServices &
 // ends, but its last).
 struct Batch
 {
+    struct End
+    {
+        size_t text;         // where the line's text ends
+        std::uint64_t input; // where its input line ends, or 0
+    };
     std::string text;
-    std::vector<size_t> ends;
-    std::vector<std::uint64_t> inputEnds;
+    std::vector<End> ends;
     std::uint64_t consumed = 0; // input bytes read up to its last line
     size_t worker = 0;          // whose batch it is
     bool segmentEnd = false;    // the last batch of its segment
@@ -162,19 +167,35 @@ struct Batch
     {
         text.clear();
         ends.clear();
-        inputEnds.clear();
         segmentEnd = last = false;
         error = 0;
     }
 };
 
 // A batch is handed on once it holds this many bytes of text.
-constexpr size_t kBatchText = size_t{1} << 18;
-// Batches in flight per worker: one read by the compare, the others filled.
-constexpr size_t kBatches = 4;
-// A file is cut into segments of this many blocks, converted by the
-// workers in turn.
-constexpr size_t kSegmentBlocks = 4;
+constexpr size_t kBatchText = size_t{1} << 17;
+// The room a batch is made with: its text, the room a conversion may claim
+// beyond a line's bytes, and a line of common length, so that its text is
+// not moved as it fills.
+constexpr size_t kBatchRoom = kBatchText + LineConverter::kConvertSlack + (size_t{1} << 12);
+// A file is cut into segments of half a block, converted by the workers in
+// turn. A worker holds batches enough for the text of a whole segment and
+// the batch the compare reads, so that it converts its next segment while
+// the compare reads the others' and never waits for the compare in
+// between.
+constexpr size_t kBatches = 6;
+// Workers per input for a code whose lines convert each on its own: the
+// compare of a pair reads twice a worker's pace, so three keep it fed with
+// one to spare for a loaded machine; fewer when the cores are few.
+constexpr size_t kMaxWorkers = 3;
+
+size_t workersFor(std::uint64_t size, std::uint64_t segment)
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    if (size <= segment || cores < 4)
+        return 1;
+    return cores >= 8 ? kMaxWorkers : 2;
+}
 
 // The first line start at or after offset s of the file: 0, or the byte
 // after a LF, or after a CR that no LF follows. size when none is left; -1
@@ -183,11 +204,15 @@ std::int64_t lineStartFrom(int fd, std::uint64_t s, std::uint64_t size)
 {
     if (s == 0 || s >= size)
         return static_cast<std::int64_t>(std::min(s, size));
+    // A line start is mostly a few bytes on: the first look reads little,
+    // so a segment's edge costs no second read of its block.
     char buffer[1 << 16];
+    size_t chunk = 1 << 10;
     std::uint64_t at = s - 1;
     bool afterCr = false;
     while (at < size) {
-        ssize_t n = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(at));
+        ssize_t n = ::pread(fd, buffer, chunk, static_cast<off_t>(at));
+        chunk = std::min(2 * chunk, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -212,7 +237,7 @@ std::int64_t lineStartFrom(int fd, std::uint64_t s, std::uint64_t size)
 // ahead of the compare, so that converting costs the compare little time
 // of its own on a machine with cores to spare. A code whose lines convert
 // each on its own and split at single bytes (UTF-8, EUC-JP, ...) is cut
-// into segments at line starts, converted by two workers in turn; others
+// into segments at line starts, converted by the workers in turn; others
 // by one worker from the first line to the last. Memory stays bounded by
 // the batches: a line longer than a block is converted only once the
 // compare has taken every line before it, and its batch is given back in
@@ -223,9 +248,12 @@ struct ConvertedInput::State
     ~State() { stopWorkers(); }
 
     // One converting thread: its own descriptor, splitter, converter and
-    // batches.
+    // batches, and the lock over its batches, so that a hand-off wakes only
+    // the two threads it concerns.
     struct Worker
     {
+        std::mutex mutex;
+        std::condition_variable changed;
         InputFile input;
         LineConverter converter;
         std::optional<BlockLineSplitter> lines;
@@ -282,13 +310,14 @@ private:
     size_t m_block = kConvertBlock;
     std::uint64_t m_segmentSize = 0; // 0: one segment
     LineSplit m_split = LineSplit::Bytes;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_stopping = false;
-    std::uint64_t m_segment = 0; // the segment the compare reads
+    std::atomic<bool> m_stopping{false};
+    // The segment the compare reads; changed under the lock of the worker
+    // whose segment it becomes.
+    std::atomic<std::uint64_t> m_segment{0};
 
-    // The compare's side.
-    std::unique_ptr<Batch> m_current;
+    // The compare's side, written line by line: on a cache line of its
+    // own, away from what the workers read for every line.
+    alignas(64) std::unique_ptr<Batch> m_current;
     size_t m_line = 0;  // the next line of m_current
     size_t m_count = 0; // input lines taken
     bool m_done = false;
@@ -317,10 +346,12 @@ bool ConvertedInput::State::open(const std::string &path, const Plan &plan,
     size = m_workers[0]->input.size();
     const bool independent =
         m_split == LineSplit::Bytes && m_workers[0]->converter.linesIndependent();
-    const std::uint64_t segment = static_cast<std::uint64_t>(blockSize) * kSegmentBlocks;
-    if (independent && size > segment && std::thread::hardware_concurrency() >= 4) {
-        if (!makeWorker())
-            return false;
+    const std::uint64_t segment = std::max<std::uint64_t>(blockSize / 2, 1);
+    const size_t workers = independent ? workersFor(size, segment) : 1;
+    if (workers > 1) {
+        while (m_workers.size() < workers)
+            if (!makeWorker())
+                return false;
         m_segmentSize = segment;
     }
     for (size_t i = 0; i < m_workers.size(); ++i)
@@ -331,14 +362,15 @@ bool ConvertedInput::State::open(const std::string &path, const Plan &plan,
 std::unique_ptr<Batch> ConvertedInput::State::spare(size_t index)
 {
     Worker &w = *m_workers[index];
-    std::unique_lock<std::mutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock(w.mutex);
     if (w.free.empty() && w.made < kBatches) {
         ++w.made;
         auto batch = std::make_unique<Batch>();
+        batch->text.reserve(kBatchRoom);
         batch->worker = index;
         return batch;
     }
-    m_changed.wait(lock, [&] { return m_stopping || !w.free.empty(); });
+    w.changed.wait(lock, [&] { return m_stopping || !w.free.empty(); });
     if (m_stopping)
         return nullptr;
     std::unique_ptr<Batch> batch = std::move(w.free.back());
@@ -348,11 +380,14 @@ std::unique_ptr<Batch> ConvertedInput::State::spare(size_t index)
 
 bool ConvertedInput::State::hand(size_t index, std::unique_ptr<Batch> batch)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_stopping)
-        return false;
-    m_workers[index]->full.push_back(std::move(batch));
-    m_changed.notify_all();
+    Worker &w = *m_workers[index];
+    {
+        std::lock_guard<std::mutex> lock(w.mutex);
+        if (m_stopping)
+            return false;
+        w.full.push_back(std::move(batch));
+    }
+    w.changed.notify_all();
     return true;
 }
 
@@ -361,40 +396,48 @@ bool ConvertedInput::State::hand(size_t index, std::unique_ptr<Batch> batch)
 void ConvertedInput::State::waitUntilAllTaken(size_t index, std::uint64_t segment)
 {
     Worker &w = *m_workers[index];
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(
+    std::unique_lock<std::mutex> lock(w.mutex);
+    w.changed.wait(
         lock, [&] { return m_stopping || (m_segment == segment && w.free.size() + 1 == w.made); });
 }
 
 void ConvertedInput::State::giveBack(std::unique_ptr<Batch> batch)
 {
     // The room of a long line goes back to the system, not to the next batch.
-    if (batch->text.capacity() > 2 * kBatchText)
+    if (batch->text.capacity() > 2 * kBatchRoom) {
         std::string().swap(batch->text);
+        batch->text.reserve(kBatchRoom);
+    }
     batch->clear();
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_workers[batch->worker]->free.push_back(std::move(batch));
-    m_changed.notify_all();
+    Worker &w = *m_workers[batch->worker];
+    {
+        std::lock_guard<std::mutex> lock(w.mutex);
+        w.free.push_back(std::move(batch));
+    }
+    w.changed.notify_all();
 }
 
 std::unique_ptr<Batch> ConvertedInput::State::take()
 {
     Worker &w = *m_workers[m_segment % m_workers.size()];
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [&] { return !w.full.empty(); });
+    std::unique_lock<std::mutex> lock(w.mutex);
+    w.changed.wait(lock, [&] { return !w.full.empty(); });
     std::unique_ptr<Batch> batch = std::move(w.full.front());
     w.full.pop_front();
-    m_changed.notify_all();
     return batch;
 }
 
 void ConvertedInput::State::stopWorkers()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_stopping = true;
+    m_stopping = true;
+    for (auto &w : m_workers) {
+        // Under the worker's lock: a worker that has just found no reason
+        // to wake is waiting by the time of the notice.
+        {
+            std::lock_guard<std::mutex> lock(w->mutex);
+        }
+        w->changed.notify_all();
     }
-    m_changed.notify_all();
     for (auto &w : m_workers)
         if (w->thread.joinable())
             w->thread.join();
@@ -516,9 +559,11 @@ void ConvertedInput::State::convertLine(Worker &w, std::string_view bytes, std::
     }
     const char *p = text.data() + begin;
     const size_t n = text.size() - begin;
-    if (std::memchr(p, '\n', n) == nullptr && std::memchr(p, '\r', n) == nullptr) {
-        batch.ends.push_back(text.size());
-        batch.inputEnds.push_back(inputEnd);
+    // Lines split at single bytes hold no CR and no LF; most codes cannot
+    // make one of other bytes.
+    if ((m_split == LineSplit::Bytes && !w.converter.mayMakeLineEnds()) ||
+        (std::memchr(p, '\n', n) == nullptr && std::memchr(p, '\r', n) == nullptr)) {
+        batch.ends.push_back({text.size(), inputEnd});
         return;
     }
     std::string pieces = text.substr(begin) + "\r\n";
@@ -526,10 +571,9 @@ void ConvertedInput::State::convertLine(Worker &w, std::string_view bytes, std::
     LineSplitter split(pieces, LineSplit::Bytes);
     for (std::string_view piece; split.next(piece);) {
         text.append(piece);
-        batch.ends.push_back(text.size());
-        batch.inputEnds.push_back(0);
+        batch.ends.push_back({text.size(), 0});
     }
-    batch.inputEnds.back() = inputEnd;
+    batch.ends.back().input = inputEnd;
 }
 
 bool ConvertedInput::State::next(std::string_view &out)
@@ -537,9 +581,10 @@ bool ConvertedInput::State::next(std::string_view &out)
     for (;;) {
         if (m_current && m_line < m_current->ends.size()) {
             const size_t i = m_line++;
-            const size_t begin = i == 0 ? 0 : m_current->ends[i - 1];
-            out = std::string_view(m_current->text).substr(begin, m_current->ends[i] - begin);
-            const std::uint64_t inputEnd = m_current->inputEnds[i];
+            const size_t begin = i == 0 ? 0 : m_current->ends[i - 1].text;
+            const Batch::End &end = m_current->ends[i];
+            out = std::string_view(m_current->text.data() + begin, end.text - begin);
+            const std::uint64_t inputEnd = end.input;
             if (inputEnd != 0 && ++m_count % kLinesPerProgress == 0)
                 services.setStatusLine(progressText(name, inputEnd, size > 0 ? size - 1 : 0));
             return true;
@@ -554,9 +599,12 @@ bool ConvertedInput::State::next(std::string_view &out)
                 return false;
             }
             if (m_current->segmentEnd) {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                ++m_segment;
-                m_changed.notify_all();
+                Worker &w = *m_workers[(m_segment + 1) % m_workers.size()];
+                {
+                    std::lock_guard<std::mutex> lock(w.mutex);
+                    ++m_segment;
+                }
+                w.changed.notify_all();
             }
             giveBack(std::move(m_current));
         }

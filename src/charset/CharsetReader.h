@@ -9,8 +9,8 @@
 //
 // A converted input is never written anywhere: its lines are converted
 // while the compare reads them, on threads of their own that run a few
-// batches of lines ahead (two for a code whose lines convert each on its
-// own, each taking every other segment of a few blocks), the input read in
+// batches of lines ahead (up to three for a code whose lines convert each on
+// its own, taking turns at segments of half a block), the input read in
 // blocks, so memory stays bounded by the blocks, the batches and twice the
 // longest line whatever the file's size. The
 // compare still names the input by the path a Shift_JIS copy would have

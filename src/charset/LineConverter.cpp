@@ -7,10 +7,13 @@
 #include "Utf8.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <type_traits>
 
 namespace dorvan::charset {
 
@@ -384,84 +387,179 @@ void LineConverter::makeRoom(size_t &used, std::string &out)
     m_utf8.resize(size);
 }
 
+namespace {
+
 constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+// How a lead byte is decoded without a branch on its kind: the length of
+// the sequence it leads and the top bits its next two bytes must have
+// (mask and value over byte 1 | byte 2 << 8). Length 0 sends the byte to
+// wellFormedLength: E0, ED and the four-byte leads limit their second byte,
+// and the other bytes lead nothing.
+struct Lead
+{
+    unsigned char length = 0;
+    unsigned char bits = 0;  // the lead's own bits of the code point
+    unsigned char shift = 0; // see step() in encodeUtf8
+    std::uint16_t mask = 0;
+    std::uint16_t value = 1; // no pair of bytes matches: the general path
+};
+
+constexpr std::array<Lead, 256> kLeads = [] {
+    std::array<Lead, 256> leads{};
+    for (unsigned c = 0; c < 0x80; ++c)
+        leads[c] = {1, 0x7F, 12, 0, 0};
+    for (unsigned c = 0xC2; c <= 0xDF; ++c)
+        leads[c] = {2, 0x1F, 6, 0x00C0, 0x0080};
+    for (unsigned c = 0xE1; c <= 0xEF; ++c)
+        if (c != 0xED)
+            leads[c] = {3, 0x0F, 0, 0xC0C0, 0x8080};
+    return leads;
+}();
+
+// The bytes of a code page 932 form (first | second << 8, a second byte of
+// 0 for a form of one byte), put first in memory when stored as a word.
+inline std::uint64_t inMemoryOrder(std::uint16_t form)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        return form;
+    else
+        return (std::uint64_t{form & 0xFFu} << 56) | (std::uint64_t{form} >> 8 << 48);
+}
+
+inline size_t formSize(std::uint16_t form)
+{
+    return form > 0xFF ? 2 : 1;
+}
+
+// The number of ASCII bytes word begins with (in memory order), 8 for all.
+inline size_t leadingAscii(std::uint64_t word)
+{
+    const std::uint64_t high = word & kHighBits;
+    if constexpr (std::endian::native == std::endian::little)
+        return static_cast<size_t>(std::countr_zero(high)) >> 3;
+    else
+        return static_cast<size_t>(std::countl_zero(high)) >> 3;
+}
+
+} // namespace
 
 // UTF-8 to code page 932 into out: ASCII as it is, every well-formed
 // sequence through the table, "?" for a character without a code page 932
 // form (none outside the BMP has one) and for each byte that starts no
 // well-formed sequence. No output is longer than its input, so the input's
-// length is room enough. This is the conversion's hot loop.
+// length (and a word of slack for the stores below) is room enough.
+//
+// This is the conversion's hot loop. A Japanese text switches between
+// ASCII and other characters every few bytes, which a branch on the kind
+// of each character mispredicts, so each step takes either the run of
+// ASCII at the front of the next eight bytes or one two- or three-byte
+// character, chosen by selects, and stores eight bytes of which it keeps
+// what it wrote. Only the rare sequences (E0, ED, four bytes, ill-formed)
+// and a page of forms met for the first time branch away.
 void LineConverter::encodeUtf8(std::string_view utf8, std::string &out)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(utf8.data());
     const size_t n = utf8.size();
-    size_t used = out.size();
-    out.resize(used + n);
-    char *dst = out.data();
-    if (m_forms.empty())
-        m_forms.assign(size_t{1} << 16, 0);
-    size_t i = 0;
-    while (i < n) {
-        unsigned c = p[i];
-        if (c < 0x80) {
-            // A run of ASCII (source code, most of a line) goes eight bytes
-            // at a time.
-            std::uint64_t word;
-            while (i + 8 <= n && (std::memcpy(&word, p + i, 8), (word & kHighBits) == 0)) {
-                std::memcpy(dst + used, p + i, 8);
-                used += 8;
-                i += 8;
-            }
-            if (i < n && p[i] < 0x80) {
-                dst[used++] = static_cast<char>(p[i]);
-                ++i;
-            }
-            continue;
-        }
-        // Most characters of a Japanese text are three bytes led by E1-EF
-        // (not ED, whose second byte is limited): check those inline.
-        bool common = c >= 0xE1 && c <= 0xEF && c != 0xED && i + 2 < n &&
-                      (p[i + 1] & 0xC0) == 0x80 && (p[i + 2] & 0xC0) == 0x80;
-        size_t len = common ? 3 : wellFormedLength(p + i, n - i);
-        if (len == 0 || len == 4) {
-            dst[used++] = '?';
-            i += len == 0 ? 1 : 4;
-            continue;
-        }
-        char32_t cp = len == 2 ? ((c & 0x1F) << 6) | (p[i + 1] & 0x3F)
-                               : ((c & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F);
-        std::uint32_t form = m_forms[cp];
-        if (form == 0)
-            form = fillForms(cp);
-        // Both bytes are stored and the size counted: no branch on the
-        // form's size. The second byte lands within the room, as the
-        // character took at least two bytes of input.
-        std::memcpy(dst + used, &form, 2);
-        used += form >> 16;
-        i += len;
+    const size_t begin = out.size();
+    out.resize(begin + n + 8);
+    if (m_forms.empty()) {
+        m_forms.assign(size_t{1} << 16, kFormUnknown);
+        fillForms(0); // the steps look ASCII up too, though they copy it
     }
-    out.resize(used);
+    char *dst = out.data() + begin;
+    const std::uint16_t *forms = m_forms.data(); // filled in place, never moved
+    size_t i = 0;
+    while (i + 8 <= n) {
+        const Step s = step<false>(p + i, n - i, dst, forms);
+        i += s.in;
+        dst += s.out;
+    }
+    if (i < n) {
+        // The last few bytes, from a copy with room to read eight.
+        unsigned char tail[16] = {};
+        const size_t rest = n - i;
+        std::memcpy(tail, p + i, rest);
+        for (size_t j = 0; j < rest;) {
+            const Step s = step<true>(tail + j, rest - j, dst, forms);
+            j += s.in;
+            dst += s.out;
+        }
+    }
+    out.resize(static_cast<size_t>(dst - out.data()));
 }
 
-// Fills the forms of the page of cp from the code page 932 table: the
-// bytes in memory order, "?" for a character without a form, and the size
-// above them.
-std::uint32_t LineConverter::fillForms(char32_t cp)
+// One step at q, with left > 0 bytes of the text there and at least eight
+// readable (in the tail, zeros after the text); writes at dst. The bytes
+// taken decide where the next step reads, so they are worked out on a
+// short path: the ASCII run from the word, the length of a sequence from
+// its lead's top bits, the larger of the two (a run is 0 when the lead is
+// not ASCII, a lead in a run counts 1). Nothing here takes the address of
+// the caller's positions, so they stay in registers across the stores.
+template <bool Tail>
+inline LineConverter::Step LineConverter::step(const unsigned char *q, size_t left, char *dst,
+                                               const std::uint16_t *forms)
+{
+    std::uint64_t word;
+    std::memcpy(&word, q, 8);
+    const unsigned c = q[0];
+    const Lead &lead = kLeads[c];
+    const unsigned next = q[1] | (static_cast<unsigned>(q[2]) << 8);
+    if ((next & lead.mask) != lead.value) [[unlikely]]
+        return rareStep(q, left, dst);
+    // The bits of three bytes, of which a shorter sequence keeps the top.
+    const char32_t bits = ((c & lead.bits) << 12) | ((q[1] & 0x3Fu) << 6) | (q[2] & 0x3Fu);
+    const char32_t cp = bits >> lead.shift;
+    std::uint16_t form = forms[cp];
+    if (form == kFormUnknown) [[unlikely]]
+        form = fillForms(cp);
+    size_t ascii = leadingAscii(word);
+    if constexpr (Tail)
+        ascii = std::min(ascii, left); // the zeros after the text are not taken
+    const std::uint64_t stored = ascii > 0 ? word : inMemoryOrder(form);
+    std::memcpy(dst, &stored, 8);
+    return {std::max(ascii, size_t{1} + (c >= 0xC0) + (c >= 0xE0)),
+            std::max(ascii, formSize(form))};
+}
+
+// A step at a sequence the common path does not check: E0, ED, four
+// bytes, or bytes that form none.
+LineConverter::Step LineConverter::rareStep(const unsigned char *q, size_t left, char *dst)
+{
+    const size_t len = wellFormedLength(q, left);
+    if (len == 0 || len == 4) {
+        *dst = '?';
+        return {len == 0 ? size_t{1} : size_t{4}, 1};
+    }
+    const unsigned c = q[0];
+    const char32_t cp = len == 2 ? ((c & 0x1F) << 6) | (q[1] & 0x3F)
+                                 : ((c & 0x0F) << 12) | ((q[1] & 0x3F) << 6) | (q[2] & 0x3F);
+    std::uint16_t form = m_forms[cp];
+    if (form == kFormUnknown)
+        form = fillForms(cp);
+    dst[0] = static_cast<char>(form & 0xFF);
+    dst[1] = static_cast<char>(form >> 8);
+    return {len, formSize(form)};
+}
+
+// Fills the forms of the page of cp from the code page 932 table, "?" for
+// a character without a form.
+std::uint16_t LineConverter::fillForms(char32_t cp)
 {
     const unsigned high = static_cast<unsigned>(cp >> 8);
     const cp932::Form *page = cp932::formPage(high);
     for (unsigned low = 0; low < 256; ++low) {
         const cp932::Form &f = page[low];
-        unsigned char bytes[2] = {'?', 0};
-        unsigned size = 1;
-        if (f.size > 0) {
-            bytes[0] = f.bytes[0];
-            bytes[1] = f.size == 2 ? f.bytes[1] : 0;
-            size = f.size;
-        }
-        std::uint16_t pair;
-        std::memcpy(&pair, bytes, 2);
-        m_forms[(high << 8) | low] = (size << 16) | pair;
+        // A second byte is never 0, so a form's value tells its size.
+        std::uint16_t form = f.size == 2 ? static_cast<std::uint16_t>(f.bytes[0] | f.bytes[1] << 8)
+                             : f.size == 1 ? f.bytes[0]
+                                           : '?';
+        if (high == 0 && low < 0x80)
+            form = static_cast<std::uint16_t>(low); // ASCII is copied as it is
+        else if ((form & 0xFF) == '\r' || (form & 0xFF) == '\n' || (form >> 8) == '\r' ||
+                 (form >> 8) == '\n')
+            m_formLineEnds = true;
+        m_forms[(high << 8) | low] = form;
     }
     return m_forms[cp];
 }

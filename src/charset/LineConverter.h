@@ -75,6 +75,11 @@ public:
     // True when every line converts alike whatever the lines before it
     // (false for a code whose shift state carries over a line end).
     bool linesIndependent() const { return !m_jis; }
+    // False when the text of bytes without a CR and an LF cannot hold one
+    // either (so far: UTF-8, whose characters met so far have no form with
+    // such a byte); a code that may encode them (UTF-7) or whose units hold
+    // them (UTF-16) answers true.
+    bool mayMakeLineEnds() const { return m_decode != none() || m_jis || m_formLineEnds; }
     // The room out may claim beyond the bytes' length while convert()
     // works: with out's capacity at its length plus the bytes' length plus
     // this, a line converts without out growing (for every code whose text
@@ -96,6 +101,14 @@ private:
     static constexpr size_t kDecodePiece = size_t{1} << 16;
 
     void encodeUtf8(std::string_view utf8, std::string &out);
+    struct Step
+    {
+        size_t in;  // bytes taken
+        size_t out; // bytes written
+    };
+    template <bool Tail>
+    Step step(const unsigned char *q, size_t left, char *dst, const std::uint16_t *forms);
+    Step rareStep(const unsigned char *q, size_t left, char *dst);
 
     iconv_t m_decode = none(); // source -> UTF-8; none() when the source is UTF-8
     bool m_open = false;
@@ -110,11 +123,14 @@ private:
     std::string m_source;
     std::string m_utf8; // the decoded line
     // The code page 932 forms of the BMP's characters, a page filled as it
-    // is first met (a Japanese text meets a few dozen): the two bytes in
-    // memory order and the size above them, 0 for a page not yet filled.
-    // Kept here so the hot loop reads one word a character.
-    std::vector<std::uint32_t> m_forms;
-    std::uint32_t fillForms(char32_t cp);
+    // is first met (a Japanese text meets a few dozen): the first byte and
+    // the second (0 for a form of one byte) above it, kFormUnknown in a page
+    // not yet filled. Kept here, two bytes a character, so the hot loop
+    // reads one small entry a character from a table that stays in cache.
+    static constexpr std::uint16_t kFormUnknown = 0xFFFF; // no form is FF FF
+    std::vector<std::uint16_t> m_forms;
+    bool m_formLineEnds = false; // a form above ASCII holds a CR or an LF
+    std::uint16_t fillForms(char32_t cp);
     std::string m_error;
 };
 

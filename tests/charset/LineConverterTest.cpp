@@ -2,8 +2,12 @@
 
 #include "charset/Sjis.h"
 
+#include "PlainUtf8.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <random>
 #include <string>
 
 namespace dorvan::charset {
@@ -115,6 +119,51 @@ TEST(ConvertLine, EveryCharacterAsIconvWritesIt)
     ASSERT_EQ(got.size(), expected.size());
     for (size_t i = 0; i < got.size(); ++i)
         ASSERT_EQ(got[i], expected[i]) << "at byte " << i;
+}
+
+std::string hex(std::string_view bytes)
+{
+    std::string out;
+    char b[4];
+    for (unsigned char c : bytes) {
+        std::snprintf(b, sizeof b, "%02X ", c);
+        out += b;
+    }
+    return out;
+}
+
+TEST(ConvertLine, Utf8FastPathAgreesWithThePlainOneOnRandomAndEdgeInput)
+{
+    LineConverter converter;
+    ASSERT_TRUE(converter.open("UTF-8"));
+    size_t failures = 0;
+    auto check = [&](const std::string &bytes) {
+        // Appended to a text already there, as the reader does.
+        std::string got = "x";
+        converter.convert(bytes, got);
+        const std::string expected = "x" + test::plainCp932(bytes);
+        if (got != expected && ++failures <= 5)
+            ADD_FAILURE() << "input " << hex(bytes) << "\n got " << hex(got) << "\n want "
+                          << hex(expected);
+    };
+    // Every pair of bytes at each place in the eight bytes a step reads,
+    // and in the short tail of a line, cut there or followed by more.
+    for (const std::string after : {"", "b\xE3\x81\x82\xEF\xBD\xB1"
+                                        "cdefgh"}) {
+        for (size_t offset = 0; offset < 9; ++offset) {
+            for (unsigned pair = 0; pair < 0x10000; ++pair) {
+                std::string bytes(offset, 'a');
+                bytes += static_cast<char>(pair >> 8);
+                bytes += static_cast<char>(pair & 0xFF);
+                check(bytes + after);
+            }
+        }
+    }
+    std::mt19937 rng(53);
+    for (int round = 0; round < 20000; ++round)
+        check(test::randomUtf8(rng, rng() % 24));
+    check(test::randomUtf8(rng, 50000));
+    EXPECT_EQ(failures, 0u);
 }
 
 TEST(ConvertLine, Iso2022JpStateCarriesOverALineEndOthersStartAfresh)

@@ -10,6 +10,7 @@
 #include "charset/LineSplit.h"
 
 #include "FakeServices.h"
+#include "PlainUtf8.h"
 #include "TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -285,6 +286,38 @@ TEST_F(StreamingCopyTest, CopyIsTheWholeFileCopyInEveryCodeAndBlockSize)
                     text += std::string(line) + "\r\n";
                 EXPECT_EQ(text, expected) << where;
             }
+        }
+    }
+}
+
+// The reader's UTF-8 lines, converted by several workers in segments cut at
+// line starts, against the plain conversion of each line of the whole file.
+TEST_F(StreamingCopyTest, ConvertedUtf8LinesAreThePlainConversionOfEachLine)
+{
+    std::mt19937 rng(41);
+    settings::CompareOptions options;
+    options.CharsetCode = "UTF-8";
+    for (int round = 0; round < 3; ++round) {
+        const std::string bytes = test::randomUtf8(rng, 4000);
+        const std::string input = path("in.txt");
+        test::writeFile(input, bytes);
+        std::string expected;
+        LineSplitter lines(bytes, LineSplit::Bytes);
+        for (std::string_view line; lines.next(line);) {
+            if (lines.lineBegin() == 0 && line.starts_with("\xEF\xBB\xBF"))
+                line.remove_prefix(3);
+            expected += test::plainCp932(line) + "\r\n";
+        }
+        for (size_t block : {size_t{16}, size_t{100}, size_t{1000}, size_t{4096}}) {
+            test::FakeServices services;
+            std::string copyPath = input;
+            ConvertedInput converted;
+            ASSERT_TRUE(ReadInCharset(copyPath, options, services, converted, block).ok);
+            ASSERT_TRUE(converted.active());
+            std::string text;
+            for (std::string_view line; converted.next(line);)
+                text += std::string(line) + "\r\n";
+            EXPECT_EQ(text, expected) << "round " << round << ", block " << block;
         }
     }
 }
