@@ -26,7 +26,10 @@ std::string describeError(int err)
     return std::strerror(err);
 }
 
-LineReader::LineReader(size_t bufferSize) : m_buffer(bufferSize < 2 ? 2 : bufferSize) {}
+LineReader::LineReader(size_t bufferSize)
+    : m_buffer(std::make_unique_for_overwrite<char[]>(bufferSize < 2 ? 2 : bufferSize)),
+      m_size(bufferSize < 2 ? 2 : bufferSize)
+{}
 
 LineReader::~LineReader()
 {
@@ -63,9 +66,9 @@ size_t LineReader::findLineEnd()
 {
     auto locate = [this](size_t &cached, char byte) {
         if (cached == kUnknown || cached < m_begin) {
-            const void *hit = std::memchr(m_buffer.data() + m_begin, byte, m_end - m_begin);
+            const void *hit = std::memchr(m_buffer.get() + m_begin, byte, m_end - m_begin);
             cached =
-                hit ? static_cast<size_t>(static_cast<const char *>(hit) - m_buffer.data()) : m_end;
+                hit ? static_cast<size_t>(static_cast<const char *>(hit) - m_buffer.get()) : m_end;
         }
         return cached;
     };
@@ -76,12 +79,12 @@ bool LineReader::fill()
 {
     m_lfAt = m_crAt = kUnknown;
     if (m_begin > 0) {
-        std::memmove(m_buffer.data(), m_buffer.data() + m_begin, m_end - m_begin);
+        std::memmove(m_buffer.get(), m_buffer.get() + m_begin, m_end - m_begin);
         m_end -= m_begin;
         m_begin = 0;
     }
-    while (m_end < m_buffer.size()) {
-        ssize_t n = ::read(m_fd, m_buffer.data() + m_end, m_buffer.size() - m_end);
+    while (m_end < m_size) {
+        ssize_t n = ::read(m_fd, m_buffer.get() + m_end, m_size - m_end);
         if (n < 0) {
             if (errno == EINTR && core::stopSignal() == 0)
                 continue;
@@ -114,10 +117,10 @@ bool LineReader::next(std::string_view &line)
                 ++m_begin;
             continue;
         }
-        const char *start = m_buffer.data() + m_begin;
+        const char *start = m_buffer.get() + m_begin;
         size_t avail = m_end - m_begin;
         size_t endAt = findLineEnd();
-        const char *stop = endAt < m_end ? m_buffer.data() + endAt : nullptr;
+        const char *stop = endAt < m_end ? m_buffer.get() + endAt : nullptr;
         if (stop) {
             size_t len = static_cast<size_t>(stop - start);
             m_begin += len + 1;
@@ -147,7 +150,7 @@ bool LineReader::next(std::string_view &line)
         }
         // No line end in the buffered bytes: read more, moving what we have
         // to the front; a line longer than the buffer is gathered aside.
-        if (m_begin == 0 && m_end == m_buffer.size()) {
+        if (m_begin == 0 && m_end == m_size) {
             m_long.append(start, avail);
             m_begin = m_end;
             gathering = true;

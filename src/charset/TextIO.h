@@ -49,7 +49,10 @@ private:
     static constexpr size_t kUnknown = static_cast<size_t>(-1);
 
     int m_fd = -1;
-    std::vector<char> m_buffer;
+    // Left uninitialised: a small file touches only the pages it fills, so
+    // a run over many files neither clears nor faults in a whole buffer each.
+    std::unique_ptr<char[]> m_buffer;
+    size_t m_size = 0;
     size_t m_begin = 0; // first unconsumed byte
     size_t m_end = 0;   // one past the last valid byte
     bool m_eof = false;

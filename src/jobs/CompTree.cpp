@@ -241,10 +241,11 @@ core::CompareJob treePairJob(const core::CompareJob &job, const settings::Compar
 // "OLD" or "NEW" when the CSV list would be a file of the top directories.
 const char *csvIsAnInput(const std::vector<TreeEntry> &entries, const std::string &csvPath)
 {
+    const SamePathAs isCsvPath(csvPath);
     for (const TreeEntry &e : entries) {
-        if (e.run.hasOld && core::samePath(csvPath, e.run.pair.OldPath))
+        if (e.run.hasOld && isCsvPath(e.run.pair.OldPath))
             return "OLD";
-        if (e.run.hasNew && core::samePath(csvPath, e.run.pair.NewPath))
+        if (e.run.hasNew && isCsvPath(e.run.pair.NewPath))
             return "NEW";
     }
     return nullptr;

@@ -4,6 +4,7 @@
 #include "core/Paths.h"
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <unordered_map>
 
 #include <fcntl.h>
@@ -52,6 +53,25 @@ std::string csvListPath(const core::CompareJob &job, const settings::CompareOpti
     return core::DirWithSep(core::DirPart(first.OutputPath)) + options.ComboCSVName;
 }
 
+SamePathAs::SamePathAs(const std::string &path) : m_normal(normal(path))
+{
+    struct stat st;
+    if (!path.empty() && ::stat(path.c_str(), &st) == 0) {
+        m_exists = true;
+        m_device = st.st_dev;
+        m_inode = st.st_ino;
+    }
+}
+
+bool SamePathAs::operator()(const std::string &other) const
+{
+    if (normal(other) == m_normal)
+        return true;
+    struct stat st;
+    return m_exists && !other.empty() && ::stat(other.c_str(), &st) == 0 && st.st_dev == m_device &&
+           st.st_ino == m_inode;
+}
+
 std::vector<bool> inputsThatAreOutputs(const std::vector<RunPair> &pairs,
                                        const std::string &csvPath)
 {
@@ -66,11 +86,12 @@ std::vector<bool> inputsThatAreOutputs(const std::vector<RunPair> &pairs,
             if (!out->empty())
                 outputs.emplace(normal(*out), i);
     }
+    const SamePathAs isCsvPath(csvPath);
     auto isOutput = [&](const std::string &path, size_t pair) {
         auto found = outputs.find(normal(path));
         if (found != outputs.end() && found->second != pair)
             return true;
-        return !csvPath.empty() && core::samePath(path, csvPath) && isCsvList(path);
+        return !csvPath.empty() && isCsvPath(path) && isCsvList(path);
     };
     std::vector<bool> taken(pairs.size(), false);
     for (size_t i = 0; i < pairs.size(); ++i)

@@ -33,6 +33,20 @@ struct RunPair
     bool hasNew = true;
 };
 
+// One path set against many others, as core::samePath sets two: the same
+// text once normalised, or the same file (the path is looked up once).
+class SamePathAs
+{
+public:
+    explicit SamePathAs(const std::string &path);
+    bool operator()(const std::string &other) const;
+
+private:
+    std::string m_normal;
+    bool m_exists = false;
+    unsigned long long m_device = 0, m_inode = 0;
+};
+
 // For each pair, true when one of its files is an output of another pair of
 // the run, or the CSV list of an earlier run at csvPath (empty: no list).
 std::vector<bool> inputsThatAreOutputs(const std::vector<RunPair> &pairs,
