@@ -77,6 +77,12 @@ struct Cursor
             ended = true;
             return;
         }
+        // The names lie in listing order, the entries in key order: the
+        // names a few entries ahead are asked for now, so that the loads
+        // overlap.
+        constexpr size_t kAhead = 8;
+        if (next + kAhead < side->entries.size())
+            __builtin_prefetch(side->entries[next + kAhead].name);
         current = &side->entries[next++];
         key = side->key(*current);
     }

@@ -6,6 +6,8 @@
 
 #include "charset/TextIO.h"
 
+#include <bit>
+#include <cassert>
 #include <cstring>
 
 namespace dorvan::dircompare {
@@ -235,6 +237,30 @@ unsigned char upperAscii(unsigned char c)
     return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c;
 }
 
+// upperAscii on each byte of v at once.
+std::uint64_t upperAscii8(std::uint64_t v)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    const std::uint64_t low = v & (0x7F * ones);
+    const std::uint64_t fromA = low + (0x80 - 'a') * ones;     // top bit: at least 'a'
+    const std::uint64_t pastZ = low + (0x80 - 'z' - 1) * ones; // top bit: past 'z'
+    const std::uint64_t lower = fromA & ~pastZ & ~v & (0x80 * ones);
+    return v - (lower >> 2);
+}
+
+// Eight key bytes as one big-endian number, so that numbers order as the
+// bytes do; a-z read as A-Z when upper.
+std::uint64_t load8(const char *p, bool upper)
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    if (upper)
+        v = upperAscii8(v);
+    if constexpr (std::endian::native == std::endian::little)
+        v = __builtin_bswap64(v);
+    return v;
+}
+
 // A key as up to two pieces read one after the other.
 struct KeyPieces
 {
@@ -269,7 +295,14 @@ int comparePieces(const KeyPieces &a, const KeyPieces &b)
             if (c != 0)
                 return c < 0 ? -1 : 1;
         } else {
-            for (size_t i = 0; i < n; ++i) {
+            size_t i = 0;
+            for (; i + 8 <= n; i += 8) {
+                const std::uint64_t cx = load8(x + i, a.upper[ia]);
+                const std::uint64_t cy = load8(y + i, b.upper[ib]);
+                if (cx != cy)
+                    return cx < cy ? -1 : 1;
+            }
+            for (; i < n; ++i) {
                 unsigned char cx = static_cast<unsigned char>(x[i]);
                 unsigned char cy = static_cast<unsigned char>(y[i]);
                 if (a.upper[ia])
@@ -397,6 +430,11 @@ struct SortItem
 
 std::uint64_t chunkAt(const EntryKey &key, size_t depth)
 {
+    const size_t dirSize = key.dir.size();
+    if (depth + 8 <= dirSize)
+        return load8(key.dir.data() + depth, false);
+    if (depth >= dirSize && depth - dirSize + 8 <= key.own.size())
+        return load8(key.own.data() + (depth - dirSize), key.upper);
     std::uint64_t c = 0;
     const size_t have = std::min<size_t>(8, key.size() - depth);
     for (size_t i = 0; i < have; ++i) {
@@ -470,29 +508,146 @@ void sortByChunks(const Side &side, std::vector<SortItem> &items)
     }
 }
 
+// The entries of one list (indices into side.entries, ascending) sorted
+// by key, ties by index.
+void sortIndices(const Side &side, std::uint32_t *first, std::uint32_t *last)
+{
+    const size_t count = static_cast<size_t>(last - first);
+    if (count < 2)
+        return;
+    if (count <= 64) {
+        std::sort(first, last, [&side](std::uint32_t a, std::uint32_t b) {
+            const int c = compareKeys(side.key(side.entries[a]), side.key(side.entries[b]));
+            return c != 0 ? c < 0 : a < b;
+        });
+        return;
+    }
+    std::vector<SortItem> items(count);
+    for (size_t i = 0; i < count; ++i)
+        items[i] = {0, static_cast<std::uint32_t>(side.key(side.entries[first[i]]).size()),
+                    first[i]};
+    sortByChunks(side, items);
+    for (size_t i = 0; i < count; ++i)
+        first[i] = items[i].index;
+}
+
+// Sorts by directories: the entries of one directory key share that key
+// as their prefix, so the directories are sorted first, each directory's
+// entries among themselves, and the lists are then laid out as the keys
+// nest. A directory whose key is a prefix of another's (its parent) has
+// its entries placed around that one's: an entry goes before the other's
+// whole list when its own key orders before the rest of the other's key
+// ("A.TXT" before the list of "/SUB/A/" in "/SUB/"), after it otherwise.
+// Where an entry's own key holds the rest of another directory's key
+// ("A/B" in "/SUB/" beside "/SUB/A/") the lists interleave in ways this
+// does not follow: false, and order is left unfinished.
+//
+// Reads each directory's entries together, where the plain sort reads the
+// whole side eight bytes at a time in scattered order: on a large tree
+// several times faster.
+bool sortByDirectories(const Side &side, std::vector<std::uint32_t> &order)
+{
+    const std::vector<SideDir> &dirs = side.dirs;
+    std::vector<std::uint32_t> dirOrder(dirs.size());
+    for (size_t i = 0; i < dirs.size(); ++i)
+        dirOrder[i] = static_cast<std::uint32_t>(i);
+    std::sort(dirOrder.begin(), dirOrder.end(), [&dirs](std::uint32_t a, std::uint32_t b) {
+        const int c = CompareKey(dirs[a].key, dirs[b].key);
+        return c != 0 ? c < 0 : a < b;
+    });
+    // Directories of equal keys (one directory met again after a
+    // subdirectory, or names equal once folded) form one group.
+    std::vector<std::uint32_t> groupOf(dirs.size());
+    std::vector<std::string_view> groupKey;
+    for (std::uint32_t d : dirOrder) {
+        if (groupKey.empty() || dirs[d].key != groupKey.back())
+            groupKey.push_back(dirs[d].key);
+        groupOf[d] = static_cast<std::uint32_t>(groupKey.size() - 1);
+    }
+    // The entries of each group in listing order, then in key order.
+    std::vector<std::uint32_t> start(groupKey.size() + 1, 0);
+    for (const DirEntry &e : side.entries)
+        ++start[groupOf[e.dir] + 1];
+    for (size_t g = 0; g < groupKey.size(); ++g)
+        start[g + 1] += start[g];
+    std::vector<std::uint32_t> grouped(side.entries.size());
+    {
+        std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+        for (size_t i = 0; i < side.entries.size(); ++i)
+            grouped[fill[groupOf[side.entries[i].dir]]++] = static_cast<std::uint32_t>(i);
+    }
+    for (size_t g = 0; g < groupKey.size(); ++g)
+        sortIndices(side, grouped.data() + start[g], grouped.data() + start[g + 1]);
+
+    struct Open
+    {
+        std::uint32_t group;
+        std::uint32_t next; // in grouped
+    };
+    std::vector<Open> open;
+    order.clear();
+    order.reserve(side.entries.size());
+    auto flush = [&](const Open &o) {
+        order.insert(order.end(), grouped.begin() + o.next, grouped.begin() + start[o.group + 1]);
+    };
+    for (std::uint32_t g = 0; g < groupKey.size(); ++g) {
+        const std::string_view key = groupKey[g];
+        while (!open.empty() && !key.starts_with(groupKey[open.back().group])) {
+            flush(open.back());
+            open.pop_back();
+        }
+        if (!open.empty()) {
+            Open &parent = open.back();
+            const std::string_view rest = key.substr(groupKey[parent.group].size());
+            const KeyPieces list{{rest, {}}, {false, false}, 1};
+            for (; parent.next < start[parent.group + 1]; ++parent.next) {
+                const std::uint32_t e = grouped[parent.next];
+                const EntryKey k = side.key(side.entries[e]);
+                const int c = comparePieces(KeyPieces::own(k), list);
+                if (c >= 0 && k.own.size() >= rest.size() &&
+                    comparePieces(KeyPieces::own({{}, k.own.substr(0, rest.size()), k.upper}),
+                                  list) == 0)
+                    return false;
+                if (c > 0)
+                    break;
+                order.push_back(e);
+            }
+        }
+        open.push_back({g, start[g]});
+    }
+    while (!open.empty()) {
+        flush(open.back());
+        open.pop_back();
+    }
+    assert(order.size() == side.entries.size() && "every entry placed once");
+    return true;
+}
+
 } // namespace
 
 void sortEntries(Side &side)
 {
     std::vector<DirEntry> &entries = side.entries;
-    std::vector<SortItem> items(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i)
-        items[i] = {0, static_cast<std::uint32_t>(side.key(entries[i]).size()),
-                    static_cast<std::uint32_t>(i)};
-    sortByChunks(side, items);
-    // Entry i takes the place items[i] names, one cycle of the permutation
+    std::vector<std::uint32_t> order;
+    if (!sortByDirectories(side, order)) {
+        order.resize(entries.size());
+        for (size_t i = 0; i < entries.size(); ++i)
+            order[i] = static_cast<std::uint32_t>(i);
+        sortIndices(side, order.data(), order.data() + order.size());
+    }
+    // Entry i takes the place order[i] names, one cycle of the permutation
     // at a time, in place: a copy of a million-entry side would be its
     // largest single cost in memory. A placed item is marked done.
     constexpr std::uint32_t kDone = static_cast<std::uint32_t>(-1);
-    for (size_t start = 0; start < items.size(); ++start) {
-        if (items[start].index == kDone)
+    for (size_t begin = 0; begin < order.size(); ++begin) {
+        if (order[begin] == kDone)
             continue;
-        const DirEntry held = entries[start];
-        size_t at = start;
+        const DirEntry held = entries[begin];
+        size_t at = begin;
         for (;;) {
-            const size_t from = items[at].index;
-            items[at].index = kDone;
-            if (from == start) {
+            const size_t from = order[at];
+            order[at] = kDone;
+            if (from == begin) {
                 entries[at] = held;
                 break;
             }

@@ -272,17 +272,21 @@ TEST(Sorting, EqualKeysKeepTheirListingOrder)
 // The entry sort and the key compare against a plain stable sort of the
 // keys written out, on keys made to meet their hard cases: long shared
 // prefixes, keys ending at and around each eight-byte step, keys that are
-// prefixes of others, bytes 0x01 and 0xFF, many duplicates; each key split
+// prefixes of others, bytes 0x01 and 0xFF, bytes beside the letters and
+// letters with the top bit set (0xE1), many duplicates; each key split
 // at any byte between its directory's part and the entry's own, which is
 // kept as the name itself, as the name in lower case or as a text of its
-// own.
+// own. The directories may hold each other's keys as prefixes, or hold
+// names that run into another directory's key ("B/X" in "/A/" beside
+// "/A/B/").
 TEST(Sorting, EntrySortEqualsAStableSortOfTheKeys)
 {
     std::mt19937 random(20261218);
     const std::string prefixes[] = {"", "/DRIVERS/GPU/DRM/AMD/DISPLAY/DC/", "/A/", "/A/B",
                                     "/DRIVERS/GPU/DRM/"};
-    const std::string pieces[] = {"",          "X", "\x01", "\xFF",     "ABCDEFG", "ABCDEFGH",
-                                  "ABCDEFGHI", "/", ".C",   "\x81\x5E", "12345678"};
+    const std::string pieces[] = {"",         "X",         "\x01",     "\xFF", "ABCDEFG",
+                                  "ABCDEFGH", "ABCDEFGHI", "/",        ".C",   "\x81\x5E",
+                                  "12345678", "`@[{",      "\xE1\xFAZ"};
     int forms[3] = {};
     for (int round = 0; round < 200; ++round) {
         Side side;
@@ -293,7 +297,9 @@ TEST(Sorting, EntrySortEqualsAStableSortOfTheKeys)
             for (int n = random() % 4; n > 0; --n)
                 key += pieces[random() % std::size(pieces)];
             keys.push_back(key);
-            const size_t split = random() % (key.size() + 1);
+            // Every other round splits after the last "/", as a tree's
+            // directories do.
+            const size_t split = round % 2 == 0 ? key.rfind('/') + 1 : random() % (key.size() + 1);
             const std::string own = key.substr(split);
             std::string name = own;
             if (random() % 3 == 1)
