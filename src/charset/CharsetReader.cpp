@@ -285,12 +285,21 @@ struct ConvertedInput::State
               size_t blockSize, std::string &error);
     bool next(std::string_view &line);
 
+    // The status texts of next(): shown at once, or held for
+    // showHeldStatus() on the thread that owns the services.
+    void status(std::string text);
+    void showHeldStatus();
+
     core::RunServices &services;
     std::string name;
     std::uint64_t size = 0;
-    std::uint64_t consumed = 0;
-    std::time_t endTime = 0;
+    std::atomic<std::uint64_t> consumed{0}; // read by the progress bar's thread
+    std::atomic<std::time_t> endTime{0};
     std::string error;
+    bool holdStatus = false;
+    std::atomic<bool> statusHeld{false};
+    std::mutex statusMutex;
+    std::vector<std::string> heldTexts;
 
 private:
     void run(size_t index);
@@ -586,7 +595,7 @@ bool ConvertedInput::State::next(std::string_view &out)
             out = std::string_view(m_current->text.data() + begin, end.text - begin);
             const std::uint64_t inputEnd = end.input;
             if (inputEnd != 0 && ++m_count % kLinesPerProgress == 0)
-                services.setStatusLine(progressText(name, inputEnd, size > 0 ? size - 1 : 0));
+                status(progressText(name, inputEnd, size > 0 ? size - 1 : 0));
             return true;
         }
         if (m_done)
@@ -618,13 +627,38 @@ void ConvertedInput::State::end(const Batch &batch)
     m_done = true;
     if (batch.error != 0) {
         error = describeError(batch.error);
-        services.setStatusLine("");
+        status("");
     } else {
         consumed = size;
-        services.setStatusLine(name + " 変換中 ･･･ 100%");
-        services.setStatusLine("");
+        status(name + " 変換中 ･･･ 100%");
+        status("");
     }
     endTime = std::time(nullptr);
+}
+
+void ConvertedInput::State::status(std::string text)
+{
+    if (!holdStatus) {
+        services.setStatusLine(text);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(statusMutex);
+    heldTexts.push_back(std::move(text));
+    statusHeld.store(true, std::memory_order_release);
+}
+
+void ConvertedInput::State::showHeldStatus()
+{
+    if (!statusHeld.load(std::memory_order_acquire))
+        return;
+    std::vector<std::string> texts;
+    {
+        std::lock_guard<std::mutex> lock(statusMutex);
+        texts.swap(heldTexts);
+        statusHeld.store(false, std::memory_order_relaxed);
+    }
+    for (const std::string &text : texts)
+        services.setStatusLine(text);
 }
 
 ConvertedInput::ConvertedInput() = default;
@@ -643,7 +677,7 @@ const std::string &ConvertedInput::error() const
 
 std::time_t ConvertedInput::endTime() const
 {
-    return m_state ? m_state->endTime : 0;
+    return m_state ? m_state->endTime.load() : 0;
 }
 
 std::uint64_t ConvertedInput::size() const
@@ -653,7 +687,19 @@ std::uint64_t ConvertedInput::size() const
 
 std::uint64_t ConvertedInput::consumed() const
 {
-    return m_state ? m_state->consumed : 0;
+    return m_state ? m_state->consumed.load() : 0;
+}
+
+void ConvertedInput::holdStatusTexts()
+{
+    if (m_state)
+        m_state->holdStatus = true;
+}
+
+void ConvertedInput::showHeldStatus()
+{
+    if (m_state)
+        m_state->showHeldStatus();
 }
 
 void ConvertedInput::close()

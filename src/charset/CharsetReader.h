@@ -72,6 +72,13 @@ public:
     // Closes the input; the lines end.
     void close();
 
+    // For lines taken on another thread than the one that owns the run's
+    // services: from now on next() holds its status texts (and size() and
+    // consumed() may be read from the services' thread), and
+    // showHeldStatus(), called there, shows those held so far in order.
+    void holdStatusTexts();
+    void showHeldStatus();
+
 private:
     struct State;
     friend ReadResult ReadInCharset(std::string &, const settings::CompareOptions &,

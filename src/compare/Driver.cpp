@@ -76,11 +76,10 @@ private:
     const ReaderSource *m_converted; // both sides, when one is converted
 };
 
-// One side's entries for the matcher. A side read from its file and large
-// enough to pay for a thread is read and keyed ahead on one (LinesAhead); a
-// small side, and a converted one, whose lines come from threads of their
-// own already and whose reading writes the status line, is keyed on the
-// matcher's thread.
+// One side's entries for the matcher. A side large enough to pay for a
+// thread is read and keyed ahead on one (LinesAhead); a small side is keyed
+// on the matcher's thread. A converted side read ahead holds the status
+// texts of its reading for the matcher's thread to show (showStatus()).
 class SideEntries
 {
 public:
@@ -89,10 +88,12 @@ public:
     {}
     EntrySource &begin(ReaderSource &side, bool ahead, int window)
     {
-        if (!ahead || side.isConverted()) {
+        if (!ahead) {
             m_keyed = KeyedLines(m_keys, side);
             return m_keyed;
         }
+        if (side.isConverted())
+            side.converted.holdStatusTexts();
         m_ahead.emplace(m_options, static_cast<size_t>(window));
         m_ahead->start(side);
         return *m_ahead;
@@ -401,14 +402,21 @@ PairResult PairRun::compare()
                   newEntries.begin(m_new, newAhead, window),
                   m_services.interactive() ? &progress : nullptr);
 
+    auto showStatus = [this] {
+        m_old.converted.showHeldStatus();
+        m_new.converted.showHeldStatus();
+    };
     matcher.PrimeWindows();
     while (!matcher.bothAtEnd() && !m_services.StopRequested()) {
         matcher.MatchStep();
+        showStatus();
         m_services.yield();
     }
     // The readers are this thread's again: their errors are read below.
     oldEntries.stop();
     newEntries.stop();
+    if (!m_services.StopRequested())
+        showStatus();
     m_body = body.state();
     counts.OldLines = matcher.oldLines();
     counts.NewLines = matcher.newLines();

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -678,6 +680,40 @@ TEST_F(DriverTest, LinesReadAheadGiveTheSameOutputs)
         EXPECT_TRUE(outputs[0] == outputs[1]) << c.name;
         EXPECT_GT(outputs[0].size(), 1000000u) << c.name;
     }
+}
+
+// A converted side read ahead of the matcher gives the outputs and the
+// status texts, in their order, of one read on the matcher's thread.
+TEST_F(DriverTest, ConvertedLinesReadAheadGiveTheSameOutputsAndStatusTexts)
+{
+    std::string oldText, newText;
+    for (int i = 0; i < 25000; ++i) {
+        const std::string line = "行 " + std::to_string(i % 500) + " 日本語のテキスト";
+        oldText += line + "\r\n";
+        newText += charset::toSjis(i % 97 ? line : line + "改") + "\r\n";
+    }
+    writeFile(job.OldPath, oldText);
+    writeFile(job.NewPath, newText);
+    options.CharsetCode = "FULLAUTO(遅め)";
+    job.OptSbnList = true;
+    job.DiffPath = path("out_SBN.TXT");
+    std::string outputs[2];
+    std::vector<std::string> statuses[2];
+    for (std::uint64_t from : {std::uint64_t(-1), std::uint64_t{0}}) {
+        readAheadFrom = from;
+        services.statuses.clear();
+        PairOutcome out = compare();
+        EXPECT_EQ(out.result, PairResult::Differences);
+        EXPECT_EQ(out.counts.Rep, 258);
+        const std::string text = report();
+        // The header dates the converted side by the end of its conversion.
+        outputs[from == 0] = text.substr(text.find("(S001)")) + "\n==\n" + readFile(job.DiffPath);
+        statuses[from == 0] = services.statuses;
+    }
+    EXPECT_TRUE(outputs[0] == outputs[1]);
+    EXPECT_EQ(statuses[0], statuses[1]);
+    EXPECT_NE(std::find(statuses[0].begin(), statuses[0].end(), "UTF-8 変換中 ･･･ 80%"),
+              statuses[0].end());
 }
 
 TEST(resultMessage, RightAlignedInFiveAndWhole)
