@@ -77,6 +77,18 @@ void DirCompReport::line(std::string_view sjis)
     report::PrintFixedWidth(m_file, sjis, m_width);
 }
 
+void DirCompReport::itemLine()
+{
+    if (m_line.size() > m_width) {
+        line(m_line);
+        return;
+    }
+    // As PrintFixedWidth writes a text that fits, in one piece.
+    m_line.append(m_width - m_line.size(), ' ');
+    m_line += "\r\n";
+    m_file.write(m_line);
+}
+
 void DirCompReport::writeHeader(CivilTime created, const SideHeader &oldSide,
                                 const SideHeader &newSide)
 {
@@ -132,15 +144,31 @@ void DirCompReport::reportUpdated(const Side &oldSide, const DirEntry &oldEntry,
 
 namespace {
 
+// True when no byte of the text is 0x80 or above: ASCII alone, which no cut
+// can split. Most paths are; the check reads the path once instead of
+// walking its characters up to every cut.
+bool plainAscii(std::string_view sjis)
+{
+    unsigned char all = 0;
+    for (char c : sjis)
+        all |= static_cast<unsigned char>(c);
+    return all < 0x80;
+}
+
+bool cutSplits(std::string_view sjis, size_t n, bool ascii)
+{
+    return !ascii && report::CutSplitsChar(sjis, n);
+}
+
 // Appends the first n bytes of a text cut on a character boundary (when
 // byte n would be the first byte of a two-byte character, n - 1 bytes and a
 // space), a shorter text padded to n.
-void appendCutOnBoundary(std::string &out, std::string_view sjis, size_t n)
+void appendCutOnBoundary(std::string &out, std::string_view sjis, size_t n, bool ascii)
 {
     if (sjis.size() <= n) {
         out.append(sjis);
         out.append(n - sjis.size(), ' ');
-    } else if (report::CutSplitsChar(sjis, n)) {
+    } else if (cutSplits(sjis, n, ascii)) {
         out.append(sjis.substr(0, n - 1));
         out.push_back(' ');
     } else {
@@ -158,26 +186,27 @@ void DirCompReport::WriteEntryLines(std::string_view prefix, std::string_view pa
     std::string_view rest = path;
     std::string_view linePrefix = prefix;
     int pieces = 0;
+    const bool ascii = plainAscii(path);
     while (rest.size() > lastWidth && pieces <= 5) {
-        bool split = report::CutSplitsChar(rest, pieceWidth);
+        bool split = cutSplits(rest, pieceWidth, ascii);
         size_t take = std::min(split ? pieceWidth - 1 : pieceWidth, rest.size());
         m_line.assign(linePrefix);
         m_line.append(rest.substr(0, take));
         if (split)
             m_line.push_back(' ');
-        line(m_line);
+        itemLine();
         rest.remove_prefix(take);
         linePrefix = texts().continued;
         ++pieces;
     }
     m_line.assign(linePrefix);
-    appendCutOnBoundary(m_line, rest, lastWidth);
+    appendCutOnBoundary(m_line, rest, lastWidth, ascii);
     m_line += "  Date(";
     m_line.append(date);
     m_line += ") Size(";
     m_line.append(size);
     m_line += ")";
-    line(m_line);
+    itemLine();
 }
 
 void DirCompReport::writeSummary(const DirCompCounts &c, core::PathRange range)

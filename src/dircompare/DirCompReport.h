@@ -74,6 +74,8 @@ public:
 
 private:
     void line(std::string_view sjis);
+    // Writes m_line as line() does (and uses it up).
+    void itemLine();
     // sidePath: the text shown before the entry's directory and name (a
     // live side's root).
     void entry(std::string_view prefix, const Side &side, const DirEntry &e,
