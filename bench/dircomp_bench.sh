@@ -21,7 +21,9 @@
 #    trees of 102,000 and 1,020,000 files in 6,000 and 60,000 directories,
 #    each against a copy with a few changes: time and peak memory of
 #    --dircomp and --diredit (/usr/bin/time), the big/small time ratio, the
-#    information file's size and rate beside cat's of the same file.
+#    information file's size and rate beside cat and cp of the same file,
+#    and --diredit beside a single-threaded find -printf listing of the
+#    same tree (every file's name, time and size: the same walk and stats).
 # 5. Cold cache: the generated pair again with the page cache dropped before
 #    every run, where the machine allows it (echo 3 > /proc/sys/vm/drop_caches);
 #    the script says when it does not. COLD=0 leaves this part out (dropping
@@ -220,6 +222,9 @@ big_part() {
         results+=("$(measure_run "dircomp-$size" "$DORVAN" --dircomp $size $size-new --out "report-$size.lst")")
         results+=("$(measure_run "diredit-$size" "$DORVAN" --diredit $size --out "$size.ddf")")
         results+=("$(measure_run "cat-ddf-$size" cat "$size.ddf")")
+        results+=("$(measure_run "cp-ddf-$size" cp "$size.ddf" "copy-$size.ddf")")
+        results+=("$(measure_run "find-printf-$size" sh -c \
+            "find '$size/' -printf '%P,%TY/%Tm/%Td %TT,%s\\n' >find-$size.txt")")
     done
     python3 - "$(stat -c %s big.ddf)" "${results[@]}" <<'PY'
 import sys
@@ -235,7 +240,10 @@ for job in ("dircomp", "diredit"):
 print(f"  dircomp peak for the 1,020,000-file pair: {r['dircomp-big'][1] / 1024:.0f} MB (goal under 250)")
 t = r["diredit-big"][0]
 print(f"  information file {ddf / 1e6:.0f} MB in {t:.2f} s: {ddf / 1e6 / t:.0f} MB/s of output; "
-      f"cat reads it in {r['cat-ddf-big'][0]:.2f} s")
+      f"cat reads it in {r['cat-ddf-big'][0]:.2f} s, cp writes it in {r['cp-ddf-big'][0]:.2f} s")
+for size in ("small", "big"):
+    d, f = r[f"diredit-{size}"][0], r[f"find-printf-{size}"][0]
+    print(f"  diredit / find -printf of the same tree ({size}): {d:.2f} / {f:.2f} s = {d / f:.2f}")
 PY
 }
 
