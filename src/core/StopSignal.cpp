@@ -14,7 +14,8 @@ volatile std::sig_atomic_t g_stopSignal = 0;
 
 // The unfinished files, readable from the signal handler: a slot's path is
 // complete whenever its state is kFilled.
-constexpr int kSlots = 32;
+// Room for the outputs of every pair that a pool of threads writes at once.
+constexpr int kSlots = 256;
 constexpr int kFree = 0, kWriting = 1, kFilled = 2;
 
 struct UnfinishedSlot

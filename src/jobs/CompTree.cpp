@@ -405,11 +405,14 @@ private:
 
 unsigned comparePoolSize()
 {
+    // Each pair holds up to three unfinished outputs (core/StopSignal.h
+    // notes a few hundred at once).
+    constexpr unsigned kMostThreads = 64;
     cpu_set_t set;
     CPU_ZERO(&set);
     if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
-        return static_cast<unsigned>(CPU_COUNT(&set));
-    return std::max(1u, std::thread::hardware_concurrency());
+        return std::min(kMostThreads, static_cast<unsigned>(CPU_COUNT(&set)));
+    return std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
 }
 
 TreeListing listTrees(const std::string &oldRoot, const std::string &newRoot,

@@ -61,7 +61,8 @@ TreeListing listTrees(const std::string &oldRoot, const std::string &newRoot,
 // directories.
 CompRunSummary compareTrees(CompJobEnv &env, const std::string &filter);
 
-// The number of threads that compare pairs: the CPUs this process may run on.
+// The number of threads that compare pairs: the CPUs this process may run
+// on, at most 64.
 unsigned comparePoolSize();
 
 } // namespace dorvan::jobs

@@ -4,8 +4,10 @@
 
 #include <csignal>
 #include <filesystem>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace dorvan::core {
 namespace {
@@ -43,6 +45,19 @@ TEST_F(StopSignalTest, ASecondSignalRemovesNotedFilesThenTheirDirectory)
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
     EXPECT_FALSE(std::filesystem::exists(privateDir));
     EXPECT_TRUE(std::filesystem::exists(kept)) << "a released note removes nothing";
+}
+
+// A pool of threads writing three outputs each holds many unfinished
+// files at once: each of them is noted.
+TEST(StopSignalNotes, EveryOutputOfAPoolOfPairsIsNoted)
+{
+    std::vector<int> handles;
+    for (int i = 0; i < 64 * 3; ++i)
+        handles.push_back(holdUnfinishedFile(("/nowhere/out" + std::to_string(i)).c_str()));
+    for (int h : handles) {
+        EXPECT_GE(h, 0);
+        releaseUnfinishedFile(h);
+    }
 }
 
 } // namespace

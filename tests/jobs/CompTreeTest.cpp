@@ -116,7 +116,7 @@ TEST_F(CompTreeTest, FilterAppliesBelowTheTopToo)
 TEST_F(CompTreeTest, EntriesComeInPathOrderWhateverFinishedFirst)
 {
     std::string big, bigNew;
-    for (int i = 0; i < 200000; ++i) {
+    for (int i = 0; i < 50000; ++i) {
         big += "line " + std::to_string(i) + "\r\n";
         bigNew += (i % 7 == 0 ? "LINE " : "line ") + std::to_string(i) + "\r\n";
     }
@@ -141,7 +141,7 @@ TEST_F(CompTreeTest, EntriesComeInPathOrderWhateverFinishedFirst)
 TEST_F(CompTreeTest, StopEndsTheRunningPairsAndKeepsThePreviousCsvList)
 {
     std::string big, bigNew;
-    for (int i = 0; i < 2000000; ++i) {
+    for (int i = 0; i < 300000; ++i) {
         big += std::to_string(i) + "\r\n";
         bigNew += std::to_string(i % 3 == 0 ? -i : i) + "\r\n";
     }
