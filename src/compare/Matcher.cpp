@@ -77,6 +77,40 @@ void Matcher::begin(EntrySource &oldSource, EntrySource &newSource, ProgressHook
     m_diagonal = {};
 }
 
+namespace {
+
+// Lines of a long window have left the caches by the time they become
+// current (a window of 30,000 lines holds some 5 MB a side); they are used
+// in file order, so in a window of at least kFetchWindow lines the lines
+// kFetchAhead steps ahead are fetched early: the entries first, then, once
+// those are in, their keys.
+constexpr int kFetchWindow = 4096;
+constexpr int kFetchAhead = 16;
+
+void fetchAhead(const LineWindow &side)
+{
+    if (side.size < kFetchWindow)
+        return;
+    const LineEntry &entry = side.at(side.ahead(2 * kFetchAhead));
+    __builtin_prefetch(&entry);
+    const LineEntry &nearer = side.at(side.ahead(kFetchAhead));
+    __builtin_prefetch(nearer.key().data());
+}
+
+// The same for the slots that the next lines read will fill (the slots of
+// lines a window back), their buffers to be written.
+void fetchForWriting(const LineWindow &side, int slot)
+{
+    if (side.size < kFetchWindow)
+        return;
+    const LineEntry &entry = side.at((slot - 1 + 2 * kFetchAhead) % side.size + 1);
+    __builtin_prefetch(&entry, 1);
+    const LineEntry &nearer = side.at((slot - 1 + kFetchAhead) % side.size + 1);
+    __builtin_prefetch(nearer.text.data(), 1);
+}
+
+} // namespace
+
 // Fills the slot after WriteIndex with the side's next line, or with the
 // end when the file has no more lines. A full window (the next slot is the
 // current line's) is reported through AtEnd and reads nothing.
@@ -88,6 +122,7 @@ void Matcher::ReadAhead(LineWindow &side)
         return;
     }
     side.WriteIndex = next;
+    fetchForWriting(side, next);
     LineEntry &slot = side.at(next);
     std::int64_t weight = 0;
     if (side.sourceDone || !side.source->next(slot, weight)) {
@@ -113,6 +148,7 @@ inline void Matcher::AdvanceSide(LineWindow &side)
     } else {
         ++side.ReadIndex;
     }
+    fetchAhead(side);
     if (side.at(side.ReadIndex).end)
         side.AtEnd = true;
     else if (side.indexedAhead > 0) {
