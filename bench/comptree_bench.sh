@@ -14,7 +14,7 @@
 #   bench/comptree_bench.sh --trees OLDTREE NEWTREE [BUILD]
 #       any two trees.
 #
-# The reports go into a scratch output directory (--outdir), never into the
+# The reports go into scratch output directories (--outdir), never into the
 # trees. BUILD is a build directory (default build-release), configured as a
 # release build when it holds no dorvan yet. Needs hyperfine, diff, taskset
 # and python3.
@@ -58,8 +58,14 @@ files() { find "$1" -type f | wc -l; }
 echo "Old: $old_tree ($(files "$old_tree") files)"
 echo "New: $new_tree ($(files "$new_tree") files)"
 echo "CPUs for the pool: $(nproc)"
-comp="'$dorvan' --comp '$old_tree' '$new_tree' -r --csv --outdir '$work/out' >'$work/stdout'"
-eval "$comp" || true
+# Each timed run writes into an output directory of its own: what a first
+# run costs. The replacing run writes over the reports of the run before,
+# where ext4 starts writing a file's data back when a rename replaces
+# another file (auto_da_alloc), so that a run costs more on a slow disk.
+comp="'$dorvan' --comp '$old_tree' '$new_tree' -r --csv"
+fresh="$comp --outdir \"\$(mktemp -d '$work/out.XXXXXX')\" >'$work/stdout'"
+replace="$comp --outdir '$work/out' >'$work/stdout'"
+eval "$replace" || true
 python3 - "$work/stdout" <<'PY'
 import collections, sys
 kinds = collections.Counter()
@@ -72,15 +78,18 @@ echo "diff -r: $(diff -r "$old_tree" "$new_tree" | grep -c '^diff -r') pairs dif
     "$(diff -r "$old_tree" "$new_tree" | grep -c '^Only in') only on one side"
 
 hyperfine --style basic --runs "$RUNS" --warmup 1 -i --export-json "$work/times.json" \
-    -n dorvan "$comp" \
+    --cleanup "rm -rf '$work'/out.*" \
+    -n dorvan "$fresh" \
     -n diff-r "diff -r '$old_tree' '$new_tree' >/dev/null" \
-    -n dorvan-1cpu "taskset -c 0 $comp" >/dev/null
+    -n dorvan-1cpu "taskset -c 0 $fresh" \
+    -n dorvan-replacing "$replace" >/dev/null
 python3 - "$work/times.json" <<'PY'
 import json, statistics, sys
 results = json.load(open(sys.argv[1]))["results"]
 med = {r["command"]: statistics.median(r["times"]) for r in results}
 for name, m in med.items():
-    print(f"  {name:12s} median {m * 1000:8.1f} ms")
-print(f"  dorvan / diff -r:        {med['dorvan'] / med['diff-r']:.2f}  (goal at most 0.5)")
-print(f"  one CPU / every CPU:     {med['dorvan-1cpu'] / med['dorvan']:.2f}  (speed-up of the pool)")
+    print(f"  {name:16s} median {m * 1000:8.1f} ms")
+print(f"  dorvan / diff -r:            {med['dorvan'] / med['diff-r']:.2f}  (goal at most 0.5)")
+print(f"  dorvan-replacing / diff -r:  {med['dorvan-replacing'] / med['diff-r']:.2f}")
+print(f"  one CPU / every CPU:         {med['dorvan-1cpu'] / med['dorvan']:.2f}  (speed-up of the pool)")
 PY
