@@ -154,7 +154,10 @@ std::int64_t LineKeyMaker::MakeLine(std::string_view line, std::string &text, En
     place.displayOff = base;
     place.displayLen = text.size() - base;
 
-    std::string_view shown = std::string_view(text).substr(base);
+    // The display's bytes are read where they were before the copy: a
+    // load of bytes just copied waits for the copy's wide stores.
+    const std::string_view shown =
+        m_expandTabs ? std::string_view(text).substr(base) : line.substr(0, place.displayLen);
     std::string_view range;
     if (m_start < shown.size())
         range = shown.substr(m_start, m_width);
@@ -173,13 +176,14 @@ std::int64_t LineKeyMaker::MakeLine(std::string_view line, std::string &text, En
             charset::upperSjisInPlace(m_ownKey);
         place.keyOff = text.size();
         place.keyLen = m_ownKey.size();
+        place.hash = hashKey(m_ownKey);
         text.append(m_ownKey);
     } else {
         place.keyOff =
             range.empty() ? base : base + static_cast<size_t>(range.data() - shown.data());
         place.keyLen = range.size();
+        place.hash = hashKey(range);
     }
-    place.hash = hashKey(std::string_view(text).substr(place.keyOff, place.keyLen));
     return weight;
 }
 
