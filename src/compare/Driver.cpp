@@ -13,6 +13,7 @@
 #include <iterator>
 #include <optional>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace dorvan::compare {
@@ -88,15 +89,10 @@ public:
     {}
     EntrySource &begin(ReaderSource &side, bool ahead, int window)
     {
-        if (!ahead) {
-            m_keyed = KeyedLines(m_keys, side);
-            return m_keyed;
-        }
-        if (side.isConverted())
-            side.converted.holdStatusTexts();
-        m_ahead.emplace(m_options, static_cast<size_t>(window));
-        m_ahead->start(side);
-        return *m_ahead;
+        if (ahead && startAhead(side, window))
+            return *m_ahead;
+        m_keyed = KeyedLines(m_keys, side);
+        return m_keyed;
     }
     void stop()
     {
@@ -105,6 +101,24 @@ public:
     }
 
 private:
+    bool startAhead(ReaderSource &side, int window)
+    {
+        // Held before the thread can read: texts held while the matcher's
+        // thread reads are shown by it all the same.
+        if (side.isConverted())
+            side.converted.holdStatusTexts();
+        try {
+            m_ahead.emplace(m_options, static_cast<size_t>(window));
+            m_ahead->start(side);
+            return true;
+        } catch (const std::system_error &) {
+            // No thread to be had (many pairs at once): the matcher's
+            // thread reads the side.
+            m_ahead.reset();
+            return false;
+        }
+    }
+
     const settings::CompareOptions &m_options;
     LineKeyMaker m_keys;
     KeyedLines m_keyed;
