@@ -18,6 +18,7 @@
 #include <sched.h>
 #include <set>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <unordered_set>
 #include <utility>
@@ -71,7 +72,9 @@ private:
         out.files = filteredNames(listing, m_filter);
         for (std::string &name : listing.subdirs) {
             struct stat link;
-            if (::lstat((dir + name).c_str(), &link) == 0 && S_ISDIR(link.st_mode))
+            if (::lstat((dir + name).c_str(), &link) != 0)
+                m_out.unreadable.push_back(dir + name + ": " + std::strerror(errno));
+            else if (S_ISDIR(link.st_mode))
                 out.subdirs.push_back(std::move(name));
         }
     }
@@ -270,8 +273,15 @@ public:
         makeOutputDirectories(work);
         std::vector<std::thread> pool;
         const size_t threads = std::min<size_t>(comparePoolSize(), work.size());
-        for (size_t t = 0; t < threads; ++t)
-            pool.emplace_back([this, &work] { compareLoop(work); });
+        for (size_t t = 0; t < threads; ++t) {
+            try {
+                pool.emplace_back([this, &work] { compareLoop(work); });
+            } catch (const std::system_error &) {
+                break; // the threads there are (no thread at all: this one) do the work
+            }
+        }
+        if (pool.empty())
+            compareLoop(work);
         size_t next = 0;
         for (; next < m_entries.size(); ++next) {
             if (!waitFor(next))

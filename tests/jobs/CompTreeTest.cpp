@@ -3,8 +3,12 @@
 
 #include "JobsTestUtil.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace dorvan::jobs {
 namespace {
@@ -109,6 +113,35 @@ TEST_F(CompTreeTest, FilterAppliesBelowTheTopToo)
     writePair("sub/b.h", "1", "1");
     writePair("sub/b.c", "1", "1");
     EXPECT_EQ(listing("*.h"), (std::vector<std::string>{"= a.h", "= sub/b.h"}));
+}
+
+// A directory that cannot be read (here: its path is longer than the system
+// takes) is a failure named on its own; the rest of the trees is compared.
+TEST_F(CompTreeTest, AnUnreadableDirectoryFailsTheJobAndTheRestIsCompared)
+{
+    writePair("a.txt", "x\r\n", "y\r\n");
+    const std::string component(200, 'd');
+    std::vector<int> fds = {::open(oldRoot.c_str(), O_RDONLY | O_DIRECTORY)};
+    for (int depth = 0; depth < 25; ++depth) {
+        ASSERT_EQ(::mkdirat(fds.back(), component.c_str(), 0700), 0);
+        fds.push_back(::openat(fds.back(), component.c_str(), O_RDONLY | O_DIRECTORY));
+        ASSERT_GE(fds.back(), 0);
+    }
+    const CompRunSummary s = run();
+    // Short names again, so that the test's directory can be removed.
+    for (size_t i = fds.size() - 1; i > 0; --i) {
+        ::renameat(fds[i - 1], component.c_str(), fds[i - 1], "d");
+        ::close(fds[i]);
+    }
+    ::close(fds[0]);
+    EXPECT_EQ(s.unreadable, 1);
+    ASSERT_EQ(services.boxes.size(), 1u);
+    EXPECT_EQ(services.boxes[0].title, "dorvan");
+    EXPECT_NE(services.boxes[0].text.find(std::strerror(ENAMETOOLONG)), std::string::npos)
+        << services.boxes[0].text;
+    ASSERT_EQ(s.results.size(), 1u);
+    EXPECT_EQ(s.results[0], compare::PairResult::Differences);
+    EXPECT_EQ(core::exitStatus(compOutcome(s), {true, false}), 2);
 }
 
 // A large first pair finishes long after the small ones behind it; the
