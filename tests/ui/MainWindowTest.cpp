@@ -339,12 +339,13 @@ private Q_SLOTS:
     }
 
     // ｻﾌﾞﾌｫﾙﾀﾞ runs the text compare over the panes' whole trees, whatever
-    // is selected, and is kept for the next start (CompRecursive).
+    // is selected, and is kept for the next start (CompRecursive). The
+    // pairs differ in size: a pair of one size and time would be skipped.
     void theSubfolderBoxComparesTheWholeTreesAndIsKept()
     {
         for (const auto &[name, text] :
-             {std::pair{"o/a.txt", "1\r\n"}, std::pair{"n/a.txt", "2\r\n"},
-              std::pair{"o/sub/x.txt", "x\r\n"}, std::pair{"n/sub/x.txt", "y\r\n"},
+             {std::pair{"o/a.txt", "1\r\n"}, std::pair{"n/a.txt", "22\r\n"},
+              std::pair{"o/sub/x.txt", "x\r\n"}, std::pair{"n/sub/x.txt", "yy\r\n"},
               std::pair{"n/sub/only.txt", "n\r\n"}}) {
             std::filesystem::create_directories(std::filesystem::path(spath(name)).parent_path());
             std::ofstream(spath(name), std::ios::binary) << text;
