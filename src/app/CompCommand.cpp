@@ -6,8 +6,8 @@
 // the selected names. One NAME is the single-pair job. Output goes beside
 // the Old files, into DIR with --outdir, or into ContOutDirPath when the
 // option ContOutDir is on and no --outdir is given. With -r (--recursive),
-// or the option CompRecursive in force, the two directories are compared as
-// whole trees (CompTree.h); NAMEs are then refused.
+// or without NAMEs when the option CompRecursive is in force, the two
+// directories are compared as whole trees (CompTree.h); -r takes no NAME.
 
 #include "Commands.h"
 
@@ -124,9 +124,11 @@ int runCompCommand(CommandContext &ctx)
     const std::string oldDir = core::DirWithSep(args.oldDir);
     const std::string newDir = core::DirWithSep(args.newDir);
     const jobs::JobEnv env{ctx.options, ctx.flags, ctx.services};
-    if (args.recursive || ctx.options.CompRecursive != 0) {
-        if (!args.names.empty())
-            return usageError("--comp -r compares whole trees: it takes no NAME");
+    // NAMEs are files of OLDDIR: with them the stored option leaves the job
+    // at one level, and -r is refused.
+    if (args.recursive && !args.names.empty())
+        return usageError("--comp -r compares whole trees: it takes no NAME");
+    if (args.recursive || (ctx.options.CompRecursive != 0 && args.names.empty())) {
         job.CompRecursive = true;
         job.OldPath = oldDir;
         job.NewPath = newDir;

@@ -161,6 +161,7 @@ TEST_F(CompTreeCommandTest, ExitStatusCountsFilesOnOneSideAsDifferences)
     EXPECT_EQ(r.status, 0) << r.out << r.err;
 }
 
+// -r takes no NAME; NAMEs keep a job of the stored option at one level.
 TEST_F(CompTreeCommandTest, NamesAreRefusedWithATreeRun)
 {
     RunResult r = comp({"-r", "a.txt"});
@@ -168,6 +169,10 @@ TEST_F(CompTreeCommandTest, NamesAreRefusedWithATreeRun)
     EXPECT_EQ(r.err.rfind("dorvan: --comp -r compares whole trees: it takes no NAME", 0), 0u)
         << r.err;
     EXPECT_EQ(r.out, "");
+    r = comp({"a.txt", "--set", "CompRecursive=1"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, o + "a_txt_COMP.TXT\tUnMatch=    1 OLD=    2 NEW=    2 Rep=    1 Add=    0 "
+                         "Del=    0\n");
 }
 
 } // namespace
