@@ -204,7 +204,6 @@ struct PairSlot
     KeptServices services;
     compare::CsvList csv;
     compare::PairResult result = compare::PairResult::NoChange;
-    bool done = false; // under the pool's mutex
 };
 
 // The directory at the top of the job's output location.
@@ -265,8 +264,9 @@ public:
     bool run(compare::CsvList *csv, CompRunSummary &summary)
     {
         std::vector<size_t> work; // the entries the pool compares, in order
+        m_slots.resize(m_entries.size());
+        m_done.assign(m_entries.size(), 0);
         for (size_t i = 0; i < m_entries.size(); ++i) {
-            m_slots.push_back(std::make_unique<PairSlot>(m_stop));
             if (compared(m_entries[i]))
                 work.push_back(i);
         }
@@ -293,7 +293,7 @@ public:
             t.join();
         // After a stop: what the running pairs wrote and said, in order.
         for (; next < m_entries.size(); ++next)
-            if (m_slots[next]->done)
+            if (m_done[next])
                 handOn(next, csv, summary);
         return next == m_entries.size() && !summary.stopped;
     }
@@ -327,7 +327,10 @@ private:
             if (w >= work.size() || m_stop)
                 return;
             const size_t i = work[w];
-            PairSlot &slot = *m_slots[i];
+            // Made here and freed once handed on: a tree of many files
+            // holds only the pairs on their way.
+            auto made = std::make_unique<PairSlot>(m_stop);
+            PairSlot &slot = *made;
             const core::CompareJob &pair = m_entries[i].run.pair;
             if (pair.OptCsvList)
                 slot.csv.keepFor(m_csvPath);
@@ -341,7 +344,8 @@ private:
             }
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
-                slot.done = true;
+                m_slots[i] = std::move(made);
+                m_done[i] = 1;
             }
             m_doneChanged.notify_all();
         }
@@ -357,7 +361,7 @@ private:
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
                 if (m_doneChanged.wait_for(lock, std::chrono::milliseconds(20),
-                                           [&] { return m_slots[i]->done; }))
+                                           [&] { return m_done[i] != 0; }))
                     return true;
             }
             m_env.services.yield();
@@ -389,12 +393,12 @@ private:
                                            oldOnly ? std::string() : pair.NewPath, text);
             m_env.services.AddResultEntry(oldOnly ? pair.OldPath : pair.NewPath, text);
         } else {
-            const PairSlot &slot = *m_slots[i];
-            slot.services.handTo(m_env.services);
+            const std::unique_ptr<PairSlot> slot = std::move(m_slots[i]);
+            slot->services.handTo(m_env.services);
             if (csv)
-                csv->appendKept(slot.csv);
-            summary.results.push_back(slot.result);
-            if (slot.result == compare::PairResult::Stopped)
+                csv->appendKept(slot->csv);
+            summary.results.push_back(slot->result);
+            if (slot->result == compare::PairResult::Stopped)
                 summary.stopped = true;
         }
     }
@@ -404,7 +408,8 @@ private:
     CompJobEnv &m_env;
     std::vector<TreeEntry> m_entries;
     const std::string &m_csvPath;
-    std::vector<std::unique_ptr<PairSlot>> m_slots;
+    std::vector<std::unique_ptr<PairSlot>> m_slots; // a finished pair's, until handed on
+    std::vector<char> m_done;                       // under m_mutex
     std::atomic<bool> m_stop{false};
     std::atomic<size_t> m_nextWork{0};
     std::mutex m_mutex;
