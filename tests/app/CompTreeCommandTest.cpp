@@ -14,7 +14,7 @@ constexpr long kNewTime = 1700000100;
 //   a.txt        1 2 / 1 3: one line changed
 //   B/x.txt      identical, other time stamps: no change
 //   B/deep/y.txt one line changed
-//   c.exe        an excluded file type
+//   c.exe        an excluded file type, and so is B/deep/tool.exe
 //   gone/o.txt   Old only;  Fresh/n.txt New only;  z.txt Old only
 class CompTreeCommandTest : public TempDirTest
 {
@@ -34,6 +34,7 @@ protected:
         writePair("B/x.txt", "same\r\n", "same\r\n");
         writePair("B/deep/y.txt", "y\r\n", "Y\r\n");
         writePair("c.exe", "MZ\r\n", "MZ\r\n");
+        writePair("B/deep/tool.exe", "MZ\r\n", "MZ\r\n");
         writeSide(o + "gone/o.txt", "o\r\n", kOldTime);
         writeSide(n + "Fresh/n.txt", "n\r\n", kNewTime);
         writeSide(o + "z.txt", "z\r\n", kOldTime);
@@ -65,11 +66,12 @@ protected:
         return out +
                "a_txt_COMP.TXT\tUnMatch=    1 OLD=    2 NEW=    2 Rep=    1 Add=    0 "
                "Del=    0\n" +
-               out + "B/deep/y_txt_COMP.TXT\t" + one + "\n" + out +
+               out + "B/deep/tool_exe_COMP.TXT\t対象外ﾌｧｲﾙﾀｲﾌﾟ  B/deep/tool.exe\n" + out +
+               "B/deep/y_txt_COMP.TXT\t" + one + "\n" + out +
                "B/x_txt_COMP.TXT\t変更なし   Old(New)=    1\n" + out +
                "c_exe_COMP.TXT\t対象外ﾌｧｲﾙﾀｲﾌﾟ  c.exe\n" + n + "Fresh/n.txt\tNEWのみ\n" + o +
                "gone/o.txt\tOLDのみ\n" + o + "z.txt\tOLDのみ\n" + out +
-               "Dorvan.CSV\t Total File Count=    7\n";
+               "Dorvan.CSV\t Total File Count=    8\n";
     }
 
     std::string o, n;
@@ -120,12 +122,13 @@ TEST_F(CompTreeCommandTest, OneSideFilesAreRowsOfTheCsvListAndDifferences)
     expectSjisFile(out + "Dorvan.CSV",
                    {"No.,OldFileName,OldStep,NewFileName,NewStep,Rep,Add,Del,Total",
                     "1," + o + "a.txt,2," + n + "a.txt,2,1,0,0,1",
-                    "2," + o + "B/deep/y.txt,1," + n + "B/deep/y.txt,1,1,0,0,1",
-                    "3," + o + "B/x.txt,-," + n + "B/x.txt,変更なし   Old(New)=    1",
-                    "4," + o + "c.exe,-," + n + "c.exe,対象外ﾌｧｲﾙﾀｲﾌﾟ",
-                    "5,,-," + n + "Fresh/n.txt,NEWのみ,-,-,-,-",
-                    "6," + o + "gone/o.txt,-,,OLDのみ,-,-,-,-",
-                    "7," + o + "z.txt,-,,OLDのみ,-,-,-,-"});
+                    "2," + o + "B/deep/tool.exe,-," + n + "B/deep/tool.exe,対象外ﾌｧｲﾙﾀｲﾌﾟ",
+                    "3," + o + "B/deep/y.txt,1," + n + "B/deep/y.txt,1,1,0,0,1",
+                    "4," + o + "B/x.txt,-," + n + "B/x.txt,変更なし   Old(New)=    1",
+                    "5," + o + "c.exe,-," + n + "c.exe,対象外ﾌｧｲﾙﾀｲﾌﾟ",
+                    "6,,-," + n + "Fresh/n.txt,NEWのみ,-,-,-,-",
+                    "7," + o + "gone/o.txt,-,,OLDのみ,-,-,-,-",
+                    "8," + o + "z.txt,-,,OLDのみ,-,-,-,-"});
 }
 
 TEST_F(CompTreeCommandTest, ExitStatusCountsFilesOnOneSideAsDifferences)
