@@ -423,7 +423,10 @@ PairResult PairRun::compare()
     matcher.PrimeWindows();
     while (!matcher.bothAtEnd() && !m_services.StopRequested()) {
         matcher.MatchStep();
-        showStatus();
+        // Only a converted side holds texts: two calls a step would cost an
+        // unconverted pair a tenth of its loop.
+        if (converting)
+            showStatus();
         m_services.yield();
     }
     // The readers are this thread's again: their errors are read below.
