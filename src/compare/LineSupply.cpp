@@ -121,6 +121,19 @@ void LinesAhead::run()
     }
 }
 
+// A batch was last read on the matcher's core: its bytes a few lines on are
+// asked for ahead of their writes, which would otherwise wait for them one
+// cache line at a time.
+void LinesAhead::prepareWrites(const Batch &batch)
+{
+    constexpr size_t kTextAhead = 1024;
+    constexpr size_t kLinesAhead = 16;
+    const std::string &text = batch.text;
+    __builtin_prefetch(text.data() + std::min(text.size() + kTextAhead, text.capacity()), 1);
+    const auto &lines = batch.lines;
+    __builtin_prefetch(lines.data() + std::min(lines.size() + kLinesAhead, lines.capacity()), 1);
+}
+
 // Fills batch with the next lines; false when the lines ended in it.
 bool LinesAhead::fill(Batch &batch)
 {
@@ -133,6 +146,7 @@ bool LinesAhead::fill(Batch &batch)
             batch.last = true;
             break;
         }
+        prepareWrites(batch);
         Placed placed;
         placed.weight = m_keys.MakeLine(line, batch.text, placed.place);
         batch.lines.push_back(placed);

@@ -127,6 +127,7 @@ private:
     Batch *newBatch();
     void run();
     bool fill(Batch &batch);
+    static void prepareWrites(const Batch &batch);
     bool takeNext();
     void release();
 
