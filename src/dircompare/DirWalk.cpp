@@ -5,9 +5,9 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <sched.h>
 #include <sys/resource.h>
@@ -110,14 +110,46 @@ struct Node
     bool dropped = false;    // skipped while a thread was listing it
     State state = State::Idle;
     std::vector<Listed> entries;
-    std::string names; // the entries' names, each followed by a NUL
-    WalkError error;
+    std::string names;                // the entries' names, each followed by a NUL
+    std::unique_ptr<WalkError> error; // set when it could not be read
     // The open directory kept for openat of the children, the threads
     // using it right now, and the counted children not yet opened.
     int fd = -1;
     int fdUsers = 0;
     int unopened = 0;
     bool pinned = false; // the walked directory itself: open to the end
+};
+
+std::unique_ptr<WalkError> failure(std::string path, int error)
+{
+    return std::make_unique<WalkError>(WalkError{std::move(path), error});
+}
+
+// The walk's directories, in blocks that never move: a tree of 60,000
+// directories keeps every one of them to the end of the walk.
+class NodeStore
+{
+public:
+    Node &emplace_back()
+    {
+        if (m_used == kBlock) {
+            m_blocks.push_back(std::make_unique<Node[]>(kBlock));
+            m_used = 0;
+        }
+        return m_blocks.back()[m_used++];
+    }
+
+    template <typename F> void forEach(F f)
+    {
+        for (size_t b = 0; b < m_blocks.size(); ++b)
+            for (size_t i = 0, n = b + 1 < m_blocks.size() ? kBlock : m_used; i < n; ++i)
+                f(m_blocks[b][i]);
+    }
+
+private:
+    static constexpr size_t kBlock = 256;
+    std::vector<std::unique_ptr<Node[]>> m_blocks;
+    size_t m_used = kBlock;
 };
 
 // A directory found while listing its parent, made into a Node on publishing.
@@ -154,9 +186,10 @@ public:
         m_workCv.notify_all();
         for (std::thread &t : m_workers)
             t.join();
-        for (Node &n : m_nodes)
+        m_nodes.forEach([](Node &n) {
             if (n.fd >= 0)
                 ::close(n.fd);
+        });
     }
 
     Walker(const Walker &) = delete;
@@ -171,12 +204,12 @@ public:
         root->pinned = true;
         root->state = State::Listing;
         if (!openRoot(*root))
-            return root->error;
+            return *root->error;
         for (int i = 0; i < m_workerCount; ++i)
             m_workers.emplace_back([this] { workerLoop(); });
         list(*root);
         if (root->error)
-            return root->error;
+            return *root->error;
         deliver(root, relativeDir);
         return m_error;
     }
@@ -187,7 +220,7 @@ private:
         int fd = ::open(m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         struct stat st;
         if (fd < 0 || ::fstat(fd, &st) != 0) {
-            root.error = {m_root, errno};
+            root.error = failure(m_root, errno);
             if (fd >= 0)
                 ::close(fd);
             return false;
@@ -275,7 +308,7 @@ private:
             }
         }
         if (cur < 0)
-            n.error = {pathOf(n), err};
+            n.error = failure(pathOf(n), err);
         return cur;
     }
 
@@ -315,7 +348,7 @@ private:
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0) {
-                n.error = {pathOf(n), errno};
+                n.error = failure(pathOf(n), errno);
                 return false;
             }
             if (got == 0)
@@ -335,7 +368,7 @@ private:
             return true;
         struct stat st;
         if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            n.error = {pathOf(n) + name, errno};
+            n.error = failure(pathOf(n) + name, errno);
             return false;
         }
         if (m_skip && st.st_dev == m_skipKey.dev && st.st_ino == m_skipKey.ino &&
@@ -583,7 +616,7 @@ private:
                 continue;
             }
             if (!obtain(*c)) {
-                m_error = c->error;
+                m_error = *c->error;
                 return;
             }
             frames.push_back({c, 0, relativeDir.size()});
@@ -605,7 +638,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_workCv;
     std::condition_variable m_doneCv;
-    std::deque<Node> m_nodes;
+    NodeStore m_nodes;
     std::vector<Node *> m_stack;
     DirKeySet m_claimed;
     size_t m_ahead = 0;
