@@ -300,7 +300,41 @@ size_t judgedStart(std::string_view bytes)
     return first;
 }
 
+namespace {
+
+// What every ASCII byte (below 80, no ESC, no NUL) earns in the JIS, UTF-8,
+// Shift_JIS and EUC-JP scorers: 1 point a byte, s * 100 / (2 * N) = 50
+// exactly.
+constexpr double kPlainAsciiScore = 50;
+
+// The judgement of bytes whose scanned range holds no telling byte, as the
+// scorers give it: no certainty can occur, UTF-16 does not count (no NUL),
+// and JIS, UTF-8, Shift_JIS and EUC-JP all score 50, so Shift_JIS wins the
+// tie unless UTF-7 scores higher, which needs a "+" ("+-", or a Base64
+// section closed by "-").
+std::string_view judgePlainAscii(std::string_view bytes)
+{
+    const std::string_view scanned = bytes.substr(0, kJudgeRange);
+    if (scanned.find('+') == std::string_view::npos)
+        return kCodeSJIS;
+    return ScoreUTF7(bytes) > kPlainAsciiScore ? kCodeUTF7 : kCodeSJIS;
+}
+
+} // namespace
+
 std::string_view JudgeCode(std::string_view bytes)
+{
+    if (bytes.empty())
+        return kCodeSJIS;
+    // Most files of a source tree are plain ASCII: their answer needs one
+    // scorer at most, not six.
+    const size_t first = findTellingByte(bytes);
+    if (first == std::string_view::npos)
+        return judgePlainAscii(bytes);
+    return JudgeCodeByScores(bytes);
+}
+
+std::string_view JudgeCodeByScores(std::string_view bytes)
 {
     if (bytes.empty())
         return kCodeSJIS;

@@ -66,6 +66,9 @@ size_t judgedStart(std::string_view bytes);
 // One of the seven result codes; "SJIS" for no bytes at all (an empty file
 // reads as a Shift_JIS text without lines).
 std::string_view JudgeCode(std::string_view bytes);
+// The same judgement, made by running every scorer even on plain ASCII
+// (JudgeCode answers such bytes without most of them).
+std::string_view JudgeCodeByScores(std::string_view bytes);
 
 // True when the scanned bytes hold a sequence no EUC-JP text has: a byte
 // 80-A0 or FF other than a single shift, a single shift or a lead A1-FE

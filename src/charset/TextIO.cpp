@@ -26,22 +26,78 @@ std::string describeError(int err)
     return std::strerror(err);
 }
 
+namespace {
+
+// The buffers of line readers that ended on this thread, kept for the next
+// readers: a run over many files takes its 1 MB blocks from here instead of
+// having the allocator map and unmap them for every file (which makes the
+// threads of a pool wait on each other in the kernel). Their bytes are not
+// cleared: a reader never reads bytes it did not fill.
+class SpareBuffers
+{
+public:
+    ~SpareBuffers()
+    {
+        m_count = 0;
+        m_ended = true;
+    }
+
+    std::unique_ptr<char[]> take(size_t size)
+    {
+        for (size_t i = m_count; i-- > 0;) {
+            if (m_sizes[i] != size)
+                continue;
+            std::unique_ptr<char[]> found = std::move(m_kept[i]);
+            m_kept[i] = std::move(m_kept[m_count - 1]);
+            m_sizes[i] = m_sizes[m_count - 1];
+            --m_count;
+            return found;
+        }
+        return std::make_unique_for_overwrite<char[]>(size);
+    }
+
+    void giveBack(std::unique_ptr<char[]> buffer, size_t size)
+    {
+        if (m_ended || m_count == kKept || !buffer)
+            return; // freed here
+        m_kept[m_count] = std::move(buffer);
+        m_sizes[m_count] = size;
+        ++m_count;
+    }
+
+private:
+    // A pair holds two readers; a few more cover a job that nests one.
+    static constexpr size_t kKept = 4;
+    std::unique_ptr<char[]> m_kept[kKept];
+    size_t m_sizes[kKept] = {};
+    size_t m_count = 0;
+    bool m_ended = false; // the thread is ending: keep nothing more
+};
+
+thread_local SpareBuffers t_spareBuffers;
+
+} // namespace
+
 LineReader::LineReader(size_t bufferSize)
-    : m_buffer(std::make_unique_for_overwrite<char[]>(bufferSize < 2 ? 2 : bufferSize)),
+    : m_buffer(t_spareBuffers.take(bufferSize < 2 ? 2 : bufferSize)),
       m_size(bufferSize < 2 ? 2 : bufferSize)
 {}
 
 LineReader::~LineReader()
 {
     close();
+    t_spareBuffers.giveBack(std::move(m_buffer), m_size);
 }
 
 bool LineReader::open(const std::string &path)
 {
     close();
-    m_fd = openRegularFile(path, m_error);
+    struct stat st;
+    m_fd = openRegularFile(path, m_error, &st);
     if (m_fd < 0)
         return false;
+    m_openSize = st.st_size;
+    m_openTime = st.st_mtime;
     ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     m_begin = m_end = 0;
     m_lfAt = m_crAt = kUnknown;
@@ -49,6 +105,16 @@ bool LineReader::open(const std::string &path)
     m_skipLf = false;
     m_error.clear();
     return true;
+}
+
+std::uint64_t LineReader::fileSize() const
+{
+    return m_openSize > 0 ? static_cast<std::uint64_t>(m_openSize) : 0;
+}
+
+std::time_t LineReader::modificationTime() const
+{
+    return m_openTime;
 }
 
 void LineReader::close()
@@ -558,7 +624,7 @@ bool OutFile::openSpecial(const std::string &path, const struct stat &st)
 // when it replaces a file, from that file. It is locked while it is written
 // (the lock lives on m_lockFd until the rename), so that the clean-up of a
 // later run knows it from a left-over one.
-bool OutFile::openTemporary(const std::string &target)
+bool OutFile::openTemporary(const std::string &target, const struct stat *replaced)
 {
     const size_t slash = target.rfind('/');
     const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
@@ -574,9 +640,8 @@ bool OutFile::openTemporary(const std::string &target)
             m_unfinished = core::holdUnfinishedFile(m_temporary.c_str());
             ::flock(m_fd, LOCK_EX | LOCK_NB);
             m_lockFd = ::dup(m_fd);
-            struct stat st;
-            if (::stat(target.c_str(), &st) == 0)
-                ::fchmod(m_fd, st.st_mode & 0777); // no set-id bits on a new file
+            if (replaced)
+                ::fchmod(m_fd, replaced->st_mode & 0777); // no set-id bits on a new file
             return true;
         }
         if (errno != EEXIST)
@@ -591,18 +656,24 @@ bool OutFile::create(const std::string &path)
     m_failed = false;
     m_position = 0;
     m_buffer.reserve(1 << 16);
-    if (std::string refusal = untrustedLink(path); !refusal.empty())
-        return refuse(EPERM, std::move(refusal));
+    // Looked up once: a path that is no link is its own target, and its
+    // status is the one a stat would give.
     struct stat st;
-    const bool exists = ::stat(path.c_str(), &st) == 0;
+    const bool named = ::lstat(path.c_str(), &st) == 0;
+    const bool link = named && S_ISLNK(st.st_mode);
+    if (link) {
+        if (std::string refusal = untrustedLink(path); !refusal.empty())
+            return refuse(EPERM, std::move(refusal));
+    }
+    const bool exists = named && (!link || ::stat(path.c_str(), &st) == 0);
     if (exists && !S_ISREG(st.st_mode))
         return openSpecial(path, st);
-    const std::string target = resolvedTarget(path);
+    const std::string target = link ? resolvedTarget(path) : path;
     // A file that may not be written is not replaced either (a report made
     // read-only to keep it stays).
     if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
         return fail(errno);
-    if (openTemporary(target))
+    if (openTemporary(target, exists ? &st : nullptr))
         return true;
     // The file's directory takes no new file. Rewriting the file in place
     // would leave it torn by a failure or a signal, and a temporary file
@@ -775,14 +846,15 @@ void OutFile::discard()
     settle();
 }
 
-int openRegularFile(const std::string &path, std::string &error)
+int openRegularFile(const std::string &path, std::string &error, struct stat *status)
 {
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         error = describeError(errno);
         return -1;
     }
-    struct stat st;
+    struct stat own;
+    struct stat &st = status ? *status : own;
     if (::fstat(fd, &st) != 0) {
         error = describeError(errno);
         ::close(fd);

@@ -16,6 +16,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,6 +42,11 @@ public:
     // which error() then describes).
     bool next(std::string_view &line);
     const std::string &error() const { return m_error; }
+    // The size and modification time of the open file, as its descriptor
+    // had them when it was opened (the file read, whatever its path names
+    // since).
+    std::uint64_t fileSize() const;
+    std::time_t modificationTime() const;
 
 private:
     bool fill();
@@ -49,6 +55,8 @@ private:
     static constexpr size_t kUnknown = static_cast<size_t>(-1);
 
     int m_fd = -1;
+    std::int64_t m_openSize = 0;
+    std::time_t m_openTime = 0;
     // Left uninitialised: a small file touches only the pages it fills, so
     // a run over many files neither clears nor faults in a whole buffer each.
     std::unique_ptr<char[]> m_buffer;
@@ -138,7 +146,7 @@ private:
     bool fail(int err);
     bool refuse(int err, std::string message);
     void noteFailure(int err);
-    bool openTemporary(const std::string &target);
+    bool openTemporary(const std::string &target, const struct stat *replaced);
     bool openDirect(const std::string &path, int flags, Kind kind);
     bool openSpecial(const std::string &path, const struct stat &st);
     void removeUnplaced();
@@ -168,6 +176,8 @@ std::string describeError(int err);
 // the type is checked, and only a regular file is made blocking again.
 // Returns the descriptor, or -1 and the description in error ("Is a
 // directory", "Not a regular file", or the platform's text).
-int openRegularFile(const std::string &path, std::string &error);
+// The file's status as the open descriptor has it goes to status, when
+// given.
+int openRegularFile(const std::string &path, std::string &error, struct stat *status = nullptr);
 
 } // namespace dorvan::charset

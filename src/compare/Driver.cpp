@@ -125,15 +125,26 @@ private:
     std::optional<LinesAhead> m_ahead;
 };
 
-bool statPath(const std::string &path, struct stat &st)
+// An input's status, looked up once for all the checks of its pair.
+struct InputStatus
 {
-    return !path.empty() && ::stat(path.c_str(), &st) == 0;
-}
+    bool found = false;
+    int error = ENOENT; // why not found
+    struct stat st = {};
 
-std::time_t modificationTime(const std::string &path)
+    void lookUp(const std::string &path)
+    {
+        found = !path.empty() && ::stat(path.c_str(), &st) == 0;
+        error = found ? 0 : path.empty() ? ENOENT : errno;
+    }
+};
+
+// Whether path names the file of an input that was found (core::sameFile
+// with the input's status known).
+bool sameFileAs(const struct stat *path, const InputStatus &input)
 {
-    struct stat st;
-    return statPath(path, st) ? st.st_mtime : 0;
+    return path && input.found && path->st_dev == input.st.st_dev &&
+           path->st_ino == input.st.st_ino;
 }
 
 // Everything one pair works on; the early ends of the run return from its
@@ -162,7 +173,7 @@ private:
     PairResult compare();
     PairResult finish();
     void closeInputs();
-    std::uint64_t inputSize(const ReaderSource &side, const std::string &path) const;
+    static std::uint64_t inputSize(const ReaderSource &side);
 
     PairEnv &m_env;
     const settings::CompareOptions &m_options;
@@ -173,6 +184,8 @@ private:
     ReaderSource m_sides[2]; // Old, New
     ReaderSource &m_old = m_sides[0];
     ReaderSource &m_new = m_sides[1];
+    InputStatus m_oldStatus; // of job.OldPath and job.NewPath
+    InputStatus m_newStatus;
     charset::OutFile m_report;
     charset::OutFile m_diff;
     charset::OutFile m_merge;
@@ -206,9 +219,12 @@ bool PairRun::outputIsInput()
     for (const Output &out : outputs) {
         if (!out.on)
             continue;
-        const char *which = core::sameFile(out.path, oldPath)   ? "OLD"
-                            : core::sameFile(out.path, newPath) ? "NEW"
-                                                                : nullptr;
+        struct stat st;
+        const bool found = !out.path.empty() && ::stat(out.path.c_str(), &st) == 0;
+        const struct stat *at = found ? &st : nullptr;
+        const char *which = sameFileAs(at, m_oldStatus)   ? "OLD"
+                            : sameFileAs(at, m_newStatus) ? "NEW"
+                                                          : nullptr;
         if (!which)
             continue;
         fail(out.title, core::outputIsInputMessage(which, out.path));
@@ -261,9 +277,10 @@ bool PairRun::skipUnchanged()
 {
     if (m_options.OptNoCngNoOut != 1)
         return false;
-    struct stat so, sn;
-    if (!statPath(oldPath, so) || !statPath(newPath, sn))
+    if (!m_oldStatus.found || !m_newStatus.found)
         return false;
+    const struct stat &so = m_oldStatus.st;
+    const struct stat &sn = m_newStatus.st;
     if (so.st_dev == sn.st_dev && so.st_ino == sn.st_ino)
         return false;
     if (so.st_size != sn.st_size || so.st_mtim.tv_sec != sn.st_mtim.tv_sec ||
@@ -279,19 +296,20 @@ bool PairRun::readInputs(PairResult &result)
     struct Input
     {
         std::string &path;
+        const InputStatus &status;
         charset::ConvertedInput &converted;
         const char *title;
         const char *openTitle;
     };
-    const Input inputs[] = {{oldPath, m_old.converted, "OLD Error", "OLD Open Error"},
-                            {newPath, m_new.converted, "NEW Error", "NEW Open Error"}};
+    const Input inputs[] = {{oldPath, m_oldStatus, m_old.converted, "OLD Error", "OLD Open Error"},
+                            {newPath, m_newStatus, m_new.converted, "NEW Error", "NEW Open Error"}};
     for (const Input &in : inputs) {
         // A missing input is no question of its character code: it fails as
         // it does without conversion, with its reason and path, not with
         // advice to retry without conversion.
-        if (::access(in.path.c_str(), F_OK) != 0) {
-            result =
-                fail(in.openTitle, "INFILE:" + charset::describeError(errno) + "\r\n" + in.path);
+        if (!in.status.found) {
+            result = fail(in.openTitle,
+                          "INFILE:" + charset::describeError(in.status.error) + "\r\n" + in.path);
             return false;
         }
         charset::ReadResult read =
@@ -315,15 +333,18 @@ bool PairRun::openFiles(PairResult &result)
     {
         ReaderSource &side;
         const std::string &path;
+        const InputStatus &status;
         const char *title;
     };
-    const Input inputs[] = {{m_old, oldPath, "OLD Open Error"}, {m_new, newPath, "NEW Open Error"}};
+    const Input inputs[] = {{m_old, oldPath, m_oldStatus, "OLD Open Error"},
+                            {m_new, newPath, m_newStatus, "NEW Open Error"}};
     for (const Input &in : inputs) {
         if (in.side.isConverted())
             continue; // open since it was read in its code
         charset::LineReader &reader = in.side.reader;
         // A directory opens but cannot be read as lines.
-        std::string error = core::IsDirectory(in.path) ? charset::describeError(EISDIR) : "";
+        const bool directory = in.status.found && S_ISDIR(in.status.st.st_mode);
+        std::string error = directory ? charset::describeError(EISDIR) : "";
         if (error.empty() && !reader.open(in.path))
             error = reader.error();
         if (!error.empty()) {
@@ -350,6 +371,8 @@ bool PairRun::openFiles(PairResult &result)
 PairResult PairRun::run()
 {
     m_layout = report::PairLayout::build(m_options);
+    m_oldStatus.lookUp(oldPath);
+    m_newStatus.lookUp(newPath);
     if (outputIsInput() || outputsShareAFile())
         return PairResult::Failed;
     if (skipUnchanged())
@@ -380,8 +403,8 @@ PairResult PairRun::compare()
     // A converted side is dated by the end of its conversion; until then
     // the header shows the time of writing it, and it is dated again when
     // the side's last line is in.
-    header.oldStamp = m_old.isConverted() ? header.now : modificationTime(oldPath);
-    header.newStamp = m_new.isConverted() ? header.now : modificationTime(newPath);
+    header.oldStamp = m_old.isConverted() ? header.now : m_old.reader.modificationTime();
+    header.newStamp = m_new.isConverted() ? header.now : m_new.reader.modificationTime();
     header.places = &m_stamps;
     if (m_options.OptSimple)
         report::WriteHeaderSimple(m_report, diff, m_options, m_layout, header);
@@ -403,15 +426,15 @@ PairResult PairRun::compare()
     MatchSink &sink = diff || merge ? static_cast<MatchSink &>(sinks) : body;
     Matcher matcher(m_options, sink);
 
-    const double total = static_cast<double>(inputSize(m_old, m_job.OldPath)) +
-                         static_cast<double>(inputSize(m_new, m_job.NewPath));
+    const double total =
+        static_cast<double>(inputSize(m_old)) + static_cast<double>(inputSize(m_new));
     const bool converting = m_old.isConverted() || m_new.isConverted();
     DriverProgress progress(m_services, total > 0 ? kProgressUnits / total : 0,
                             converting ? m_sides : nullptr);
     SideEntries oldEntries(m_options), newEntries(m_options);
     const int window = matcher.windowSize();
-    const bool oldAhead = inputSize(m_old, m_job.OldPath) >= m_env.readAheadFrom;
-    const bool newAhead = inputSize(m_new, m_job.NewPath) >= m_env.readAheadFrom;
+    const bool oldAhead = inputSize(m_old) >= m_env.readAheadFrom;
+    const bool newAhead = inputSize(m_new) >= m_env.readAheadFrom;
     matcher.begin(oldEntries.begin(m_old, oldAhead, window),
                   newEntries.begin(m_new, newAhead, window),
                   m_services.interactive() ? &progress : nullptr);
@@ -499,14 +522,12 @@ void PairRun::closeInputs()
     m_new.close();
 }
 
-// The bytes of a side's input: the file's size, or, for a converted side,
-// the size of the input read (its path names the copy it stands for).
-std::uint64_t PairRun::inputSize(const ReaderSource &side, const std::string &path) const
+// The bytes of a side's input: the size of the file opened, or, for a
+// converted side, the size of the input read (its path names the copy it
+// stands for).
+std::uint64_t PairRun::inputSize(const ReaderSource &side)
 {
-    if (side.isConverted())
-        return side.converted.size();
-    struct stat st;
-    return statPath(path, st) && st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    return side.isConverted() ? side.converted.size() : side.reader.fileSize();
 }
 
 void RecordPairOutcome(PairEnv &env, const std::string &oldPath, const std::string &newPath,

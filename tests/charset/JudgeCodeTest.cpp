@@ -213,5 +213,39 @@ TEST(JudgeCode, PlainAsciiHeadIsJudgedByTheBytesAfterIt)
     EXPECT_EQ(judgedStart("\x80" + licence + "\x80"), 0u);
 }
 
+TEST(JudgeCode, PlainAsciiAnswerEqualsEveryScorersAnswer)
+{
+    // Plain ASCII is answered without most scorers: the answer must be the
+    // one all six give, above all where UTF-7's "+" sections score.
+    const std::string edges[] = {"",
+                                 "a",
+                                 "+",
+                                 "-",
+                                 "+-",
+                                 "a+-b",
+                                 "+AAA-",
+                                 "+AA-",
+                                 "+AAAA",
+                                 "+A+-",
+                                 "C++ -*- C++ -*-",
+                                 repeat("+-", 6000),
+                                 repeat("a", 9999) + "+-",
+                                 repeat("a", 10000) + repeat("+-", 50)};
+    for (const std::string &bytes : edges)
+        EXPECT_EQ(JudgeCode(bytes), JudgeCodeByScores(bytes)) << bytes.substr(0, 40);
+    std::mt19937 rng(11);
+    const std::string alphabet = "aZ09+-/.+- \r\n\t+AB-"s;
+    const std::string telling = "\x00\x1B\x80\xA4\xE3\xFE"s;
+    for (int round = 0; round < 2000; ++round) {
+        const size_t size = round % 4 == 0 ? kJudgeRange - 40 + rng() % 80 : rng() % 64;
+        std::string bytes(size, 'a');
+        for (char &c : bytes)
+            c = alphabet[rng() % alphabet.size()];
+        if (round % 5 == 0 && !bytes.empty()) // some inputs leave the fast path
+            bytes[rng() % bytes.size()] = telling[rng() % telling.size()];
+        EXPECT_EQ(JudgeCode(bytes), JudgeCodeByScores(bytes)) << round;
+    }
+}
+
 } // namespace
 } // namespace dorvan::charset

@@ -149,6 +149,44 @@ TEST_F(OutFileTest, ReplacesThePreviousFileOnlyOnCommit)
     EXPECT_EQ(othersThan({"out.txt", "link.txt"}), std::vector<std::string>{});
 }
 
+// A replaced file keeps its permission bits whether it is named itself or
+// through a link; a new file gets those of the umask.
+TEST_F(OutFileTest, ReplacedFilesKeepTheirPermissionBits)
+{
+    const mode_t umask = ::umask(022);
+    ::umask(umask);
+    struct Case
+    {
+        const char *name;
+        bool exists, throughLink;
+        unsigned mode; // of the file before, and expected after
+    } cases[] = {
+        {"file 0640", true, false, 0640},
+        {"file 0604", true, false, 0604},
+        {"link to a file 0600", true, true, 0600},
+        {"new file", false, false, 0666 & ~umask},
+    };
+    for (const Case &c : cases) {
+        std::filesystem::remove(path("t.txt"));
+        std::filesystem::remove(path("l.txt"));
+        if (c.exists) {
+            test::writeFile(path("t.txt"), "previous");
+            ::chmod(path("t.txt").c_str(), c.mode);
+        }
+        if (c.throughLink)
+            ::symlink("t.txt", path("l.txt").c_str());
+        OutFile out;
+        ASSERT_TRUE(out.create(path(c.throughLink ? "l.txt" : "t.txt"))) << c.name;
+        out.write("new");
+        ASSERT_TRUE(out.commit()) << c.name;
+        EXPECT_EQ(test::readFile(path("t.txt")), "new") << c.name;
+        EXPECT_EQ(std::filesystem::status(path("t.txt")).permissions(),
+                  std::filesystem::perms(c.mode))
+            << c.name;
+        EXPECT_EQ(std::filesystem::is_symlink(path("l.txt")), c.throughLink) << c.name;
+    }
+}
+
 // Whatever ends a file before its commit, the previous file stays byte for
 // byte and no temporary file is left; also when the file has grown past the
 // buffer and is being written by a thread of its own.
