@@ -91,6 +91,8 @@ public:
         m_fd = -1;
     }
     int fd() const { return m_fd; }
+    // Hands the descriptor on: the file stays open.
+    int release() { return std::exchange(m_fd, -1); }
     // The size now, for the progress texts.
     std::uint64_t size() const
     {
@@ -708,8 +710,11 @@ void ConvertedInput::close()
 }
 
 ReadResult ReadInCharset(std::string &path, const settings::CompareOptions &options,
-                         core::RunServices &services, ConvertedInput &input, size_t blockSize)
+                         core::RunServices &services, ConvertedInput &input, size_t blockSize,
+                         int *judgedFile)
 {
+    if (judgedFile)
+        *judgedFile = -1;
     input.close();
     const std::string remembered = services.statusLine();
     if (options.CharsetCode.empty())
@@ -726,11 +731,14 @@ ReadResult ReadInCharset(std::string &path, const settings::CompareOptions &opti
     ReadResult result;
     if (!detect(file, remembered, services, detection, result))
         return result;
-    file.close();
 
     Plan plan = planFor(options.CharsetCode, detection.code);
-    if (plan.name == "Shift_JIS")
+    if (plan.name == "Shift_JIS") {
+        if (judgedFile)
+            *judgedFile = file.release();
         return {};
+    }
+    file.close();
     services.setStatusLine(plan.name + " 変換中");
     services.yield();
     if (services.StopRequested())

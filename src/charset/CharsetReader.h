@@ -82,7 +82,7 @@ public:
 private:
     struct State;
     friend ReadResult ReadInCharset(std::string &, const settings::CompareOptions &,
-                                    core::RunServices &, ConvertedInput &, size_t);
+                                    core::RunServices &, ConvertedInput &, size_t, int *);
     std::unique_ptr<State> m_state;
 };
 
@@ -93,8 +93,12 @@ private:
 // (read in blocks of blockSize bytes) and replace path by the copy's name.
 // A stop request ends the call with ok, the path unchanged and input
 // inactive. An empty input reads as a Shift_JIS text without lines.
+// When judgedFile is given and the judged file is to be read as it is (no
+// conversion, no stop), *judgedFile is its descriptor, still open, for the
+// caller to read from its start and close; else -1. (The caller reads the
+// file that was judged, and opens it once.)
 ReadResult ReadInCharset(std::string &path, const settings::CompareOptions &options,
                          core::RunServices &services, ConvertedInput &input,
-                         size_t blockSize = kConvertBlock);
+                         size_t blockSize = kConvertBlock, int *judgedFile = nullptr);
 
 } // namespace dorvan::charset

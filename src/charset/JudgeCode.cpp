@@ -302,10 +302,45 @@ size_t judgedStart(std::string_view bytes)
 
 namespace {
 
-// What every ASCII byte (below 80, no ESC, no NUL) earns in the JIS, UTF-8,
-// Shift_JIS and EUC-JP scorers: 1 point a byte, s * 100 / (2 * N) = 50
-// exactly.
-constexpr double kPlainAsciiScore = 50;
+// Whether ScoreUTF7 of plain ASCII exceeds 50, found from its "+"
+// sections alone: outside them every byte earns 1 point as in the other
+// scorers; a section's bytes (from "+" to the byte that ends it) earn
+// nothing but the points of a closing "-". So the score exceeds 50 exactly
+// when the sections earn more points than they hold bytes.
+bool utf7ScoresAbovePlain(std::string_view scanned)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(scanned.data());
+    const size_t n = scanned.size();
+    long excess = 0; // points earned minus bytes consumed by the sections
+    size_t i = scanned.find('+');
+    while (i != std::string_view::npos) {
+        unsigned k = 1, r = 0, mask = 0;
+        long points = 0;
+        size_t j = i + 1;
+        for (; j < n; ++j) {
+            const unsigned c = p[j];
+            if (c == '-') {
+                if (k == 1)
+                    points = 4;
+                else if (r < 6 && k >= 4 &&
+                         (static_cast<unsigned>(base64Value(p[j - 1])) & mask) == 0)
+                    points = 2 * (static_cast<long>(k) + 1);
+                ++j;
+                break;
+            }
+            if (base64Value(c) < 0) {
+                ++j; // the byte that ends the section earns nothing either
+                break;
+            }
+            r = (6 * k) % 8;
+            mask = (1u << r) - 1;
+            ++k;
+        }
+        excess += points - static_cast<long>(j - i);
+        i = j < n ? scanned.find('+', j) : std::string_view::npos;
+    }
+    return excess > 0;
+}
 
 // The judgement of bytes whose scanned range holds no telling byte, as the
 // scorers give it: no certainty can occur, UTF-16 does not count (no NUL),
@@ -314,10 +349,7 @@ constexpr double kPlainAsciiScore = 50;
 // section closed by "-").
 std::string_view judgePlainAscii(std::string_view bytes)
 {
-    const std::string_view scanned = bytes.substr(0, kJudgeRange);
-    if (scanned.find('+') == std::string_view::npos)
-        return kCodeSJIS;
-    return ScoreUTF7(bytes) > kPlainAsciiScore ? kCodeUTF7 : kCodeSJIS;
+    return utf7ScoresAbovePlain(bytes.substr(0, kJudgeRange)) ? kCodeUTF7 : kCodeSJIS;
 }
 
 } // namespace

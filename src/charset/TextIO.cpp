@@ -96,15 +96,37 @@ bool LineReader::open(const std::string &path)
     m_fd = openRegularFile(path, m_error, &st);
     if (m_fd < 0)
         return false;
+    start(st);
+    return true;
+}
+
+bool LineReader::adopt(int fd)
+{
+    close();
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        m_error = describeError(errno);
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    start(st);
+    return true;
+}
+
+void LineReader::start(const struct stat &st)
+{
     m_openSize = st.st_size;
     m_openTime = st.st_mtime;
-    ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    // A file that one read takes whole gains nothing from a longer
+    // read-ahead.
+    if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) >= m_size)
+        ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     m_begin = m_end = 0;
     m_lfAt = m_crAt = kUnknown;
     m_eof = false;
     m_skipLf = false;
     m_error.clear();
-    return true;
 }
 
 std::uint64_t LineReader::fileSize() const
@@ -865,9 +887,8 @@ int openRegularFile(const std::string &path, std::string &error, struct stat *st
         ::close(fd);
         return -1;
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    // Of the flags F_SETFL changes, the open set O_NONBLOCK alone.
+    ::fcntl(fd, F_SETFL, 0);
     return fd;
 }
 

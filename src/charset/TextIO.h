@@ -36,6 +36,10 @@ public:
 
     // Opens the file; on failure returns false and error() describes it.
     bool open(const std::string &path);
+    // Reads the open regular file fd from its start (its offset must be
+    // there) and closes it at the end; false and error() when its status
+    // cannot be read (fd is then closed).
+    bool adopt(int fd);
     void close();
     bool isOpen() const { return m_fd >= 0; }
     // The next line, or false at the end of the file (or on a read error,
@@ -49,6 +53,7 @@ public:
     std::time_t modificationTime() const;
 
 private:
+    void start(const struct stat &st);
     bool fill();
     size_t findLineEnd();
 

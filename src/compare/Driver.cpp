@@ -297,12 +297,12 @@ bool PairRun::readInputs(PairResult &result)
     {
         std::string &path;
         const InputStatus &status;
-        charset::ConvertedInput &converted;
+        ReaderSource &side;
         const char *title;
         const char *openTitle;
     };
-    const Input inputs[] = {{oldPath, m_oldStatus, m_old.converted, "OLD Error", "OLD Open Error"},
-                            {newPath, m_newStatus, m_new.converted, "NEW Error", "NEW Open Error"}};
+    const Input inputs[] = {{oldPath, m_oldStatus, m_old, "OLD Error", "OLD Open Error"},
+                            {newPath, m_newStatus, m_new, "NEW Error", "NEW Open Error"}};
     for (const Input &in : inputs) {
         // A missing input is no question of its character code: it fails as
         // it does without conversion, with its reason and path, not with
@@ -312,8 +312,15 @@ bool PairRun::readInputs(PairResult &result)
                           "INFILE:" + charset::describeError(in.status.error) + "\r\n" + in.path);
             return false;
         }
-        charset::ReadResult read =
-            charset::ReadInCharset(in.path, m_options, m_services, in.converted);
+        // A file read as it is stays open from its judgement: it is read
+        // through the descriptor that was judged.
+        int judged = -1;
+        charset::ReadResult read = charset::ReadInCharset(
+            in.path, m_options, m_services, in.side.converted, charset::kConvertBlock, &judged);
+        if (judged >= 0 && !in.side.reader.adopt(judged)) {
+            result = fail(in.openTitle, "INFILE:" + in.side.reader.error() + "\r\n" + in.path);
+            return false;
+        }
         if (!read.ok) {
             result = fail(in.title, "Chrcode ERR:" + read.error + "\r\n" + kRetryHint);
             return false;
@@ -345,7 +352,7 @@ bool PairRun::openFiles(PairResult &result)
         // A directory opens but cannot be read as lines.
         const bool directory = in.status.found && S_ISDIR(in.status.st.st_mode);
         std::string error = directory ? charset::describeError(EISDIR) : "";
-        if (error.empty() && !reader.open(in.path))
+        if (error.empty() && !reader.isOpen() && !reader.open(in.path))
             error = reader.error();
         if (!error.empty()) {
             result = fail(in.title, "INFILE:" + error + "\r\n" + in.path);

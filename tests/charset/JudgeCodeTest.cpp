@@ -234,11 +234,13 @@ TEST(JudgeCode, PlainAsciiAnswerEqualsEveryScorersAnswer)
     for (const std::string &bytes : edges)
         EXPECT_EQ(JudgeCode(bytes), JudgeCodeByScores(bytes)) << bytes.substr(0, 40);
     std::mt19937 rng(11);
-    const std::string alphabet = "aZ09+-/.+- \r\n\t+AB-"s;
+    // Mostly Base64 with "+" and "-" (sections that score), or mixed text.
+    const std::string alphabets[] = {"aZ09+-/.+- \r\n\t+AB-"s, "+-Aa0/+-AQgw"s};
     const std::string telling = "\x00\x1B\x80\xA4\xE3\xFE"s;
     for (int round = 0; round < 2000; ++round) {
         const size_t size = round % 4 == 0 ? kJudgeRange - 40 + rng() % 80 : rng() % 64;
         std::string bytes(size, 'a');
+        const std::string &alphabet = alphabets[round % 2];
         for (char &c : bytes)
             c = alphabet[rng() % alphabet.size()];
         if (round % 5 == 0 && !bytes.empty()) // some inputs leave the fast path
