@@ -86,8 +86,10 @@ void appendBatchLog(const std::string &label, const std::string &path)
 
 // Checks both inputs and that the result file can be created. Every check
 // runs; nothing is written to the result file, which is never created when
-// it is one of the inputs.
-static bool CheckBatchInputs(const core::CompareJob &job, core::RunServices &services)
+// it is one of the inputs. The report tried is left begun in out (its
+// temporary file made) when the pair is to be compared.
+static bool CheckBatchInputs(const core::CompareJob &job, core::RunServices &services,
+                             charset::OutFile &out)
 {
     bool skip = false;
     if (std::string error = readProblem(job.OldPath); !error.empty()) {
@@ -112,18 +114,18 @@ static bool CheckBatchInputs(const core::CompareJob &job, core::RunServices &ser
     struct stat st;
     if (!skip && ::stat(job.OutputPath.c_str(), &st) == 0 && S_ISFIFO(st.st_mode))
         return false;
-    // The result file is only tried here: a pair that will be compared
+    // The result file is only begun here: a pair that will be compared
     // keeps its previous report until the new one is complete, and one that
     // fails its input checks leaves the previous report (or no file) as it
     // was, as every failed job leaves its output.
-    charset::OutFile out;
     if (!out.create(job.OutputPath)) {
         appendBatchLog(kOutCannotCreate, job.OutputPath);
         // The compare driver's words for a report it cannot create.
         services.messageBox("List Open Error", "OUTPUT:" + out.error() + "\r\n" + job.OutputPath);
         return true;
     }
-    out.discard();
+    if (skip)
+        out.discard();
     return skip;
 }
 
@@ -150,7 +152,10 @@ core::JobOutcome RunBatchCompare(const BatchSwitches &sw, const settings::Compar
     core::JobOutcome outcome;
     core::OutcomeServices services(quiet, outcome);
     services.clearStop();
-    const bool skipped = CheckBatchInputs(job, services);
+    // The report begun by the checks is the pair's: its temporary file is
+    // made once.
+    charset::OutFile report;
+    const bool skipped = CheckBatchInputs(job, services, report);
     services.yield();
     if (skipped) {
         outcome.counts.failed = 1;
@@ -158,7 +163,9 @@ core::JobOutcome RunBatchCompare(const BatchSwitches &sw, const settings::Compar
         return outcome;
     }
     compare::PairEnv env{options, job, flags, services, nullptr};
+    env.report = &report;
     jobs::countPair(compare::ComparePair(env).result, outcome);
+    report.discard(); // a pair that ended before its commit
     return outcome;
 }
 

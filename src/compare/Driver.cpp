@@ -154,7 +154,8 @@ class PairRun
 public:
     PairRun(PairEnv &env, PairOutcome &outcome)
         : oldPath(env.job.OldPath), newPath(env.job.NewPath), m_env(env), m_options(env.options),
-          m_job(env.job), m_services(env.services), m_outcome(outcome)
+          m_job(env.job), m_services(env.services), m_outcome(outcome),
+          m_report(env.report ? *env.report : m_ownReport)
     {}
     ~PairRun() { closeInputs(); }
 
@@ -186,7 +187,8 @@ private:
     ReaderSource &m_new = m_sides[1];
     InputStatus m_oldStatus; // of job.OldPath and job.NewPath
     InputStatus m_newStatus;
-    charset::OutFile m_report;
+    charset::OutFile m_ownReport;
+    charset::OutFile &m_report; // m_ownReport, or the one the caller began
     charset::OutFile m_diff;
     charset::OutFile m_merge;
     report::BodyState m_body;
@@ -359,7 +361,7 @@ bool PairRun::openFiles(PairResult &result)
             return false;
         }
     }
-    if (!m_report.create(m_job.OutputPath)) {
+    if (!m_report.isOpen() && !m_report.create(m_job.OutputPath)) {
         result = fail("List Open Error", "OUTPUT:" + m_report.error() + "\r\n" + m_job.OutputPath);
         return false;
     }

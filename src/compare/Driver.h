@@ -15,6 +15,10 @@
 #include <ctime>
 #include <string>
 
+namespace dorvan::charset {
+class OutFile;
+}
+
 namespace dorvan::compare {
 
 // Below a megabyte a side's reading takes less time than a thread costs.
@@ -33,6 +37,11 @@ struct PairEnv
     // A side read from its file (not converted) of at least this many bytes
     // is read and keyed on a thread of its own, ahead of the matcher.
     std::uint64_t readAheadFrom = kReadAheadFrom;
+    // The report, already begun at job.OutputPath by a caller that tried it
+    // before the pair (its temporary file made), or null: the pair then
+    // begins it. The caller discards it after the pair unless the pair
+    // committed it.
+    charset::OutFile *report = nullptr;
 };
 
 // The outputs of one pair, named from the job's OutputLocation and the

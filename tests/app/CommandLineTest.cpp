@@ -54,6 +54,15 @@ protected:
     {
         return runDorvan(args, cwd.empty() ? dir() : cwd, dir());
     }
+    // The temporary files left in the directory (none after any run).
+    std::vector<std::string> temporaries() const
+    {
+        std::vector<std::string> found;
+        for (const auto &e : std::filesystem::directory_iterator(dir()))
+            if (e.path().filename().string().ends_with(".tmp"))
+                found.push_back(e.path().filename().string());
+        return found;
+    }
 };
 
 TEST_F(BatchRunTest, MissingInputsAreLoggedOldFirstAndLeaveNoResult)
@@ -83,6 +92,7 @@ TEST_F(BatchRunTest, OneFileAsOldAndNewWritesTheReportItNames)
     const std::string report = readFile(path("r.txt"));
     EXPECT_NE(report.find("\r\n"), std::string::npos);
     EXPECT_EQ(report.find("an older report"), std::string::npos);
+    EXPECT_EQ(temporaries(), std::vector<std::string>{});
 }
 
 TEST_F(BatchRunTest, FailedInputChecksKeepThePreviousReport)
@@ -96,7 +106,24 @@ TEST_F(BatchRunTest, FailedInputChecksKeepThePreviousReport)
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_NE(r.err.find("NOTHING"), std::string::npos) << r.err;
         EXPECT_EQ(readFile(path("r.txt")), "the previous report\r\n") << args[1];
+        EXPECT_EQ(temporaries(), std::vector<std::string>{}) << args[1];
     }
+}
+
+// The report the input checks began is the pair's: a pair skipped as
+// unchanged removes the older report and leaves no temporary file either.
+TEST_F(BatchRunTest, UnchangedPairRemovesTheReportAndLeavesNoTemporaryFile)
+{
+    writeFile(path("a.txt"), "same\r\n");
+    writeFile(path("b.txt"), "same\r\n");
+    std::filesystem::last_write_time(path("b.txt"),
+                                     std::filesystem::last_write_time(path("a.txt")));
+    writeFile(path("r.txt"), "an older report\r\n");
+    auto r = run({"--old", "a.txt", "--new", "b.txt", "--out", "r.txt"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "r.txt\tﾌｧｲﾙ日時ｻｲｽﾞ変更なし(SKIP)\n");
+    EXPECT_FALSE(fileExists(path("r.txt")));
+    EXPECT_EQ(temporaries(), std::vector<std::string>{});
 }
 
 TEST_F(BatchRunTest, BareNamesWriteBesideThemInTheCurrentDirectory)
