@@ -13,6 +13,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <malloc.h>
 #include <memory>
 #include <mutex>
 #include <sched.h>
@@ -29,6 +30,8 @@ namespace {
 
 constexpr const char *kOldOnly = "OLDのみ";
 constexpr const char *kNewOnly = "NEWのみ";
+// How far the pool's threads grow their heaps at a time (M_TOP_PAD).
+constexpr int kHeapStep = 4 << 20;
 
 // ---- The walk ----
 
@@ -271,6 +274,13 @@ public:
                 work.push_back(i);
         }
         makeOutputDirectories(work);
+        // Each pair allocates and frees its buffers afresh; by default the
+        // allocator grows and shrinks a thread's heap a few pages at a time
+        // for them, each step a call that makes every other thread of the
+        // pool wait on the process's memory map. Grown and kept 4 MB at a
+        // time, a thread's heap settles after its first pairs (only the
+        // pages touched take memory).
+        ::mallopt(M_TOP_PAD, kHeapStep);
         std::vector<std::thread> pool;
         const size_t threads = std::min<size_t>(comparePoolSize(), work.size());
         for (size_t t = 0; t < threads; ++t) {
