@@ -484,10 +484,12 @@ std::string resolvedTarget(const std::string &path)
 unsigned temporarySerial()
 {
     static std::atomic<unsigned> counter{0};
+    // Asked once: the process id only spreads the names of processes that
+    // write into one directory (a name taken is tried again anyway).
+    static const unsigned pid = static_cast<unsigned>(::getpid());
     struct timespec ts;
     ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<unsigned>(ts.tv_nsec) ^ (static_cast<unsigned>(::getpid()) << 12) ^
-           (counter.fetch_add(1) * 2654435761u);
+    return static_cast<unsigned>(ts.tv_nsec) ^ (pid << 12) ^ (counter.fetch_add(1) * 2654435761u);
 }
 
 struct timespec wallClockNow()

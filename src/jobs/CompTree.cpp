@@ -352,12 +352,17 @@ private:
                 slot.services.messageBox(kOwnMessageTitle, pair.OldPath + ": " + e.what());
                 slot.result = compare::PairResult::Failed;
             }
+            bool awaited;
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_slots[i] = std::move(made);
                 m_done[i] = 1;
+                awaited = i == m_awaited;
             }
-            m_doneChanged.notify_all();
+            // Only the pair handed on next wakes the job's thread: the
+            // others would wake it to find its pair still running.
+            if (awaited)
+                m_doneChanged.notify_all();
         }
     }
 
@@ -370,6 +375,7 @@ private:
         for (;;) {
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
+                m_awaited = i;
                 if (m_doneChanged.wait_for(lock, std::chrono::milliseconds(20),
                                            [&] { return m_done[i] != 0; }))
                     return true;
@@ -420,6 +426,7 @@ private:
     const std::string &m_csvPath;
     std::vector<std::unique_ptr<PairSlot>> m_slots; // a finished pair's, until handed on
     std::vector<char> m_done;                       // under m_mutex
+    size_t m_awaited = 0; // the entry the job's thread waits for, under m_mutex
     std::atomic<bool> m_stop{false};
     std::atomic<size_t> m_nextWork{0};
     std::mutex m_mutex;
