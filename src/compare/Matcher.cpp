@@ -52,12 +52,66 @@ void LineWindow::unindexCurrent()
         m_tail[bucket] = 0;
 }
 
+namespace {
+
+// The windows of the matchers that ended on this thread, for the next ones:
+// a run over many pairs (a pool thread of the tree compare) then neither
+// allocates a window's slots nor each slot's text again for every pair.
+// Only windows of the usual sizes are kept, so that a thread holds little
+// once its job is over.
+class SpareWindows
+{
+public:
+    ~SpareWindows()
+    {
+        m_kept.clear();
+        m_ended = true;
+    }
+
+    void take(LineWindow &window, int size)
+    {
+        for (size_t i = m_kept.size(); i-- > 0;) {
+            if (m_kept[i].slots.size() != static_cast<size_t>(size))
+                continue;
+            window = std::move(m_kept[i]);
+            m_kept.erase(m_kept.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+    }
+
+    void giveBack(LineWindow &window)
+    {
+        if (m_ended || m_kept.size() >= kKept || window.slots.size() > kLargestKept)
+            return;
+        window.source = nullptr;
+        m_kept.push_back(std::move(window));
+    }
+
+private:
+    static constexpr size_t kKept = 2;           // the two sides of a pair
+    static constexpr size_t kLargestKept = 4096; // slots
+    std::vector<LineWindow> m_kept;
+    bool m_ended = false;
+};
+
+thread_local SpareWindows t_spareWindows;
+
+} // namespace
+
 Matcher::Matcher(const settings::CompareOptions &options, MatchSink &sink, SearchMethod method)
     : m_keys(options), m_sink(sink), m_match(options.OptMatch), m_method(method)
 {
     int slots = std::max(options.OptBuff, 2);
+    t_spareWindows.take(m_old, slots);
+    t_spareWindows.take(m_new, slots);
     m_old.reset(slots, nullptr);
     m_new.reset(slots, nullptr);
+}
+
+Matcher::~Matcher()
+{
+    t_spareWindows.giveBack(m_old);
+    t_spareWindows.giveBack(m_new);
 }
 
 void Matcher::begin(LineSource &oldSource, LineSource &newSource, ProgressHook *progress)

@@ -131,6 +131,10 @@ public:
     // the current one; it works as 2 slots.
     Matcher(const settings::CompareOptions &options, MatchSink &sink,
             SearchMethod method = SearchMethod::Indexed);
+    // Leaves its windows to the next matcher of this thread.
+    ~Matcher();
+    Matcher(const Matcher &) = delete;
+    Matcher &operator=(const Matcher &) = delete;
 
     // Each side's entries made from its lines on this thread, with the
     // matcher's own keys...

@@ -21,6 +21,7 @@
 #include <random>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -598,7 +599,9 @@ TEST_F(DriverTest, NoAllocationPerLine)
         for (int caseSensitive : {1, 0}) {
             SCOPED_TRACE(testing::Message() << "OptUpperCase " << caseSensitive);
             options.OptUpperCase = caseSensitive;
-            allocationsFor(100); // one-time set-ups (converters, marker texts)
+            // One-time set-ups: converters, marker texts, and the windows'
+            // slots, which a thread's next matcher takes over grown.
+            allocationsFor(3000);
             long small = allocationsFor(3000);
             long large = allocationsFor(30000);
             EXPECT_EQ(large, small);
@@ -610,10 +613,51 @@ TEST_F(DriverTest, NoAllocationPerLine)
         job.DiffPath = path("out_SBN.TXT");
         job.OptMrgSrc = true;
         job.MergePath = path("old_MRG.txt");
-        allocationsFor(100);
+        allocationsFor(20000);
         long small = allocationsFor(20000);
         long large = allocationsFor(200000);
         EXPECT_EQ(large, small);
+    }
+}
+
+// A thread's next pair takes over the windows (and line readers) of the one
+// before: what they held must not change its outputs. Each pair's report
+// after a pair of other lines and window sizes equals its report on a
+// fresh thread.
+TEST_F(DriverTest, APairAfterAnotherGivesTheOutputsOfAPairAlone)
+{
+    auto text = [](const char *word, int lines, int every) {
+        std::string t;
+        for (int i = 1; i <= lines; ++i)
+            t += std::string(i % every == 0 ? "changed " : word) + std::to_string(i % 7) + "\r\n";
+        return t;
+    };
+    struct Pair
+    {
+        std::string oldText, newText;
+        int optBuff;
+    } pairs[] = {
+        {text("long line of the first pair, longer than the rest ", 2500, 13),
+         text("long line of the first pair, longer than the rest ", 2400, 11), 1000},
+        {text("b", 300, 5), text("b", 310, 3), 1000},
+        {text("c", 40, 4), text("c", 45, 6), 10},
+        {"", text("d", 5, 2), 1000},
+    };
+    std::vector<std::string> afterOthers;
+    for (const Pair &p : pairs) {
+        writeFile(job.OldPath, p.oldText);
+        writeFile(job.NewPath, p.newText);
+        options.OptBuff = p.optBuff;
+        compare();
+        afterOthers.push_back(readFile(job.OutputPath));
+    }
+    for (size_t i = 0; i < std::size(pairs); ++i) {
+        writeFile(job.OldPath, pairs[i].oldText);
+        writeFile(job.NewPath, pairs[i].newText);
+        options.OptBuff = pairs[i].optBuff;
+        std::thread fresh([this] { compare(); });
+        fresh.join();
+        EXPECT_EQ(readFile(job.OutputPath), afterOthers[i]) << "pair " << i;
     }
 }
 
