@@ -643,6 +643,83 @@ bool OutFile::openSpecial(const std::string &path, const struct stat &st)
     return true;
 }
 
+namespace {
+
+// Whether files without a name can be linked in: through their entry in
+// /proc/self/fd (linkat with AT_EMPTY_PATH would need a privilege).
+bool unnamedFilesLinkable()
+{
+    static const bool linkable = ::access("/proc/self/fd", X_OK) == 0;
+    return linkable;
+}
+
+std::string procPathOf(int fd)
+{
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+} // namespace
+
+// A file without a name in the target's directory: made with the mode a
+// new file gets (0666 & ~umask); it vanishes with its descriptor, so a stop
+// or a kill leaves nothing behind. False (nothing made) where the file
+// system has no such files: the caller makes a named temporary file.
+bool OutFile::openUnnamed(const std::string &dir, const std::string &target)
+{
+    if (!unnamedFilesLinkable())
+        return false;
+    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    m_fd = fd;
+    m_kind = Kind::Unnamed;
+    m_target = target;
+    return true;
+}
+
+// Puts a written file without a name in place and closes it. A target that
+// appeared meanwhile is replaced as a temporary file replaces one: the file
+// is linked under a fresh temporary name, closed, and renamed over it.
+void OutFile::linkInPlace()
+{
+    const std::string self = procPathOf(m_fd);
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, m_target.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        // The file is in place: one whose close fails (its bytes lost) goes.
+        if (::close(fd) != 0) {
+            noteFailure(errno);
+            ::unlink(m_target.c_str());
+        }
+        return;
+    }
+    if (errno != EEXIST) {
+        noteFailure(errno);
+        ::close(fd);
+        return;
+    }
+    const size_t slash = m_target.rfind('/');
+    const std::string dir = slash == std::string::npos ? "" : m_target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? m_target : m_target.substr(slash + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string candidate = temporaryName(dir, name, temporarySerial());
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+            if (errno == EEXIST)
+                continue;
+            break;
+        }
+        if (::close(fd) != 0)
+            noteFailure(errno);
+        else if (::rename(candidate.c_str(), m_target.c_str()) != 0)
+            noteFailure(errno);
+        if (m_failed)
+            ::unlink(candidate.c_str());
+        return;
+    }
+    noteFailure(errno);
+    ::close(fd);
+}
+
 // The temporary file is made with O_EXCL under a fresh name, so nothing
 // that exists is touched; its mode comes from the umask (0666 & ~umask) or,
 // when it replaces a file, from that file. It is locked while it is written
@@ -654,6 +731,8 @@ bool OutFile::openTemporary(const std::string &target, const struct stat *replac
     const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
     staleTemporaries().removeFor(dir.empty() ? "." : dir, name);
+    if (!replaced && openUnnamed(dir, target))
+        return true;
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string candidate = temporaryName(dir, name, temporarySerial());
         m_fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -821,6 +900,7 @@ void OutFile::removeUnplaced()
     case Kind::New:
         ::unlink(m_target.c_str());
         break;
+    case Kind::Unnamed: // gone with its descriptor
     case Kind::Direct:
         break;
     }
@@ -842,6 +922,11 @@ bool OutFile::commit()
     if (m_fd < 0)
         return !m_failed;
     drain();
+    if (m_kind == Kind::Unnamed && !m_failed) {
+        linkInPlace();
+        settle();
+        return !m_failed;
+    }
     if (::close(m_fd) != 0)
         noteFailure(errno);
     m_fd = -1;

@@ -88,7 +88,11 @@ public:
     // Begins the replacement of path (or its creation): the bytes go to a
     // temporary file ".NAME.XXXXXX.tmp" in the same directory, which commit()
     // renames to path, keeping the permission bits of a file it replaces.
-    // Stale temporary files of the same name that earlier runs left there
+    // A path that does not exist yet is written to a file without a name in
+    // that directory (O_TMPFILE) where the file system has them, which
+    // commit() links in as path: one change of the directory instead of a
+    // creation and a rename, and nothing to clean up after a kill. Stale
+    // temporary files of the same name that earlier runs left there
     // are removed first. A symbolic link stays a link and the file it points
     // to is replaced, when the link and its directory belong to the running
     // user or to root. An existing character device (/dev/null, a terminal)
@@ -139,6 +143,7 @@ public:
 private:
     enum class Kind {
         Replace, // a temporary file renamed over m_target by commit()
+        Unnamed, // a file without a name, linked in as m_target by commit()
         New,     // a new file at m_target, removed unless committed
         Direct,  // written where it stands (append, device, in place)
     };
@@ -152,6 +157,8 @@ private:
     bool refuse(int err, std::string message);
     void noteFailure(int err);
     bool openTemporary(const std::string &target, const struct stat *replaced);
+    bool openUnnamed(const std::string &dir, const std::string &target);
+    void linkInPlace();
     bool openDirect(const std::string &path, int flags, Kind kind);
     bool openSpecial(const std::string &path, const struct stat &st);
     void removeUnplaced();

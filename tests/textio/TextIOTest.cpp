@@ -232,6 +232,52 @@ TEST_F(OutFileTest, DiscardDestructionAndFailedWritesKeepThePreviousFile)
         }
 }
 
+// A file that did not exist appears at its name only when it is committed,
+// whole, and nothing is left of one that ends before; a file made at its
+// name meanwhile is replaced as a previous file is.
+TEST_F(OutFileTest, ANewFileAppearsWholeAtItsCommit)
+{
+    const int probe = ::open(dir().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    const bool unnamed = probe >= 0;
+    if (probe >= 0)
+        ::close(probe);
+    const std::string big(3 << 20, 'z'); // written by the thread of its own too
+    const char *const ends[] = {"commit", "discard", "made meanwhile", "a directory meanwhile"};
+    for (const std::string how : ends) {
+        SCOPED_TRACE(how);
+        std::filesystem::remove_all(path("new.txt"));
+        {
+            OutFile out;
+            ASSERT_TRUE(out.create(path("new.txt")));
+            out.writeLine("new");
+            out.write(big);
+            EXPECT_FALSE(std::filesystem::exists(path("new.txt")));
+            if (unnamed) {
+                EXPECT_EQ(othersThan({}), std::vector<std::string>{}) << "no name while written";
+            }
+            if (how == "discard") {
+                out.discard();
+            } else if (how == "made meanwhile") {
+                test::writeFile(path("new.txt"), "meanwhile");
+                EXPECT_TRUE(out.commit());
+            } else if (how == "a directory meanwhile") {
+                std::filesystem::create_directory(path("new.txt"));
+                test::writeFile(path("new.txt/keep"), "x");
+                EXPECT_FALSE(out.commit());
+                EXPECT_FALSE(out.error().empty());
+            } else {
+                EXPECT_TRUE(out.commit());
+            }
+        }
+        if (how == "discard") {
+            EXPECT_FALSE(std::filesystem::exists(path("new.txt")));
+        } else if (how != "a directory meanwhile") {
+            EXPECT_EQ(test::readFile(path("new.txt")), "new\r\n" + big);
+        }
+        EXPECT_EQ(othersThan({"new.txt"}), std::vector<std::string>{}) << "nothing left";
+    }
+}
+
 TEST_F(OutFileTest, AReadOnlyFileIsNotReplaced)
 {
     if (::geteuid() == 0)
