@@ -105,6 +105,38 @@ std::string runningMessage(int count, int k, const std::string &name)
            std::to_string(k) + " ) " + name;
 }
 
+namespace {
+
+// The answer of WildcardMatch(name, pattern, true) for the common pattern
+// "*" followed by plain ASCII characters (e.g. "*.exe"), when the name's
+// last bytes are ASCII too: then it ends in the suffix, in either case, or
+// does not match. Anything else is left to WildcardMatch (-1).
+int matchesStarSuffix(std::string_view name, std::string_view pattern)
+{
+    if (pattern.size() < 2 || pattern[0] != '*')
+        return -1;
+    const std::string_view suffix = pattern.substr(1);
+    for (const char c : suffix)
+        if (static_cast<unsigned char>(c) >= 0x80 || c == '*' || c == '?' || c == '#' || c == '[')
+            return -1;
+    if (name.size() < suffix.size())
+        return 0;
+    const std::string_view tail = name.substr(name.size() - suffix.size());
+    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+    // The last bytes may end in a character whose upper case is ASCII
+    // (U+0131, U+017F) and which then stands for fewer bytes of the suffix.
+    for (const char c : tail)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return -1;
+    for (size_t i = 0; i < tail.size(); ++i)
+        if (lower(static_cast<unsigned char>(tail[i])) !=
+            lower(static_cast<unsigned char>(suffix[i])))
+            return 0;
+    return 1;
+}
+
+} // namespace
+
 bool IsExcludedType(const std::string &name, const std::string &noPattern)
 {
     std::string_view rest = noPattern;
@@ -112,7 +144,9 @@ bool IsExcludedType(const std::string &name, const std::string &noPattern)
         return false;
     for (;;) {
         size_t semi = rest.find(';');
-        if (dircompare::WildcardMatch(name, rest.substr(0, semi), true))
+        const std::string_view pattern = rest.substr(0, semi);
+        const int quick = matchesStarSuffix(name, pattern);
+        if (quick == 1 || (quick < 0 && dircompare::WildcardMatch(name, pattern, true)))
             return true;
         if (semi == std::string_view::npos)
             return false;

@@ -21,6 +21,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -35,68 +36,123 @@ constexpr int kHeapStep = 4 << 20;
 
 // ---- The walk ----
 
+// Joins a thread when the scope ends, however it ends.
+struct JoinAtEnd
+{
+    std::thread &thread;
+    ~JoinAtEnd()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+};
+
+// One tree's directories, read depth first in the order in which the walk
+// of both trees visits them, so that a directory reached twice (mounted
+// twice in the tree) is read where the walk of both would read it. The two
+// trees are read at once, each on a thread of its own.
+class SideWalk
+{
+public:
+    struct Dir
+    {
+        std::vector<std::string> files;    // those the filter passes, pane order
+        std::vector<std::string> subdirs;  // real directories (no links), pane order
+        std::vector<std::string> problems; // "path: reason" of what could not be read
+    };
+
+    SideWalk(std::string root, const std::string &filter)
+        : m_root(std::move(root)), m_filter(filter)
+    {}
+
+    void run() { visit(""); }
+
+    // The directory at relative, or null when it was not read here (one
+    // read before under another path).
+    Dir *find(const std::string &relative)
+    {
+        auto found = m_dirs.find(relative);
+        return found == m_dirs.end() ? nullptr : &found->second;
+    }
+
+private:
+    void visit(const std::string &relative)
+    {
+        const std::string dir = m_root + relative;
+        Dir out;
+        struct stat st;
+        if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            out.problems.push_back(dir + ": " + std::strerror(errno));
+        } else if (!m_seen.insert({st.st_dev, st.st_ino}).second) {
+            return;
+        } else if (DirListing listing = listDirectory(dir, false); listing.error != 0) {
+            out.problems.push_back(dir + ": " + std::strerror(listing.error));
+        } else {
+            out.files = filteredNames(listing, m_filter);
+            for (std::string &name : listing.subdirs) {
+                struct stat link;
+                if (::lstat((dir + name).c_str(), &link) != 0)
+                    out.problems.push_back(dir + name + ": " + std::strerror(errno));
+                else if (S_ISDIR(link.st_mode))
+                    out.subdirs.push_back(std::move(name));
+            }
+        }
+        Dir &kept = m_dirs.emplace(relative, std::move(out)).first->second;
+        for (const std::string &name : kept.subdirs)
+            visit(relative + name + "/");
+    }
+
+    const std::string m_root;
+    const std::string &m_filter;
+    std::set<std::pair<dev_t, ino_t>> m_seen;
+    std::unordered_map<std::string, Dir> m_dirs; // by relative path
+};
+
 class TreeWalk
 {
 public:
     TreeWalk(std::string oldRoot, std::string newRoot, const std::string &filter)
-        : m_roots{std::move(oldRoot), std::move(newRoot)}, m_filter(filter)
+        : m_sides{SideWalk(std::move(oldRoot), filter), SideWalk(std::move(newRoot), filter)}
     {}
 
     TreeListing run()
     {
+        {
+            std::thread newSide;
+            try {
+                newSide = std::thread([this] { m_sides[1].run(); });
+            } catch (const std::system_error &) {
+                m_sides[1].run(); // no thread to be had: one tree after the other
+            }
+            const JoinAtEnd join{newSide};
+            m_sides[0].run();
+        }
         walk("", true, true);
         return std::move(m_out);
     }
 
 private:
-    struct Side
-    {
-        std::vector<std::string> files;   // those the filter passes, pane order
-        std::vector<std::string> subdirs; // real directories (no links), pane order
-    };
-
-    // Reads one side's directory, unless it was read already (a directory
-    // mounted twice in the tree); one that cannot be read is noted.
-    void read(int side, const std::string &relative, Side &out)
-    {
-        const std::string dir = m_roots[side] + relative;
-        struct stat st;
-        if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-            m_out.unreadable.push_back(dir + ": " + std::strerror(errno));
-            return;
-        }
-        if (!m_seen[side].insert({st.st_dev, st.st_ino}).second)
-            return;
-        DirListing listing = listDirectory(dir);
-        if (listing.error != 0) {
-            m_out.unreadable.push_back(dir + ": " + std::strerror(listing.error));
-            return;
-        }
-        out.files = filteredNames(listing, m_filter);
-        for (std::string &name : listing.subdirs) {
-            struct stat link;
-            if (::lstat((dir + name).c_str(), &link) != 0)
-                m_out.unreadable.push_back(dir + name + ": " + std::strerror(errno));
-            else if (S_ISDIR(link.st_mode))
-                out.subdirs.push_back(std::move(name));
-        }
-    }
-
     void walk(const std::string &relative, bool hasOld, bool hasNew)
     {
-        Side sides[2];
-        if (hasOld)
-            read(0, relative, sides[0]);
-        if (hasNew)
-            read(1, relative, sides[1]);
+        static const SideWalk::Dir none;
+        const SideWalk::Dir *sides[2] = {&none, &none};
+        for (int s = 0; s < 2; ++s) {
+            if (!(s == 0 ? hasOld : hasNew))
+                continue;
+            if (SideWalk::Dir *dir = m_sides[s].find(relative)) {
+                sides[s] = dir;
+                for (std::string &problem : dir->problems)
+                    m_out.unreadable.push_back(std::move(problem));
+            }
+        }
         std::vector<std::string> names;
         std::unordered_set<std::string> members[2][2]; // [side][0 files, 1 subdirs]
         for (int s = 0; s < 2; ++s) {
-            for (const std::string &name : sides[s].files) {
+            for (const std::string &name : sides[s]->files) {
                 members[s][0].insert(name);
                 names.push_back(name);
             }
-            for (const std::string &name : sides[s].subdirs) {
+            for (const std::string &name : sides[s]->subdirs) {
                 members[s][1].insert(name);
                 names.push_back(name);
             }
@@ -117,9 +173,7 @@ private:
         }
     }
 
-    std::string m_roots[2];
-    const std::string &m_filter;
-    std::set<std::pair<dev_t, ino_t>> m_seen[2];
+    SideWalk m_sides[2];
     TreeListing m_out;
 };
 
@@ -238,9 +292,16 @@ core::CompareJob treePairJob(const core::CompareJob &job, const settings::Compar
     core::CompareJob placed = job;
     placed.OutputLocation = core::ResultLocation::ElseDir;
     const size_t slash = relative.rfind('/');
-    placed.ElseDir = outputRoot(job, options) +
-                     (slash == std::string::npos ? std::string() : relative.substr(0, slash + 1));
-    return compare::pairJob(placed, options, oldPath, newPath);
+    placed.ElseDir = outputRoot(job, options);
+    if (slash != std::string::npos)
+        placed.ElseDir.append(relative, 0, slash + 1);
+    compare::ResultPaths paths = compare::MakeResultPaths(placed, options, oldPath, newPath);
+    placed.OldPath = oldPath;
+    placed.NewPath = newPath;
+    placed.OutputPath = std::move(paths.OutputPath);
+    placed.DiffPath = std::move(paths.DiffPath);
+    placed.MergePath = std::move(paths.MergePath);
+    return placed;
 }
 
 // "OLD" or "NEW" when the CSV list would be a file of the top directories.
@@ -462,25 +523,26 @@ CompRunSummary compareTrees(CompJobEnv &env, const std::string &filter)
         env.services.messageBox(kOwnMessageTitle, problem);
     summary.unreadable = static_cast<int>(listing.unreadable.size());
 
-    std::vector<TreeEntry> all;
-    std::vector<RunPair> runs;
-    for (TreeFile &file : listing.files) {
-        TreeEntry e;
-        e.run.pair = treePairJob(job, env.options, file.relative);
-        e.run.hasOld = file.side != TreeSide::NewOnly;
-        e.run.hasNew = file.side != TreeSide::OldOnly;
-        e.excluded = IsExcludedType(core::FileNamePart(e.run.pair.OldPath), env.options.NoPattern);
-        e.file = std::move(file);
-        runs.push_back(e.run);
-        all.push_back(std::move(e));
+    std::vector<RunPair> runs(listing.files.size());
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const TreeFile &file = listing.files[i];
+        runs[i].pair = treePairJob(job, env.options, file.relative);
+        runs[i].hasOld = file.side != TreeSide::NewOnly;
+        runs[i].hasNew = file.side != TreeSide::OldOnly;
     }
     const std::string csvPath = outputRoot(job, env.options) + env.options.ComboCSVName;
     const std::vector<bool> taken =
         inputsThatAreOutputs(runs, job.OptCsvList ? csvPath : std::string());
     std::vector<TreeEntry> entries;
-    for (size_t i = 0; i < all.size(); ++i)
-        if (!taken[i])
-            entries.push_back(std::move(all[i]));
+    entries.reserve(runs.size());
+    for (size_t i = 0; i < runs.size(); ++i) {
+        if (taken[i])
+            continue;
+        TreeEntry &e = entries.emplace_back();
+        e.file = std::move(listing.files[i]);
+        e.run = std::move(runs[i]);
+        e.excluded = IsExcludedType(core::FileNamePart(e.run.pair.OldPath), env.options.NoPattern);
+    }
     if (entries.empty())
         return summary;
 

@@ -158,7 +158,7 @@ bool isHiddenName(std::string_view name)
     return !name.empty() && name.front() == '.';
 }
 
-DirListing listDirectory(const std::string &dir)
+DirListing listDirectory(const std::string &dir, bool withTimes)
 {
     DirListing out;
     DIR *d = ::opendir(dir.empty() ? "." : dir.c_str());
@@ -171,8 +171,10 @@ DirListing listDirectory(const std::string &dir)
     while (const dirent *e = ::readdir(d)) {
         if (isHiddenName(e->d_name))
             continue;
-        struct stat st;
-        if (::fstatat(fd, e->d_name, &st, 0) != 0)
+        struct stat st = {};
+        if (!withTimes && (e->d_type == DT_REG || e->d_type == DT_DIR))
+            st.st_mode = e->d_type == DT_REG ? S_IFREG : S_IFDIR;
+        else if (::fstatat(fd, e->d_name, &st, 0) != 0)
             continue; // a dangling link or a name gone meanwhile
         if (S_ISDIR(st.st_mode))
             subdirs.emplace_back(foldedName(e->d_name), e->d_name);

@@ -44,8 +44,11 @@ struct DirListing
     std::vector<ListedFile> files;
 };
 
-// The one reader of a pane's directory.
-DirListing listDirectory(const std::string &dir);
+// The one reader of a pane's directory. Without times (withTimes false) an
+// entry that the directory itself says is a regular file or a directory is
+// taken as such without a look at its status, and every file's mtime is 0:
+// the same names for a walk that needs no times, at a fraction of its calls.
+DirListing listDirectory(const std::string &dir, bool withTimes = true);
 
 // True for a name the panes leave out: one that starts with "." (the
 // hidden files of Linux, our own temporary outputs ".NAME.XXXXXX.tmp"

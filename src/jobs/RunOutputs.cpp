@@ -17,8 +17,28 @@ namespace {
 
 constexpr std::string_view kCsvHeader = "No.,OldFileName,OldStep,NewFileName,NewStep,";
 
+// Whether a path is its own lexically normal form: not empty, and no "."
+// or ".." component and no doubled "/" (a single trailing "/" is kept by
+// the normal form too). Most paths of a run are, and need no rebuilding.
+bool isLexicallyNormal(std::string_view path)
+{
+    if (path.empty())
+        return false;
+    for (size_t start = 0;;) {
+        const size_t slash = path.find('/', start);
+        const std::string_view part = path.substr(start, slash - start);
+        if (part == "." || part == ".." || (part.empty() && start != 0 && slash != path.npos))
+            return false;
+        if (slash == path.npos)
+            return true;
+        start = slash + 1;
+    }
+}
+
 std::string normal(const std::string &path)
 {
+    if (isLexicallyNormal(path))
+        return path;
     return std::filesystem::path(path).lexically_normal().string();
 }
 

@@ -338,6 +338,13 @@ TEST(IsExcludedTypeTest, MatchesAnyPieceWithoutRegardToCase)
         {"data1.csv", "data#.csv", true},
         {"データ.BMP", "*.bmp", true},
         {"a.exe", " *.exe", false}, // pieces are not trimmed
+        {"x", "*.exe", false},
+        {"a.EXE.", "*.exe", false},
+        // Characters whose upper case is ASCII: "ı" is "I", "ſ" is "S".
+        {"a.bın", "*.BIN", true},
+        {"a.exſ", "*.exs", true},
+        {"a.b?n", "*.b?n", true},
+        {"a.bmp", "*.[bc]mp", true},
     };
     for (const Case &c : cases)
         EXPECT_EQ(IsExcludedType(c.name, c.pattern), c.excluded) << c.name << " / " << c.pattern;

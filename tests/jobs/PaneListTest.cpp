@@ -139,16 +139,24 @@ TEST_F(PaneFilesTest, ListingKeepsSubdirectoriesAndRegularFilesAndLeavesHiddenNa
         test::writeFile(path("d/") + name, "x");
     ASSERT_EQ(::mkfifo(path("d/pipe").c_str(), 0600), 0);
     ::symlink(path("d/sub").c_str(), path("d/Link").c_str());
+    ::symlink(path("d/A.txt").c_str(), path("d/c-link.txt").c_str());
+    ::symlink(path("d/gone").c_str(), path("d/dangling").c_str());
     test::setMtime(path("d/b.txt"), 1700000000);
-    const DirListing l = listDirectory(path("d"));
-    EXPECT_EQ(l.error, 0);
-    EXPECT_EQ(l.subdirs, (std::vector<std::string>{"Link", "sub"}));
-    ASSERT_EQ(l.files.size(), 2u);
-    EXPECT_EQ(l.files[0].name, "A.txt");
-    EXPECT_EQ(l.files[1].name, "b.txt");
-    EXPECT_EQ(l.files[1].mtime, 1700000000);
-    EXPECT_EQ(listTimeText(l.files[1].mtime), "2023/11/15 07:13"); // Asia/Tokyo
-    EXPECT_EQ(listDirectory(path("missing")).error, ENOENT);
+    // Without times the entries' own types decide where they can: the same
+    // names all the same.
+    for (const bool withTimes : {true, false}) {
+        SCOPED_TRACE(withTimes);
+        const DirListing l = listDirectory(path("d"), withTimes);
+        EXPECT_EQ(l.error, 0);
+        EXPECT_EQ(l.subdirs, (std::vector<std::string>{"Link", "sub"}));
+        ASSERT_EQ(l.files.size(), 3u);
+        EXPECT_EQ(l.files[0].name, "A.txt");
+        EXPECT_EQ(l.files[1].name, "b.txt");
+        EXPECT_EQ(l.files[2].name, "c-link.txt");
+        EXPECT_EQ(l.files[1].mtime, withTimes ? 1700000000 : 0);
+        EXPECT_EQ(listDirectory(path("missing"), withTimes).error, ENOENT);
+    }
+    EXPECT_EQ(listTimeText(1700000000), "2023/11/15 07:13"); // Asia/Tokyo
 }
 
 TEST(PaneList, StoredPositionsOutsideTheListTakeTheFirst)
