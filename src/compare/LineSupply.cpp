@@ -198,6 +198,15 @@ void LinesAhead::release()
     }
 }
 
+void LinesAhead::skip(size_t count)
+{
+    assert(m_current && count <= m_current->lines.size() - m_at && "skip past the lines at hand");
+    m_at += count;
+    m_taken += static_cast<std::int64_t>(count);
+    if (m_shown.head != m_current)
+        release();
+}
+
 bool LinesAhead::next(LineEntry &entry, std::int64_t &weight)
 {
     for (;;) {

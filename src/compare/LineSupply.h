@@ -38,6 +38,23 @@ public:
     virtual bool next(std::string_view &line) = 0;
 };
 
+// A line made ahead: where its display form and key lie in the text of its
+// batch, and its progress weight.
+struct PlacedLine
+{
+    EntryPlace place;
+    std::int64_t weight;
+};
+
+// Lines made ahead and not yet taken, one after another: lines[i] is placed
+// in text.
+struct ReadyLines
+{
+    const PlacedLine *lines = nullptr;
+    size_t count = 0;
+    std::string_view text;
+};
+
 // One side's line entries, in file order.
 class EntrySource
 {
@@ -47,6 +64,12 @@ public:
     // kept for reuse) and sets weight to its progress weight; false at the
     // end, entry then unchanged.
     virtual bool next(LineEntry &entry, std::int64_t &weight) = 0;
+    // The next lines, as far as they are made and at hand (none when the
+    // source makes each line when asked): the matcher may look at them and
+    // take some with skip(), which counts as that many calls of next().
+    // They stay valid as the entries of next() do.
+    virtual ReadyLines ready() const { return {}; }
+    virtual void skip(size_t count) { (void)count; }
 };
 
 class KeyedLines : public EntrySource
@@ -94,6 +117,14 @@ public:
     void start(LineSource &lines);
     // Called by one thread (the matcher's) only, after start().
     bool next(LineEntry &entry, std::int64_t &weight) override;
+    // The rest of the batch being taken.
+    ReadyLines ready() const override
+    {
+        if (!m_current || m_at >= m_current->lines.size())
+            return {};
+        return {m_current->lines.data() + m_at, m_current->lines.size() - m_at, m_current->text};
+    }
+    void skip(size_t count) override;
     // Ends the thread, at once when it waits for room, else after the line
     // it is making, and waits for it: lines is the caller's again (its
     // state, an error included, may be read). Entries taken stay valid;
@@ -101,11 +132,7 @@ public:
     void stop();
 
 private:
-    struct Placed
-    {
-        EntryPlace place;
-        std::int64_t weight;
-    };
+    using Placed = PlacedLine;
     struct Batch
     {
         std::string text; // the display forms and own keys of its lines

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdlib>
+#include <cstring>
 
 namespace dorvan::compare {
 
@@ -268,11 +269,79 @@ void Matcher::MatchStep()
     }
     if (keysEqual(m_old.at(m_old.ReadIndex), m_new.at(m_new.ReadIndex))) {
         m_sink.EmitEqual(current(m_old), current(m_new));
+        equalRun();
         AdvanceSide(m_old);
         AdvanceSide(m_new);
         return;
     }
     search();
+}
+
+namespace {
+
+// Moves the current line count lines on, as count steps that read one line
+// each would: the window's slots in between keep what they held, which no
+// step reads again.
+void passLines(LineWindow &side, size_t count)
+{
+    const std::int64_t at = side.ReadIndex - 1 + static_cast<std::int64_t>(count);
+    side.Wraps += at / side.size;
+    side.ReadIndex = static_cast<int>(at % side.size) + 1;
+    side.WriteIndex = side.ReadIndex;
+    side.lines += static_cast<std::int64_t>(count);
+}
+
+bool placedKeysEqual(const ReadyLines &a, const ReadyLines &b, size_t i)
+{
+    const EntryPlace &pa = a.lines[i].place;
+    const EntryPlace &pb = b.lines[i].place;
+    return pa.hash == pb.hash && pa.keyLen == pb.keyLen &&
+           std::memcmp(a.text.data() + pa.keyOff, b.text.data() + pb.keyOff, pa.keyLen) == 0;
+}
+
+} // namespace
+
+// The equal lines after a pair of equal current lines, taken straight from
+// the supplies that made them ahead. While neither window holds a line
+// beyond its current one, the steps that follow would read one line a side
+// into the windows, find them equal and emit them; the run does the same
+// for every pair at hand that is equal, without the windows: it emits the
+// pairs, counts their weights as reading them would, and moves both
+// current lines onto its last pair, whose lines no search needs. The first
+// pair that differs, and whatever lies beyond the lines at hand, is left to
+// the steps.
+void Matcher::equalRun()
+{
+    if (m_old.WriteIndex != m_old.ReadIndex || m_new.WriteIndex != m_new.ReadIndex ||
+        m_old.sourceDone || m_new.sourceDone)
+        return;
+    const ReadyLines a = m_old.source->ready();
+    if (a.count == 0)
+        return;
+    const ReadyLines b = m_new.source->ready();
+    const size_t most = std::min(a.count, b.count);
+    std::int64_t oldNo = m_old.lineNumber();
+    std::int64_t newNo = m_new.lineNumber();
+    std::int64_t oldRead = m_old.lines;
+    std::int64_t newRead = m_new.lines;
+    size_t run = 0;
+    for (; run < most && placedKeysEqual(a, b, run); ++run) {
+        m_consumed += a.lines[run].weight;
+        if (++oldRead % 20 == 0 && m_progress)
+            m_progress->linesRead(m_consumed);
+        m_consumed += b.lines[run].weight;
+        if (++newRead % 20 == 0 && m_progress)
+            m_progress->linesRead(m_consumed);
+        m_runOld.show(a.text, a.lines[run].place);
+        m_runNew.show(b.text, b.lines[run].place);
+        m_sink.EmitEqual({m_runOld, ++oldNo}, {m_runNew, ++newNo});
+    }
+    if (run == 0)
+        return;
+    m_old.source->skip(run);
+    m_new.source->skip(run);
+    passLines(m_old, run);
+    passLines(m_new, run);
 }
 
 void Matcher::search()

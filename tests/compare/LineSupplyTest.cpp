@@ -126,11 +126,13 @@ TEST(LinesAhead, DeliversTheEntriesMadeOnTheMatchersThread)
     }
 }
 
-// The decisions in order, with the line numbers and the texts shown.
-class Recorder : public MatchSink
+// The decisions in order, with the line numbers and the texts shown, and
+// the progress reported between them.
+class Recorder : public MatchSink, public ProgressHook
 {
 public:
     std::string log;
+    void linesRead(std::int64_t consumed) override { log += "@" + std::to_string(consumed) + "\n"; }
     void EmitEqual(CurrentLine o, CurrentLine n) override { add('=', o, &n); }
     void EmitChanged(CurrentLine o, CurrentLine n) override { add('~', o, &n); }
     void EmitAdded(CurrentLine n) override { add('+', n, nullptr); }
@@ -158,9 +160,9 @@ std::string decisions(const settings::CompareOptions &options, const Lines &a, c
     if (shape) {
         oldAhead.start(oldLines);
         newAhead.start(newLines);
-        matcher.begin(oldAhead, newAhead);
+        matcher.begin(oldAhead, newAhead, &recorder);
     } else {
-        matcher.begin(oldLines, newLines);
+        matcher.begin(oldLines, newLines, &recorder);
     }
     matcher.PrimeWindows();
     while (!matcher.bothAtEnd())
@@ -170,7 +172,8 @@ std::string decisions(const settings::CompareOptions &options, const Lines &a, c
 }
 
 // Random pairs that agree in stretches, with edits, insertions and
-// deletions near and beyond small windows.
+// deletions near and beyond small windows; long equal stretches run across
+// batches.
 TEST(LinesAhead, MatcherDecidesAsWithLinesMadeOnItsThread)
 {
     std::mt19937 rng(7);
@@ -178,7 +181,7 @@ TEST(LinesAhead, MatcherDecidesAsWithLinesMadeOnItsThread)
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     for (int round = 0; round < 16; ++round) {
         Lines a;
-        for (int i = pick(0, 1000); i > 0; --i)
+        for (int i = pick(0, round < 12 ? 1000 : 3000); i > 0; --i)
             a.push_back(words[pick(0, 7)] + std::to_string(pick(0, 40)));
         Lines b = a;
         for (int e = pick(0, 30); e > 0 && !b.empty(); --e) {
