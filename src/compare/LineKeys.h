@@ -36,6 +36,22 @@ struct EntryPlace
     std::uint64_t hash = 0;
 };
 
+// A line made ahead of its use: where its display form and key lie in the
+// text it was written to, and its progress weight.
+struct PlacedLine
+{
+    EntryPlace place;
+    std::int64_t weight;
+};
+
+// Lines made ahead, one after another: lines[i] is placed in text.
+struct ReadyLines
+{
+    const PlacedLine *lines = nullptr;
+    size_t count = 0;
+    std::string_view text;
+};
+
 // A line as the matcher and the report see it: views of its display form
 // and its key, in the entry's own text (MakeLineEntry) or in a text that
 // the line's supply keeps while the entry is in use (LinesAhead).

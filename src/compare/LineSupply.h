@@ -38,23 +38,6 @@ public:
     virtual bool next(std::string_view &line) = 0;
 };
 
-// A line made ahead: where its display form and key lie in the text of its
-// batch, and its progress weight.
-struct PlacedLine
-{
-    EntryPlace place;
-    std::int64_t weight;
-};
-
-// Lines made ahead and not yet taken, one after another: lines[i] is placed
-// in text.
-struct ReadyLines
-{
-    const PlacedLine *lines = nullptr;
-    size_t count = 0;
-    std::string_view text;
-};
-
 // One side's line entries, in file order.
 class EntrySource
 {

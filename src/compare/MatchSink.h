@@ -28,7 +28,25 @@ public:
     virtual void EmitChanged(CurrentLine oldLine, CurrentLine newLine) = 0;
     virtual void EmitAdded(CurrentLine newLine) = 0;
     virtual void EmitDeleted(CurrentLine oldLine) = 0;
+    // count equal pairs at once: the first count lines of oldLines and
+    // newLines, Old lines from number oldFirst and New lines from newFirst
+    // on. The same as count calls of EmitEqual, which it makes unless a sink
+    // has a faster way.
+    virtual void EmitEqualRun(const ReadyLines &oldLines, const ReadyLines &newLines, size_t count,
+                              std::int64_t oldFirst, std::int64_t newFirst);
 };
+
+inline void MatchSink::EmitEqualRun(const ReadyLines &oldLines, const ReadyLines &newLines,
+                                    size_t count, std::int64_t oldFirst, std::int64_t newFirst)
+{
+    LineEntry o, n;
+    for (size_t i = 0; i < count; ++i) {
+        o.show(oldLines.text, oldLines.lines[i].place);
+        n.show(newLines.text, newLines.lines[i].place);
+        const auto k = static_cast<std::int64_t>(i);
+        EmitEqual({o, oldFirst + k}, {n, newFirst + k});
+    }
+}
 
 // Hands every decision to its sinks in the order they were added (the
 // report body first, so that a block's start line precedes the side files'
@@ -63,6 +81,16 @@ public:
     {
         for (int i = 0; i < m_count; ++i)
             m_sinks[static_cast<size_t>(i)]->EmitDeleted(oldLine);
+    }
+    // Each sink takes the whole run in turn: of equal lines the report body
+    // writes the report and the difference file, the side files only the
+    // merged file, so no file's lines change order.
+    void EmitEqualRun(const ReadyLines &oldLines, const ReadyLines &newLines, size_t count,
+                      std::int64_t oldFirst, std::int64_t newFirst) override
+    {
+        for (int i = 0; i < m_count; ++i)
+            m_sinks[static_cast<size_t>(i)]->EmitEqualRun(oldLines, newLines, count, oldFirst,
+                                                          newFirst);
     }
 
 private:

@@ -309,7 +309,7 @@ bool placedKeysEqual(const ReadyLines &a, const ReadyLines &b, size_t i)
 // pairs, counts their weights as reading them would, and moves both
 // current lines onto its last pair, whose lines no search needs. The first
 // pair that differs, and whatever lies beyond the lines at hand, is left to
-// the steps.
+// the steps. (The progress of a run is told before its pairs are emitted.)
 void Matcher::equalRun()
 {
     if (m_old.WriteIndex != m_old.ReadIndex || m_new.WriteIndex != m_new.ReadIndex ||
@@ -320,8 +320,6 @@ void Matcher::equalRun()
         return;
     const ReadyLines b = m_new.source->ready();
     const size_t most = std::min(a.count, b.count);
-    std::int64_t oldNo = m_old.lineNumber();
-    std::int64_t newNo = m_new.lineNumber();
     std::int64_t oldRead = m_old.lines;
     std::int64_t newRead = m_new.lines;
     size_t run = 0;
@@ -332,12 +330,10 @@ void Matcher::equalRun()
         m_consumed += b.lines[run].weight;
         if (++newRead % 20 == 0 && m_progress)
             m_progress->linesRead(m_consumed);
-        m_runOld.show(a.text, a.lines[run].place);
-        m_runNew.show(b.text, b.lines[run].place);
-        m_sink.EmitEqual({m_runOld, ++oldNo}, {m_runNew, ++newNo});
     }
     if (run == 0)
         return;
+    m_sink.EmitEqualRun(a, b, run, m_old.lineNumber() + 1, m_new.lineNumber() + 1);
     m_old.source->skip(run);
     m_new.source->skip(run);
     passLines(m_old, run);

@@ -202,9 +202,6 @@ private:
     LineWindow m_old;
     LineWindow m_new;
     ProgressHook *m_progress = nullptr;
-    // The entries that an equal run shows its pairs in.
-    LineEntry m_runOld;
-    LineEntry m_runNew;
     std::int64_t m_consumed = 0;
     std::int64_t m_windowFullAt = 0;
     // The run counter last known on a diagonal (see runReachesMatch).

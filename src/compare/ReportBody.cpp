@@ -238,12 +238,17 @@ void ReportBody::WriteEqualLine(std::int64_t oldNo, std::string_view oldText, st
     holdLine(oldNo, oldText, newNo, newText);
 }
 
-void ReportBody::holdLine(std::int64_t oldNo, std::string_view oldText, std::int64_t newNo,
-                          std::string_view newText)
+void ReportBody::countHeld()
 {
     ++m_HeldCount;
     if (m_HeldCount > kStore)
         m_HeldCount = kStore / 2 + 1; // the oldest 100 are dropped
+}
+
+void ReportBody::holdLine(std::int64_t oldNo, std::string_view oldText, std::int64_t newNo,
+                          std::string_view newText)
+{
+    countHeld();
     if (m_held.empty())
         return;
     Held &h = m_held[m_heldNext];
@@ -257,6 +262,33 @@ void ReportBody::holdLine(std::int64_t oldNo, std::string_view oldText, std::int
     // Cutting to w bytes looks at no more than w + 1 bytes.
     h.oldText.assign(oldText.substr(0, std::min(oldText.size(), m_w + 1)));
     h.newText.assign(newText.substr(0, std::min(newText.size(), m_w + 1)));
+}
+
+// A run of equal lines: those that end a block, or that are all written,
+// go one by one; the rest are held, and as the store keeps only the last
+// of them, only the lines that stay in it are copied there (the others
+// are only counted).
+void ReportBody::EmitEqualRun(const ReadyLines &oldLines, const ReadyLines &newLines, size_t count,
+                              std::int64_t oldFirst, std::int64_t newFirst)
+{
+    size_t i = 0;
+    for (; i < count && (m_BlockState != ' ' || m_allLines); ++i) {
+        const auto k = static_cast<std::int64_t>(i);
+        const EntryPlace &o = oldLines.lines[i].place;
+        const EntryPlace &n = newLines.lines[i].place;
+        WriteEqualLine(oldFirst + k, oldLines.text.substr(o.displayOff, o.displayLen), newFirst + k,
+                       newLines.text.substr(n.displayOff, n.displayLen));
+    }
+    const size_t kept = std::min(count - i, m_held.size());
+    for (; i < count - kept; ++i)
+        countHeld();
+    for (; i < count; ++i) {
+        const auto k = static_cast<std::int64_t>(i);
+        const EntryPlace &o = oldLines.lines[i].place;
+        const EntryPlace &n = newLines.lines[i].place;
+        holdLine(oldFirst + k, oldLines.text.substr(o.displayOff, o.displayLen), newFirst + k,
+                 newLines.text.substr(n.displayOff, n.displayLen));
+    }
 }
 
 } // namespace dorvan::compare

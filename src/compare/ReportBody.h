@@ -61,6 +61,8 @@ public:
     void EmitChanged(CurrentLine oldLine, CurrentLine newLine) override;
     void EmitAdded(CurrentLine newLine) override;
     void EmitDeleted(CurrentLine oldLine) override;
+    void EmitEqualRun(const ReadyLines &oldLines, const ReadyLines &newLines, size_t count,
+                      std::int64_t oldFirst, std::int64_t newFirst) override;
 
     report::BodyState state() const { return {m_BlockState, m_BlockNo, m_HeldCount}; }
     const ChangeCounts &counts() const { return m_counts; }
@@ -90,6 +92,7 @@ private:
                         std::string_view newText);
     void holdLine(std::int64_t oldNo, std::string_view oldText, std::int64_t newNo,
                   std::string_view newText);
+    void countHeld();
     void writeHeldContext();
     void writeBlockLine(char kind);
 

@@ -664,7 +664,8 @@ TEST_F(DriverTest, APairAfterAnotherGivesTheOutputsOfAPairAlone)
 // The lines read ahead of the matcher on threads of their own give the
 // report, the difference file and the merged source that the lines read on
 // the matcher's thread give, byte for byte: random pairs of lines that
-// agree in stretches, in several layouts and key forms.
+// agree in stretches (some longer than the held store), in several layouts
+// and key forms.
 TEST_F(DriverTest, LinesReadAheadGiveTheSameOutputs)
 {
     struct Case
@@ -692,9 +693,9 @@ TEST_F(DriverTest, LinesReadAheadGiveTheSameOutputs)
     };
     std::mt19937 rng(4242);
     std::string oldText, newText;
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 30000; ++i) {
         const std::string line = "line\t" + std::to_string(rng() % 300) + " \x93\xfa  ";
-        const unsigned r = rng() % 100;
+        const unsigned r = i % 6000 < 3000 ? 99 : rng() % 100;
         if (r != 0)
             oldText += line + "\r\n";
         if (r != 1)

@@ -127,12 +127,13 @@ TEST(LinesAhead, DeliversTheEntriesMadeOnTheMatchersThread)
 }
 
 // The decisions in order, with the line numbers and the texts shown, and
-// the progress reported between them.
+// the progress reported.
 class Recorder : public MatchSink, public ProgressHook
 {
 public:
     std::string log;
-    void linesRead(std::int64_t consumed) override { log += "@" + std::to_string(consumed) + "\n"; }
+    std::string progress;
+    void linesRead(std::int64_t consumed) override { progress += std::to_string(consumed) + " "; }
     void EmitEqual(CurrentLine o, CurrentLine n) override { add('=', o, &n); }
     void EmitChanged(CurrentLine o, CurrentLine n) override { add('~', o, &n); }
     void EmitAdded(CurrentLine n) override { add('+', n, nullptr); }
@@ -168,7 +169,8 @@ std::string decisions(const settings::CompareOptions &options, const Lines &a, c
     while (!matcher.bothAtEnd())
         matcher.MatchStep();
     return recorder.log + std::to_string(matcher.oldLines()) + "/" +
-           std::to_string(matcher.newLines()) + " " + std::to_string(matcher.windowFullAt());
+           std::to_string(matcher.newLines()) + " " + std::to_string(matcher.windowFullAt()) +
+           "\nprogress " + recorder.progress;
 }
 
 // Random pairs that agree in stretches, with edits, insertions and
