@@ -833,7 +833,7 @@ void OutFile::write(std::string_view bytes)
         return;
     m_buffer.append(bytes);
     m_position += bytes.size();
-    if (m_buffer.size() >= (m_kind == Kind::Direct ? kDirectBuffer : kBehindBuffer))
+    if (m_buffer.size() >= (m_kind == Kind::Direct || m_writeHere ? kDirectBuffer : kBehindBuffer))
         flush();
 }
 
@@ -867,7 +867,7 @@ void OutFile::writeNow()
 
 void OutFile::flush()
 {
-    if (m_kind == Kind::Direct) {
+    if (m_kind == Kind::Direct || m_writeHere) {
         writeNow();
         return;
     }

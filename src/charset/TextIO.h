@@ -110,6 +110,11 @@ public:
     // refused without waiting on it.
     bool openAppend(const std::string &path);
     bool isOpen() const { return m_fd >= 0; }
+    // From now on every buffer is written on the calling thread, never on a
+    // thread of the file's own: for a caller that writes many files at once
+    // on threads of its own, where a thread made and ended for each large
+    // file would cost more than it saves.
+    void writeOnThisThread() { m_writeHere = true; }
     void write(std::string_view bytes);
     void writeLine(std::string_view bytes)
     {
@@ -176,6 +181,7 @@ private:
     std::unique_ptr<WriteBehind> m_behind;
     std::uint64_t m_position = 0;
     bool m_failed = false;
+    bool m_writeHere = false;
     int m_errno = 0;
     std::string m_error;
 };

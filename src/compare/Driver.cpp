@@ -156,7 +156,13 @@ public:
         : oldPath(env.job.OldPath), newPath(env.job.NewPath), m_env(env), m_options(env.options),
           m_job(env.job), m_services(env.services), m_outcome(outcome),
           m_report(env.report ? *env.report : m_ownReport)
-    {}
+    {
+        if (env.writeOnThisThread) {
+            m_report.writeOnThisThread();
+            m_diff.writeOnThisThread();
+            m_merge.writeOnThisThread();
+        }
+    }
     ~PairRun() { closeInputs(); }
 
     PairResult run();

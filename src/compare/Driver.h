@@ -37,6 +37,9 @@ struct PairEnv
     // A side read from its file (not converted) of at least this many bytes
     // is read and keyed on a thread of its own, ahead of the matcher.
     std::uint64_t readAheadFrom = kReadAheadFrom;
+    // The pair's outputs are written on its own thread: a caller that runs
+    // pairs on many threads at once makes no thread for a large report.
+    bool writeOnThisThread = false;
     // The report, already begun at job.OutputPath by a caller that tried it
     // before the pair (its temporary file made), or null: the pair then
     // begins it. The caller discards it after the pair unless the pair

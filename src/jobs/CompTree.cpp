@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <malloc.h>
 #include <memory>
 #include <mutex>
@@ -34,18 +36,169 @@ constexpr const char *kNewOnly = "NEWのみ";
 // How far the pool's threads grow their heaps at a time (M_TOP_PAD).
 constexpr int kHeapStep = 4 << 20;
 
-// ---- The walk ----
+// ---- The threads ----
 
-// Joins a thread when the scope ends, however it ends.
-struct JoinAtEnd
+// The threads of the tree jobs of this process: made once, as the first
+// job needs them, parked between jobs and ended after a minute unused.
+// Each thread that a process makes or ends while its others run has the
+// kernel interrupt every core they run on, to drop the thread's stack from
+// their address caches (a call that waits on every one of those cores, and
+// on a loaded machine for each of them to be scheduled); kept, the threads
+// cost nothing between runs, and the exit of the process ends them at once.
+class ParkedThreads
 {
-    std::thread &thread;
-    ~JoinAtEnd()
+public:
+    // Work for up to `room` threads: each that takes it runs body once.
+    class Crew
     {
-        if (thread.joinable())
-            thread.join();
+    public:
+        ~Crew() { finish(); }
+        Crew(const Crew &) = delete;
+        Crew &operator=(const Crew &) = delete;
+
+        // Waits until every thread that took the work has returned; no
+        // thread takes it any more.
+        void finish()
+        {
+            std::unique_lock<std::mutex> lock(m_threads.m_mutex);
+            m_room = 0;
+            m_threads.m_finished.wait(lock, [this] { return m_running == 0; });
+            std::erase(m_threads.m_crews, this);
+        }
+        // Runs the work here when no thread has taken it (true), else
+        // finishes the crew (false).
+        bool runHereUnlessTaken()
+        {
+            bool untaken;
+            {
+                std::lock_guard<std::mutex> lock(m_threads.m_mutex);
+                untaken = m_taken == 0;
+                m_room = 0;
+            }
+            if (untaken)
+                m_body();
+            finish();
+            return untaken;
+        }
+
+    private:
+        friend class ParkedThreads;
+        Crew(ParkedThreads &threads, size_t room, std::function<void()> body)
+            : m_threads(threads), m_body(std::move(body)), m_room(room)
+        {}
+        ParkedThreads &m_threads;
+        std::function<void()> m_body;
+        // Under the threads' lock:
+        size_t m_room;        // threads that may still take the work
+        size_t m_taken = 0;   // threads that took it
+        size_t m_running = 0; // threads in m_body
+    };
+
+    static ParkedThreads &instance()
+    {
+        // Never destroyed: threads parked at the process's exit end with it.
+        static ParkedThreads *threads = new ParkedThreads;
+        return *threads;
     }
+
+    // Offers body to up to room threads, making those missing on a thread
+    // of their own meanwhile. The crew must be finished (finish(),
+    // runHereUnlessTaken()) before it goes. Null when not one thread
+    // could be had: the caller does the work.
+    std::unique_ptr<Crew> offer(size_t room, std::function<void()> body)
+    {
+        std::unique_ptr<Crew> crew(new Crew(*this, room, std::move(body)));
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_count < room && !grow(room))
+            return nullptr;
+        m_crews.push_back(crew.get());
+        m_wake.notify_all();
+        return crew;
+    }
+
+    // Has count threads made (on a thread of their own, the caller going
+    // on at once), unless there are.
+    void prepare(size_t count)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_count < count)
+            grow(count);
+    }
+
+private:
+    // Starts one thread that makes the others up to count, so that the
+    // caller goes on at once; false when not even it can be made.
+    bool grow(size_t count)
+    {
+        const size_t missing = count - m_count;
+        try {
+            std::thread([this, missing] { makeThenServe(missing - 1); }).detach();
+        } catch (const std::system_error &) {
+            return m_count > 0;
+        }
+        m_count += missing; // a thread that cannot be made takes its count back
+        return true;
+    }
+
+    void makeThenServe(size_t others)
+    {
+        for (size_t i = 0; i < others; ++i) {
+            try {
+                std::thread([this] { serve(); }).detach();
+            } catch (const std::system_error &) {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_count -= others - i; // the threads there are do the work
+                break;
+            }
+        }
+        serve();
+    }
+
+    void serve()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            Crew *crew = nullptr;
+            for (Crew *c : m_crews) {
+                if (c->m_room > 0) {
+                    crew = c;
+                    break;
+                }
+            }
+            if (!crew) {
+                if (!m_wake.wait_for(lock, kIdleEnd, [this] { return anyRoom(); })) {
+                    --m_count;
+                    return;
+                }
+                continue;
+            }
+            --crew->m_room;
+            ++crew->m_taken;
+            ++crew->m_running;
+            lock.unlock();
+            crew->m_body();
+            lock.lock();
+            if (--crew->m_running == 0)
+                m_finished.notify_all();
+        }
+    }
+
+    bool anyRoom() const
+    {
+        return std::any_of(m_crews.begin(), m_crews.end(),
+                           [](const Crew *c) { return c->m_room > 0; });
+    }
+
+    static constexpr std::chrono::seconds kIdleEnd{60};
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;     // work offered
+    std::condition_variable m_finished; // a crew's last thread returned
+    std::vector<Crew *> m_crews;        // offered, in order
+    size_t m_count = 0;                 // threads made or on their way
 };
+
+// ---- The walk ----
 
 // One tree's directories, read depth first in the order in which the walk
 // of both trees visits them, so that a directory reached twice (mounted
@@ -118,14 +271,13 @@ public:
     TreeListing run()
     {
         {
-            std::thread newSide;
-            try {
-                newSide = std::thread([this] { m_sides[1].run(); });
-            } catch (const std::system_error &) {
-                m_sides[1].run(); // no thread to be had: one tree after the other
-            }
-            const JoinAtEnd join{newSide};
+            const std::unique_ptr<ParkedThreads::Crew> newSide =
+                ParkedThreads::instance().offer(1, [this] { m_sides[1].run(); });
             m_sides[0].run();
+            if (!newSide)
+                m_sides[1].run(); // no thread to be had: one tree after the other
+            else
+                newSide->runHereUnlessTaken();
         }
         walk("", true, true);
         return std::move(m_out);
@@ -342,17 +494,11 @@ public:
         // time, a thread's heap settles after its first pairs (only the
         // pages touched take memory).
         ::mallopt(M_TOP_PAD, kHeapStep);
-        std::vector<std::thread> pool;
         const size_t threads = std::min<size_t>(comparePoolSize(), work.size());
-        for (size_t t = 0; t < threads; ++t) {
-            try {
-                pool.emplace_back([this, &work] { compareLoop(work); });
-            } catch (const std::system_error &) {
-                break; // the threads there are (no thread at all: this one) do the work
-            }
-        }
-        if (pool.empty())
-            compareLoop(work);
+        const std::unique_ptr<ParkedThreads::Crew> crew =
+            ParkedThreads::instance().offer(threads, [this, &work] { compareLoop(work); });
+        if (!crew)
+            compareLoop(work); // no thread at all: this one does the work
         size_t next = 0;
         for (; next < m_entries.size(); ++next) {
             if (!waitFor(next))
@@ -360,8 +506,8 @@ public:
             handOn(next, csv, summary);
         }
         m_stop = true;
-        for (std::thread &t : pool)
-            t.join();
+        if (crew)
+            crew->finish();
         // After a stop: what the running pairs wrote and said, in order.
         for (; next < m_entries.size(); ++next)
             if (m_done[next])
@@ -407,6 +553,7 @@ private:
                 slot.csv.keepFor(m_csvPath);
             compare::PairEnv pairEnv{m_env.options, pair, m_env.flags, slot.services,
                                      pair.OptCsvList ? &slot.csv : nullptr};
+            pairEnv.writeOnThisThread = true; // the pool keeps the cores busy
             try {
                 slot.result = compare::ComparePair(pairEnv).result;
             } catch (const std::exception &e) {
@@ -518,6 +665,8 @@ CompRunSummary compareTrees(CompJobEnv &env, const std::string &filter)
 {
     const core::CompareJob &job = env.job;
     CompRunSummary summary;
+    // Made while the trees are read.
+    ParkedThreads::instance().prepare(comparePoolSize());
     TreeListing listing = listTrees(job.OldPath, job.NewPath, filter);
     for (const std::string &problem : listing.unreadable)
         env.services.messageBox(kOwnMessageTitle, problem);

@@ -169,6 +169,28 @@ TEST_F(CompTreeTest, EntriesComeInPathOrderWhateverFinishedFirst)
     EXPECT_FALSE(s.stopped);
 }
 
+// The threads of a run are kept for the next one in the process: the runs
+// after it give what the first gave.
+TEST_F(CompTreeTest, RunsOneAfterAnotherGiveTheSameEntries)
+{
+    for (int i = 0; i < 40; ++i)
+        writePair("d" + std::to_string(i % 4) + "/f" + std::to_string(i) + ".txt", "x\r\n",
+                  i % 3 == 0 ? "x\r\n" : "y\r\n");
+    const CompRunSummary first = run();
+    const std::vector<core::ResultEntry> entries = services.results;
+    ASSERT_EQ(entries.size(), 40u);
+    for (int again = 0; again < 2; ++again) {
+        services.results.clear();
+        const CompRunSummary next = run();
+        EXPECT_EQ(next.results, first.results);
+        ASSERT_EQ(services.results.size(), entries.size());
+        for (size_t i = 0; i < entries.size(); ++i) {
+            EXPECT_EQ(services.results[i].path, entries[i].path);
+            EXPECT_EQ(services.results[i].info, entries[i].info);
+        }
+    }
+}
+
 // A stop while a large pair runs ends it (its entry says 中止), keeps the
 // CSV list of an earlier run and ends the job stopped.
 TEST_F(CompTreeTest, StopEndsTheRunningPairsAndKeepsThePreviousCsvList)
