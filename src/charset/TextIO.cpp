@@ -247,6 +247,38 @@ bool LineReader::next(std::string_view &line)
     }
 }
 
+size_t LineReader::readBytes(char *to, size_t room)
+{
+    if (m_fd < 0 || room == 0)
+        return 0;
+    if (m_skipLf) {
+        if (m_begin == m_end && !m_eof)
+            fill();
+        if (m_begin < m_end) {
+            m_skipLf = false;
+            if (m_buffer[m_begin] == '\n')
+                ++m_begin;
+        }
+    }
+    if (m_begin < m_end) {
+        const size_t n = std::min(room, m_end - m_begin);
+        std::memcpy(to, m_buffer.get() + m_begin, n);
+        m_begin += n;
+        return n;
+    }
+    while (!m_eof) {
+        const ssize_t n = ::read(m_fd, to, room);
+        if (n > 0)
+            return static_cast<size_t>(n);
+        if (n < 0 && errno == EINTR && core::stopSignal() == 0)
+            continue;
+        if (n < 0)
+            m_error = describeError(errno);
+        m_eof = true;
+    }
+    return 0;
+}
+
 namespace {
 
 // Writes all of data; 0, or the errno of the write that failed. A write

@@ -45,6 +45,11 @@ public:
     // The next line, or false at the end of the file (or on a read error,
     // which error() then describes).
     bool next(std::string_view &line);
+    // The file's next bytes as they are, up to room of them: those after
+    // the lines next() has delivered (whose line ends they lack). Returns
+    // how many were read; 0 at the end of the file or on a read error
+    // (error()), as next() ends there.
+    size_t readBytes(char *to, size_t room);
     const std::string &error() const { return m_error; }
     // The size and modification time of the open file, as its descriptor
     // had them when it was opened (the file read, whatever its path names

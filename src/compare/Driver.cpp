@@ -33,7 +33,7 @@ std::string field5(std::int64_t v)
 
 // One side's lines: the file itself, or its lines converted to Shift_JIS
 // as they are read.
-class ReaderSource : public LineSource
+class ReaderSource : public LineSource, private ByteSource
 {
 public:
     bool next(std::string_view &line) override
@@ -42,6 +42,7 @@ public:
             return reader.next(line);
         return converted.next(line);
     }
+    ByteSource *bytes() override { return converted.active() ? nullptr : this; }
     bool isConverted() const { return converted.active(); }
     void close()
     {
@@ -50,6 +51,9 @@ public:
     }
     charset::LineReader reader;
     charset::ConvertedInput converted;
+
+private:
+    size_t read(char *to, size_t room) override { return reader.readBytes(to, room); }
 };
 
 // The progress bar counts the bytes of the lines read, as the matcher

@@ -33,14 +33,6 @@ std::uint64_t fold(std::uint64_t a, std::uint64_t b)
     return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
 }
 
-size_t withoutTrailingSpaces(std::string_view s)
-{
-    size_t n = s.size();
-    while (n > 0 && s[n - 1] == ' ')
-        --n;
-    return n;
-}
-
 } // namespace
 
 // Sixteen bytes a step, each step one multiplication; the last (or only)
@@ -122,6 +114,7 @@ void RemoveAllSpaces(std::string_view range, std::string &out)
 LineKeyMaker::LineKeyMaker(const settings::CompareOptions &options)
     : m_expandTabs(options.OptTABtoSPACE != 0), m_tabWidth(options.OptTABtoKETA),
       m_spaceMode(options.OptSpData), m_upperCase(options.OptUpperCase == 0),
+      m_ownKeys(m_spaceMode == 2 || m_upperCase),
       m_start(static_cast<size_t>(std::max(options.OptSTCol, 1) - 1)),
       m_width(static_cast<size_t>(std::max(options.compareWidth(), 0)))
 {}
@@ -156,35 +149,40 @@ std::int64_t LineKeyMaker::MakeLine(std::string_view line, std::string &text, En
 
     // The display's bytes are read where they were before the copy: a
     // load of bytes just copied waits for the copy's wide stores.
-    const std::string_view shown =
-        m_expandTabs ? std::string_view(text).substr(base) : line.substr(0, place.displayLen);
-    std::string_view range;
-    if (m_start < shown.size())
-        range = shown.substr(m_start, m_width);
-    // A range that ends with the display has lost its trailing spaces with
-    // it.
-    if (m_spaceMode == 1 && range.data() + range.size() != shown.data() + shown.size())
-        range = range.substr(0, withoutTrailingSpaces(range));
-
-    if (m_spaceMode == 2 || m_upperCase) {
-        m_ownKey.clear();
-        if (m_spaceMode == 2)
-            RemoveAllSpaces(range, m_ownKey);
-        else
-            m_ownKey.assign(range);
-        if (m_upperCase)
-            charset::upperSjisInPlace(m_ownKey);
-        place.keyOff = text.size();
-        place.keyLen = m_ownKey.size();
-        place.hash = hashKey(m_ownKey);
-        text.append(m_ownKey);
-    } else {
-        place.keyOff =
-            range.empty() ? base : base + static_cast<size_t>(range.data() - shown.data());
-        place.keyLen = range.size();
-        place.hash = hashKey(range);
-    }
+    placeKey(m_expandTabs ? std::string_view(text).substr(base) : line.substr(0, place.displayLen),
+             text, place);
     return weight;
+}
+
+// The expanded form is appended to the text that holds the line: the line
+// is read from a copy when the text might move meanwhile (a TAB widens to
+// at most m_tabWidth spaces).
+std::int64_t LineKeyMaker::placeExpanded(std::string &text, size_t at, size_t length,
+                                         EntryPlace &place)
+{
+    std::string_view line(text.data() + at, length);
+    const size_t widest = length * static_cast<size_t>(std::max(m_tabWidth, 1));
+    if (text.capacity() - text.size() < widest) {
+        m_line.reserve(std::max<size_t>(length, 4096));
+        m_line.assign(line);
+        line = m_line;
+    }
+    return MakeLine(line, text, place);
+}
+
+void LineKeyMaker::placeOwnKey(std::string_view range, std::string &text, EntryPlace &place)
+{
+    m_ownKey.clear();
+    if (m_spaceMode == 2)
+        RemoveAllSpaces(range, m_ownKey);
+    else
+        m_ownKey.assign(range);
+    if (m_upperCase)
+        charset::upperSjisInPlace(m_ownKey);
+    place.keyOff = text.size();
+    place.keyLen = m_ownKey.size();
+    place.hash = hashKey(m_ownKey);
+    text.append(m_ownKey);
 }
 
 LineEntry &LineEntry::operator=(const LineEntry &other)

@@ -121,13 +121,64 @@ public:
     // Appends the line's display form to text, then its key unless that is
     // a piece of the display, and says where they are; returns the weight.
     std::int64_t MakeLine(std::string_view line, std::string &text, EntryPlace &place);
+    // The same for a line that lies in text itself, length bytes from
+    // offset at: a display form that is a piece of the line is placed
+    // there, not copied, and only the forms that are no piece of it (TABs
+    // expanded, a key of its own) are appended to text. Display, key, hash
+    // and weight are those that MakeLine gives.
+    // Inline: it is the reading thread's step for every line.
+    std::int64_t PlaceLine(std::string &text, size_t at, size_t length, EntryPlace &place)
+    {
+        if (m_expandTabs)
+            return placeExpanded(text, at, length, place);
+        const std::string_view line(text.data() + at, length);
+        place.displayOff = at;
+        const bool stripped = m_spaceMode == 1 || m_spaceMode == 2;
+        place.displayLen = stripped ? withoutTrailingSpaces(line) : length;
+        placeKey(line.substr(0, place.displayLen), text, place);
+        return static_cast<std::int64_t>(length) + 2;
+    }
 
 private:
+    static size_t withoutTrailingSpaces(std::string_view s)
+    {
+        size_t n = s.size();
+        while (n > 0 && s[n - 1] == ' ')
+            --n;
+        return n;
+    }
+    // Places the key of the display shown, which lies in text from
+    // place.displayOff on (or is a copy of it, at the line read); a key of
+    // its own is appended to text.
+    void placeKey(std::string_view shown, std::string &text, EntryPlace &place)
+    {
+        std::string_view range;
+        if (m_start < shown.size())
+            range = shown.substr(m_start, m_width);
+        // A range that ends with the display has lost its trailing spaces
+        // with it.
+        if (m_spaceMode == 1 && range.data() + range.size() != shown.data() + shown.size())
+            range = range.substr(0, withoutTrailingSpaces(range));
+        if (m_ownKeys) {
+            placeOwnKey(range, text, place);
+            return;
+        }
+        place.keyOff = place.displayOff;
+        if (!range.empty())
+            place.keyOff += static_cast<size_t>(range.data() - shown.data());
+        place.keyLen = range.size();
+        place.hash = hashKey(range);
+    }
+    void placeOwnKey(std::string_view range, std::string &text, EntryPlace &place);
+    std::int64_t placeExpanded(std::string &text, size_t at, size_t length, EntryPlace &place);
+
     std::string m_ownKey; // a key that is no piece of the display, being built
+    std::string m_line;   // a line copied out of the text it is placed in
     bool m_expandTabs;
     int m_tabWidth;
     int m_spaceMode;
     bool m_upperCase; // fold the key to upper case (OptUpperCase off)
+    bool m_ownKeys;   // no key is a piece of its display (space mode 2, folded)
     size_t m_start;   // 0-based first byte of the compare range
     size_t m_width;   // bytes of the compare range
 };

@@ -13,6 +13,12 @@
 //    and a few batches ahead), nothing is copied or allocated per line,
 //    and the matcher takes exactly the entries (display, key, hash,
 //    weight) that KeyedLines would make, in the same order.
+//    A side whose bytes are its lines' bytes (LineSource::bytes()) is read
+//    straight into the batches: a batch's text is a block of the file, its
+//    lines' display forms and keys are pieces of it wherever they can be,
+//    and the thread only splits and keys. The line cut by a block's end
+//    begins the next batch's block; a line longer than a block grows the
+//    block until it holds the whole line.
 
 #include "LineKeys.h"
 #include "settings/Options.h"
@@ -29,6 +35,16 @@
 
 namespace dorvan::compare {
 
+// One side's bytes as they are in its file.
+class ByteSource
+{
+public:
+    virtual ~ByteSource() = default;
+    // Reads up to room of the next bytes into to; how many were read, 0 at
+    // the end (a read error ends the bytes too; the source keeps it).
+    virtual size_t read(char *to, size_t room) = 0;
+};
+
 // One side's lines: lines without their line ends, in file order.
 class LineSource
 {
@@ -36,6 +52,12 @@ public:
     virtual ~LineSource() = default;
     // The next line (valid until the next call), or false at the end.
     virtual bool next(std::string_view &line) = 0;
+    // The bytes that the lines are split from, when they are the file's
+    // bytes as they are and the lines those that the line reader's rules
+    // give (charset/TextIO.h): a supply may then split them itself, each
+    // line a piece of the bytes read. Null when the lines are made
+    // otherwise (converted). Only one of next() and bytes() is used.
+    virtual ByteSource *bytes() { return nullptr; }
 };
 
 // One side's line entries, in file order.
@@ -137,6 +159,8 @@ private:
     Batch *newBatch();
     void run();
     bool fill(Batch &batch);
+    bool fillFromBytes(Batch &batch);
+    size_t splitLines(Batch &batch, size_t from, size_t end, size_t &searched);
     static void prepareWrites(const Batch &batch);
     bool takeNext();
     void release();
@@ -146,6 +170,14 @@ private:
     const std::int64_t m_window;
     LineSource *m_lines = nullptr;
     std::int64_t m_made = 0; // lines made by the thread
+    // Reading bytes (m_bytes set): the start of a line cut by the last
+    // block's end, and whether that block ended with a CR whose LF, if it
+    // follows, ends no further line.
+    ByteSource *m_bytes = nullptr;
+    std::string m_cut;
+    bool m_skipLf = false;
+    bool m_bytesEnded = false;
+    size_t m_blockBytes; // the bytes read for a batch, from its lines' lengths
 
     std::mutex m_mutex;
     std::condition_variable m_changed;

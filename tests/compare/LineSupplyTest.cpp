@@ -1,10 +1,12 @@
 // The line supply made ahead on a thread of its own against the one made
 // on the matcher's thread: the same entries in the same order at every
-// batch shape (no batch lost, repeated or out of order, no line reused
-// while the window shows it), the same decisions of the matcher, and a
-// stop at any point.
+// batch shape, from lines or from a file's bytes read in pieces of any
+// size (no batch lost, repeated or out of order, no line reused while the
+// window shows it), the same decisions of the matcher, and a stop at any
+// point.
 #include "compare/LineSupply.h"
 #include "VectorSource.h"
+#include "charset/LineSplit.h"
 #include "compare/Matcher.h"
 
 #include <gtest/gtest.h>
@@ -50,11 +52,12 @@ const LinesAhead::Shape kShapes[] = {
 };
 
 // Lines of 0 to 120 bytes from a small alphabet (so that keys repeat), with
-// TABs, spaces, a full-width space and double-byte characters; now and
-// then one longer than a small batch's bytes.
+// TABs, spaces, a full-width space, double-byte characters, NUL and 0x1A;
+// now and then one longer than a small batch's bytes.
 Lines randomLines(std::mt19937 &rng, int count)
 {
-    const std::string pieces[] = {"a", "B", " ", "\t", "\x81\x40", "\x93\xfa", "xyz", "  "};
+    const std::string pieces[] = {"a",        "B",   " ",  "\t",   "\x81\x40",
+                                  "\x93\xfa", "xyz", "  ", "\x1a", std::string(1, '\0')};
     Lines out;
     for (int i = 0; i < count; ++i) {
         std::string line;
@@ -66,12 +69,104 @@ Lines randomLines(std::mt19937 &rng, int count)
     return out;
 }
 
+// The lines as a file's bytes, each ended by CR LF, LF or a lone CR, the
+// last one now and then by none: the line reader's rules split them into
+// the same lines.
+std::string fileBytes(std::mt19937 &rng, const Lines &lines)
+{
+    const char *const ends[] = {"\r\n", "\n", "\r"};
+    std::string bytes;
+    size_t end = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        bytes += lines[i];
+        if (i + 1 == lines.size() && !lines[i].empty() && rng() % 2 == 0)
+            break;
+        const bool afterLoneCr = end == 2;
+        end = rng() % std::size(ends);
+        // A lone CR, an empty line and its LF would be one CR LF.
+        if (afterLoneCr && lines[i].empty() && end == 1)
+            end = 0;
+        bytes += ends[end];
+    }
+    return bytes;
+}
+
+// A file's bytes, read in pieces of at most piece bytes.
+class ByteFeed : public LineSource, private ByteSource
+{
+public:
+    ByteFeed(std::string_view bytes, size_t piece) : m_bytes(bytes), m_piece(piece) {}
+    bool next(std::string_view &) override
+    {
+        ADD_FAILURE() << "lines asked of a source read as bytes";
+        return false;
+    }
+    ByteSource *bytes() override { return this; }
+
+private:
+    size_t read(char *to, size_t room) override
+    {
+        const size_t n = std::min({room, m_piece, m_bytes.size()});
+        std::copy_n(m_bytes.data(), n, to);
+        m_bytes.remove_prefix(n);
+        return n;
+    }
+    std::string_view m_bytes;
+    size_t m_piece;
+};
+
+// Reads of a file's bytes: none (its lines are handed over), and pieces
+// from a byte to more than a batch, so that line ends fall on every edge.
+const size_t kPieces[] = {0, 1, 5, 1 << 20};
+
 struct Expected
 {
     std::string display, key;
     std::uint64_t hash;
     std::int64_t weight;
 };
+
+std::vector<Expected> entriesOf(const settings::CompareOptions &options, const Lines &lines)
+{
+    LineKeyMaker keys(options);
+    std::vector<Expected> expected;
+    for (const std::string &line : lines) {
+        LineEntry e;
+        const std::int64_t weight = keys.MakeLineEntry(line, e);
+        expected.push_back({std::string(e.display), std::string(e.key()), e.hash, weight});
+    }
+    return expected;
+}
+
+// Takes every entry of ahead into a window of the given slots, as the
+// matcher keeps them: the line leaving a slot must still show its bytes.
+void expectEntries(LinesAhead &ahead, const std::vector<Expected> &expected, size_t window)
+{
+    std::vector<LineEntry> slots(window);
+    size_t taken = 0;
+    for (LineEntry *slot = &slots[0];; slot = &slots[taken % window]) {
+        if (taken >= window) {
+            const Expected &leaving = expected[taken - window];
+            ASSERT_EQ(slot->display, leaving.display) << "line " << taken - window + 1;
+            ASSERT_EQ(slot->key(), leaving.key) << "line " << taken - window + 1;
+        }
+        std::int64_t weight = 0;
+        if (!ahead.next(*slot, weight))
+            break;
+        ASSERT_LT(taken, expected.size());
+        const Expected &e = expected[taken];
+        ASSERT_EQ(slot->display, e.display) << "line " << taken + 1;
+        ASSERT_EQ(slot->key(), e.key) << "line " << taken + 1;
+        ASSERT_EQ(slot->hash, e.hash) << "line " << taken + 1;
+        ASSERT_EQ(weight, e.weight) << "line " << taken + 1;
+        ASSERT_FALSE(slot->end);
+        ++taken;
+    }
+    EXPECT_EQ(taken, expected.size());
+    std::int64_t weight = 0;
+    LineEntry after;
+    EXPECT_FALSE(ahead.next(after, weight)) << "the end stays the end";
+}
 
 TEST(LinesAhead, DeliversTheEntriesMadeOnTheMatchersThread)
 {
@@ -80,47 +175,68 @@ TEST(LinesAhead, DeliversTheEntriesMadeOnTheMatchersThread)
         settings::CompareOptions options;
         o.tweak(options);
         const Lines lines = randomLines(rng, 1200);
-        LineKeyMaker keys(options);
-        std::vector<Expected> expected;
-        for (const std::string &line : lines) {
-            LineEntry e;
-            const std::int64_t weight = keys.MakeLineEntry(line, e);
-            expected.push_back({std::string(e.display), std::string(e.key()), e.hash, weight});
-        }
+        const std::string bytes = fileBytes(rng, lines);
+        const std::vector<Expected> expected = entriesOf(options, lines);
         for (const LinesAhead::Shape &shape : kShapes) {
             for (size_t window : {2, 5, 1000}) {
-                SCOPED_TRACE(testing::Message() << o.name << ", batches of " << shape.batchLines
-                                                << " lines / " << shape.batchBytes << " bytes, "
-                                                << shape.ahead << " ahead, window " << window);
-                VectorSource source(lines);
-                LinesAhead ahead(options, window, shape);
-                ahead.start(source);
-                // The window's slots as the matcher keeps them: the line
-                // leaving a slot must still show its bytes.
-                std::vector<LineEntry> slots(window);
-                size_t taken = 0;
-                for (LineEntry *slot = &slots[0];; slot = &slots[taken % window]) {
-                    if (taken >= window) {
-                        const Expected &leaving = expected[taken - window];
-                        ASSERT_EQ(slot->display, leaving.display) << "line " << taken - window + 1;
-                        ASSERT_EQ(slot->key(), leaving.key) << "line " << taken - window + 1;
-                    }
-                    std::int64_t weight = 0;
-                    if (!ahead.next(*slot, weight))
-                        break;
-                    ASSERT_LT(taken, expected.size());
-                    const Expected &e = expected[taken];
-                    ASSERT_EQ(slot->display, e.display) << "line " << taken + 1;
-                    ASSERT_EQ(slot->key(), e.key) << "line " << taken + 1;
-                    ASSERT_EQ(slot->hash, e.hash) << "line " << taken + 1;
-                    ASSERT_EQ(weight, e.weight) << "line " << taken + 1;
-                    ASSERT_FALSE(slot->end);
-                    ++taken;
+                for (size_t piece : kPieces) {
+                    // The window's release of batches is the same for both.
+                    if (piece != 0 && window != 5)
+                        continue;
+                    SCOPED_TRACE(testing::Message()
+                                 << o.name << ", batches of " << shape.batchLines << " lines / "
+                                 << shape.batchBytes << " bytes, " << shape.ahead
+                                 << " ahead, window " << window << ", read in pieces of " << piece
+                                 << " bytes (0: lines)");
+                    VectorSource source(lines);
+                    ByteFeed feed(bytes, piece);
+                    LinesAhead ahead(options, window, shape);
+                    ahead.start(piece == 0 ? static_cast<LineSource &>(source) : feed);
+                    expectEntries(ahead, expected, window);
                 }
-                EXPECT_EQ(taken, lines.size());
-                std::int64_t weight = 0;
-                LineEntry after;
-                EXPECT_FALSE(ahead.next(after, weight)) << "the end stays the end";
+            }
+        }
+    }
+}
+
+// Files whose lines end oddly, read as bytes: the lines that the line
+// reader gives, at every batch shape and read size.
+TEST(LinesAhead, SplitsBytesAsTheLineReaderDoes)
+{
+    const std::string cases[] = {
+        "",
+        "\r",
+        "\n",
+        "\r\n\r\n",
+        "\n\r",
+        "a",
+        "a\r",
+        "a\r\nb",
+        "a\rb\nc\r\n",
+        "a\r\r\nb",
+        "a\n\rb",
+        std::string("x\0y\x1a\r\n\x1a", 9),
+        "x\r\n\x82\xa0\r\n\xff\r\n",
+        std::string(1000, 'L') + "\r\nshort\r" + std::string(300, 'M'),
+    };
+    settings::CompareOptions options;
+    for (const std::string &bytes : cases) {
+        Lines lines;
+        charset::LineSplitter splitter(bytes, charset::LineSplit::Bytes);
+        for (std::string_view line; splitter.next(line);)
+            lines.emplace_back(line);
+        const std::vector<Expected> expected = entriesOf(options, lines);
+        for (const LinesAhead::Shape &shape : kShapes) {
+            for (size_t piece : kPieces) {
+                if (piece == 0)
+                    continue;
+                SCOPED_TRACE(testing::Message()
+                             << testing::PrintToString(bytes) << ", batches of " << shape.batchLines
+                             << " lines / " << shape.batchBytes << " bytes, pieces of " << piece);
+                ByteFeed feed(bytes, piece);
+                LinesAhead ahead(options, 2, shape);
+                ahead.start(feed);
+                expectEntries(ahead, expected, 2);
             }
         }
     }

@@ -76,6 +76,38 @@ TEST_F(LineReaderTest, LineEndsAtEveryBufferSize)
                 << "buffer " << size << " data " << testing::PrintToString(data);
 }
 
+// A reader read by bytes after some lines gives the bytes after those
+// lines' ends: a CR LF whose halves the buffer parted is not split.
+TEST_F(LineReaderTest, BytesAfterTheLinesTaken)
+{
+    const std::string cases[] = {
+        "", "a", "a\r\nb", "a\r", "a\r\n", "ab\r\ncd\ref", "\r\n\r\n", "a\n\rb", "abc\r\nd",
+    };
+    for (const std::string &data : cases) {
+        for (size_t size : {2, 3, 4, 64}) {
+            for (size_t taken : {0, 1, 2}) {
+                test::writeFile(path("in.txt"), data);
+                LineReader reader(size);
+                ASSERT_TRUE(reader.open(path("in.txt")));
+                std::vector<std::string> lines;
+                std::string_view line;
+                while (lines.size() < taken && reader.next(line))
+                    lines.emplace_back(line);
+                std::string rest;
+                char piece[3];
+                while (size_t n = reader.readBytes(piece, sizeof piece))
+                    rest.append(piece, n);
+                for (const std::string &l : modelLines(rest))
+                    lines.push_back(l);
+                EXPECT_EQ(lines, modelLines(data))
+                    << "buffer " << size << ", " << taken << " taken, data "
+                    << testing::PrintToString(data);
+                EXPECT_EQ(reader.readBytes(piece, sizeof piece), 0u);
+            }
+        }
+    }
+}
+
 TEST_F(LineReaderTest, RandomTextsMatchTheModel)
 {
     std::mt19937 rng(7);
