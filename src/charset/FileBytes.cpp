@@ -75,10 +75,11 @@ bool readAt(int fd, std::uint64_t offset, size_t size, std::string &out)
 
 // The offset of the first telling byte at or after from, or UINT64_MAX
 // when the file holds none.
+constexpr size_t kBlock = size_t{1} << 16;
+
 bool findTellingOffset(int fd, std::uint64_t from, std::uint64_t &found,
                        const std::function<bool()> &keepGoing)
 {
-    constexpr size_t kBlock = size_t{1} << 16;
     std::string block;
     for (std::uint64_t offset = from;; offset += block.size()) {
         if (!readAt(fd, offset, kBlock, block))
@@ -104,8 +105,14 @@ bool readJudgedBytes(int fd, std::string &head, std::string &judged, std::string
         error = describeError(errno);
         return false;
     };
-    if (!readAt(fd, 0, kJudgeBytes, head))
+    // The head and the first block after it in one read: a file of up to
+    // that size (most texts) is judged on one call and the one that meets
+    // its end.
+    std::string start;
+    if (!readAt(fd, 0, kJudgeBytes + kBlock, start))
         return fail();
+    const std::string_view read = start;
+    head.assign(read.substr(0, kJudgeBytes));
     judged = head;
     size_t first = findTellingByte(head);
     if (first != std::string::npos && first < kJudgeRange)
@@ -114,10 +121,23 @@ bool readJudgedBytes(int fd, std::string &head, std::string &judged, std::string
     if (first == std::string::npos) {
         if (head.size() < kJudgeBytes)
             return true; // the whole file is plain ASCII
-        if (!findTellingOffset(fd, head.size(), found, keepGoing))
-            return fail();
-        if (found == UINT64_MAX)
-            return true;
+        first = findTellingByte(read, kJudgeBytes);
+        found = first;
+        if (first == std::string::npos) {
+            if (read.size() < kJudgeBytes + kBlock || (keepGoing && !keepGoing()))
+                return true;
+            if (!findTellingOffset(fd, read.size(), found, keepGoing))
+                return fail();
+            if (found == UINT64_MAX)
+                return true;
+        }
+    }
+    // The bytes from the telling one on, when the read holds them (or all
+    // there are of them).
+    if (found < read.size() &&
+        (found + kJudgeBytes <= read.size() || read.size() < kJudgeBytes + kBlock)) {
+        judged.assign(read.substr(static_cast<size_t>(found), kJudgeBytes));
+        return true;
     }
     return readAt(fd, found, kJudgeBytes, judged) || fail();
 }

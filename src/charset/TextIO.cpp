@@ -549,13 +549,26 @@ bool before(const struct timespec &a, const struct timespec &b)
 class StaleTemporaries
 {
 public:
+    // Outputs made at once in different directories do not wait on each
+    // other: each directory is scanned and cleaned under a lock of its own.
     void removeFor(const std::string &dir, const std::string &name)
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        auto found = m_byDirectory.find(dir);
-        if (found == m_byDirectory.end())
-            found = m_byDirectory.emplace(dir, scan(dir)).first;
-        std::vector<std::string> &candidates = found->second;
+        Directory *directory;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            std::unique_ptr<Directory> &held = m_byDirectory[dir];
+            if (!held)
+                held = std::make_unique<Directory>();
+            directory = held.get();
+        }
+        std::lock_guard<std::mutex> lock(directory->mutex);
+        if (!directory->scanned) {
+            directory->candidates = scan(dir);
+            directory->scanned = true;
+        }
+        std::vector<std::string> &candidates = directory->candidates;
+        if (candidates.empty())
+            return;
         const std::string kept = keptName(name);
         for (size_t i = 0; i < candidates.size();) {
             std::string_view of;
@@ -609,8 +622,15 @@ private:
         ::close(dfd);
     }
 
-    std::mutex m_mutex;
-    std::map<std::string, std::vector<std::string>> m_byDirectory;
+    struct Directory
+    {
+        std::mutex mutex;
+        bool scanned = false;
+        std::vector<std::string> candidates;
+    };
+
+    std::mutex m_mutex; // over m_byDirectory; an entry, once made, stays
+    std::map<std::string, std::unique_ptr<Directory>> m_byDirectory;
 };
 
 StaleTemporaries &staleTemporaries()

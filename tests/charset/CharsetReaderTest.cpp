@@ -1,4 +1,6 @@
 #include "charset/CharsetReader.h"
+#include "charset/FileBytes.h"
+#include "charset/JudgeCode.h"
 
 #include "FakeServices.h"
 #include "TestEnv.h"
@@ -281,6 +283,46 @@ TEST_F(CharsetReaderTest, StopRequestLeavesThePathUnconverted)
 
 // A long plain ASCII head is searched block by block, yielding on the way,
 // and a stop request during the search ends it there.
+// The bytes a judgement sees: the head, or the kJudgeBytes from the first
+// telling byte when the first kJudgeRange are plain ASCII, wherever the
+// file and its reads end.
+TEST_F(CharsetReaderTest, JudgedBytesStartAtTheFirstTellingByte)
+{
+    constexpr size_t kBlock = 65536;
+    const size_t none = std::string::npos;
+    const struct
+    {
+        size_t size;
+        size_t telling; // the offset of the one non-ASCII byte, or none
+    } cases[] = {
+        {0, none},
+        {100, 5},
+        {kJudgeBytes, none},
+        {kJudgeBytes + 3, kJudgeRange - 1},
+        {kJudgeBytes + 3, kJudgeRange},
+        {kJudgeBytes + 50, kJudgeBytes + 7},
+        {kJudgeBytes + kBlock, none},
+        {kJudgeBytes + kBlock, kJudgeBytes + kBlock - 1},
+        {kJudgeBytes + kBlock + 1, kJudgeBytes + kBlock},
+        {kJudgeBytes + kBlock + 20000, kJudgeBytes + kBlock - 5},
+        {300000, 200000},
+        {300000, none},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + " bytes, telling at " + std::to_string(c.telling));
+        std::string text(c.size, 'a');
+        for (size_t i = 0; i < text.size(); i += 61)
+            text[i] = '\n';
+        if (c.telling != none)
+            text[c.telling] = '\xC6';
+        writeFile(path("j.txt"), text);
+        std::string judged, error;
+        ASSERT_TRUE(readJudgedBytes(path("j.txt"), judged, error)) << error;
+        const bool late = c.telling != none && c.telling >= kJudgeRange;
+        EXPECT_EQ(judged, text.substr(late ? c.telling : 0, kJudgeBytes));
+    }
+}
+
 TEST_F(CharsetReaderTest, SearchPastALongAsciiHeadYieldsAndStops)
 {
     const std::string file = path("a.txt");
