@@ -15,7 +15,10 @@
 #       any two trees.
 #
 # The reports go into scratch output directories (--outdir), never into the
-# trees. BUILD is a build directory (default build-release), configured as a
+# trees. A copy of the reports of one run (`cp -r` into a fresh directory)
+# runs in the same hyperfine run: what creating and writing those files
+# alone costs on this machine, a floor below which no compare that writes
+# them goes. BUILD is a build directory (default build-release), configured as a
 # release build when it holds no dorvan yet. Needs hyperfine, diff, taskset
 # and python3.
 set -euo pipefail
@@ -77,12 +80,15 @@ PY
 echo "diff -r: $(diff -r "$old_tree" "$new_tree" | grep -c '^diff -r') pairs differ," \
     "$(diff -r "$old_tree" "$new_tree" | grep -c '^Only in') only on one side"
 
+echo "reports: $(find "$work/out" -type f | wc -l) files, $(du -sm "$work/out" | cut -f1) MB"
+
 hyperfine --style basic --runs "$RUNS" --warmup 1 -i --export-json "$work/times.json" \
-    --cleanup "rm -rf '$work'/out.*" \
+    --cleanup "rm -rf '$work'/out.* '$work'/copy.*" \
     -n dorvan "$fresh" \
     -n diff-r "diff -r '$old_tree' '$new_tree' >/dev/null" \
     -n dorvan-1cpu "taskset -c 0 $fresh" \
-    -n dorvan-replacing "$replace" >/dev/null
+    -n dorvan-replacing "$replace" \
+    -n cp-reports "cp -r '$work/out' \"\$(mktemp -d '$work/copy.XXXXXX')\"" >/dev/null
 python3 - "$work/times.json" <<'PY'
 import json, statistics, sys
 results = json.load(open(sys.argv[1]))["results"]
@@ -92,4 +98,5 @@ for name, m in med.items():
 print(f"  dorvan / diff -r:            {med['dorvan'] / med['diff-r']:.2f}  (goal at most 0.5)")
 print(f"  dorvan-replacing / diff -r:  {med['dorvan-replacing'] / med['diff-r']:.2f}")
 print(f"  one CPU / every CPU:         {med['dorvan-1cpu'] / med['dorvan']:.2f}  (speed-up of the pool)")
+print(f"  cp -r of the reports / diff -r: {med['cp-reports'] / med['diff-r']:.2f}  (writing them alone)")
 PY
