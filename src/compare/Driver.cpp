@@ -12,8 +12,10 @@
 #include <cerrno>
 #include <iterator>
 #include <optional>
+#include <sched.h>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace dorvan::compare {
@@ -81,15 +83,33 @@ private:
     const ReaderSource *m_converted; // both sides, when one is converted
 };
 
+// The threads that read and key a large side read as it is: two where the
+// process may use four cores or more (with the matcher's, the other side's
+// and the writer's), else one.
+size_t sideMakers()
+{
+    static const size_t makers = [] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        const int cpus = ::sched_getaffinity(0, sizeof set, &set) == 0
+                             ? CPU_COUNT(&set)
+                             : static_cast<int>(std::thread::hardware_concurrency());
+        return cpus >= 4 ? size_t{2} : size_t{1};
+    }();
+    return makers;
+}
+
 // One side's entries for the matcher. A side large enough to pay for a
-// thread is read and keyed ahead on one (LinesAhead); a small side is keyed
-// on the matcher's thread. A converted side read ahead holds the status
-// texts of its reading for the matcher's thread to show (showStatus()).
+// thread is read and keyed ahead on one or more (LinesAhead); a small side
+// is keyed on the matcher's thread. A converted side read ahead holds the
+// status texts of its reading for the matcher's thread to show
+// (showStatus()).
 class SideEntries
 {
 public:
-    explicit SideEntries(const settings::CompareOptions &options)
-        : m_options(options), m_keys(options)
+    // makers: the threads of a side read ahead as it is.
+    SideEntries(const settings::CompareOptions &options, size_t makers)
+        : m_options(options), m_keys(options), m_makers(makers)
     {}
     EntrySource &begin(ReaderSource &side, bool ahead, int window)
     {
@@ -112,7 +132,9 @@ private:
         if (side.isConverted())
             side.converted.holdStatusTexts();
         try {
-            m_ahead.emplace(m_options, static_cast<size_t>(window));
+            LinesAhead::Shape shape;
+            shape.makers = m_makers;
+            m_ahead.emplace(m_options, static_cast<size_t>(window), shape);
             m_ahead->start(side);
             return true;
         } catch (const std::system_error &) {
@@ -125,6 +147,7 @@ private:
 
     const settings::CompareOptions &m_options;
     LineKeyMaker m_keys;
+    const size_t m_makers;
     KeyedLines m_keyed;
     std::optional<LinesAhead> m_ahead;
 };
@@ -450,7 +473,10 @@ PairResult PairRun::compare()
     const bool converting = m_old.isConverted() || m_new.isConverted();
     DriverProgress progress(m_services, total > 0 ? kProgressUnits / total : 0,
                             converting ? m_sides : nullptr);
-    SideEntries oldEntries(m_options), newEntries(m_options);
+    // A caller that runs pairs on many threads at once gets one thread a
+    // side.
+    const size_t makers = m_env.writeOnThisThread ? 1 : sideMakers();
+    SideEntries oldEntries(m_options, makers), newEntries(m_options, makers);
     const int window = matcher.windowSize();
     const bool oldAhead = inputSize(m_old) >= m_env.readAheadFrom;
     const bool newAhead = inputSize(m_new) >= m_env.readAheadFrom;

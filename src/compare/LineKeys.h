@@ -126,6 +126,9 @@ public:
     // there, not copied, and only the forms that are no piece of it (TABs
     // expanded, a key of its own) are appended to text. Display, key, hash
     // and weight are those that MakeLine gives.
+    // True when PlaceLine appends nothing: every display form and key is a
+    // piece of its line (no TABs expanded, no key of its own).
+    bool placesInLine() const { return !m_expandTabs && !m_ownKeys; }
     // Inline: it is the reading thread's step for every line.
     std::int64_t PlaceLine(std::string &text, size_t at, size_t length, EntryPlace &place)
     {

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdint>
 #include <pthread.h>
+#include <system_error>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -82,18 +83,19 @@ LinesAhead::Batch *LinesAhead::Queue::pop()
 }
 
 LinesAhead::LinesAhead(const settings::CompareOptions &options, size_t window, Shape shape)
-    : m_keys(options), m_shape{std::max<size_t>(shape.batchLines, 1),
-                               std::max<size_t>(shape.batchBytes, 1),
-                               std::max<size_t>(shape.ahead, 1)},
+    : m_shape{std::max<size_t>(shape.batchLines, 1), std::max<size_t>(shape.batchBytes, 1),
+              std::max<size_t>(shape.ahead, 1), std::max<size_t>(shape.makers, 1)},
       m_window(static_cast<std::int64_t>(window)),
       // The first block is short: its lines' lengths size the next ones.
       m_blockBytes(std::max<size_t>(m_shape.batchBytes / 4, 1))
 {
+    m_keys.reserve(m_shape.makers);
+    m_keys.emplace_back(options);
     // The batches that a window of full batches and the batches ahead
     // take exist from the start: the supply then allocates no more unless
     // long lines end batches early.
     const size_t batches =
-        (window + m_shape.batchLines - 1) / m_shape.batchLines + m_shape.ahead + 2;
+        (window + m_shape.batchLines - 1) / m_shape.batchLines + m_shape.ahead + m_shape.makers + 1;
     for (size_t i = 0; i < batches; ++i)
         m_free.push(newBatch());
 }
@@ -114,13 +116,32 @@ LinesAhead::Batch *LinesAhead::newBatch()
 
 void LinesAhead::start(LineSource &lines)
 {
-    assert(!m_thread.joinable() && "LinesAhead started twice");
+    assert(m_threads.empty() && "LinesAhead started twice");
     m_lines = &lines;
     m_bytes = lines.bytes();
-    // A line cut by a block's end is kept here until the next batch.
-    if (m_bytes)
+    // Several threads only where the blocks are sized by the bytes alone:
+    // forms placed after a block size the next one from those of a batch
+    // keyed before, which would vary with the threads' timing.
+    const size_t makers = m_bytes && m_keys.front().placesInLine() ? m_shape.makers : 1;
+    if (m_bytes) {
+        // A line cut by a block's end is kept here until the next batch.
         m_cut.reserve(std::max<size_t>(m_shape.batchBytes / 4, 4096));
-    m_thread = std::thread([this] { run(); });
+        for (Batch *batch = m_free.head; batch; batch = batch->next)
+            batch->ends.reserve(m_shape.batchLines);
+        m_early.reserve(makers);
+    }
+    while (m_keys.size() < makers)
+        m_keys.push_back(m_keys.front());
+    m_threads.reserve(makers);
+    for (LineKeyMaker &keys : m_keys) {
+        try {
+            m_threads.emplace_back([this, &keys] { run(keys); });
+        } catch (const std::system_error &) {
+            if (m_threads.empty())
+                throw;
+            break;
+        }
+    }
 }
 
 void LinesAhead::stop()
@@ -130,13 +151,65 @@ void LinesAhead::stop()
         m_stopping = true;
     }
     m_changed.notify_all();
-    if (m_thread.joinable())
-        m_thread.join();
+    for (std::thread &thread : m_threads)
+        if (thread.joinable())
+            thread.join();
     m_current = nullptr;
     m_ended = true;
 }
 
-void LinesAhead::run()
+// Waits for room ahead of the matcher; the batch to make next, or null when
+// the supply stops.
+LinesAhead::Batch *LinesAhead::takeFree()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    // The batches being made count as ahead.
+    if (m_ready.count + m_making >= m_shape.ahead) {
+        m_makerWaits = true;
+        m_changed.wait(lock, [this] { return m_stopping || !m_makerWaits; });
+    }
+    if (m_stopping)
+        return nullptr;
+    ++m_making;
+    Batch *batch = m_free.pop();
+    // Every batch is shown or ahead: the window's lines are long.
+    if (!batch) {
+        batch = newBatch();
+        batch->ends.reserve(m_bytes ? m_shape.batchLines : 0);
+    }
+    return batch;
+}
+
+// Makes the batch ready for the matcher, after every batch read before it.
+void LinesAhead::hand(Batch *batch)
+{
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_early.push_back(batch);
+        for (size_t i = 0; i < m_early.size();) {
+            Batch *early = m_early[i];
+            if (early->order != m_blocksReady) {
+                ++i;
+                continue;
+            }
+            m_early.erase(m_early.begin() + static_cast<std::ptrdiff_t>(i));
+            i = 0;
+            ++m_blocksReady;
+            --m_making;
+            m_made += static_cast<std::int64_t>(early->lines.size());
+            early->lastLine = m_made;
+            m_ready.push(early);
+            wake = m_takerWaits;
+        }
+        if (wake)
+            m_takerWaits = false;
+    }
+    if (wake)
+        m_changed.notify_all();
+}
+
+void LinesAhead::run(LineKeyMaker &keys)
 {
     // The stop signals go to the job's thread, whose blocked calls they are
     // meant to interrupt; the job's stop request ends this thread.
@@ -147,32 +220,24 @@ void LinesAhead::run()
     pthread_sigmask(SIG_BLOCK, &stops, nullptr);
     pthread_setname_np(pthread_self(), "dorvan-lines");
     for (;;) {
-        Batch *batch = nullptr;
-        {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            if (m_ready.count >= m_shape.ahead) {
-                m_makerWaits = true;
-                m_changed.wait(lock, [this] { return m_stopping || !m_makerWaits; });
-            }
-            if (m_stopping)
-                return;
-            batch = m_free.pop();
-            // Every batch is shown or ahead: the window's lines are long.
-            if (!batch)
-                batch = newBatch();
-        }
-        // The batch is this thread's until it is ready.
-        const bool more = m_bytes ? fillFromBytes(*batch) : fill(*batch);
-        bool wake = false;
-        {
+        Batch *batch = takeFree();
+        if (!batch)
+            return;
+        // The batch is this thread's until it is handed on.
+        if (!m_bytes) {
+            batch->order = m_blocksRead++;
+        } else if (!readBlock(*batch)) {
+            // Another thread read the last block.
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_ready.push(batch);
-            wake = m_takerWaits;
-            m_takerWaits = false;
+            m_free.push(batch);
+            --m_making;
+            return;
         }
-        if (wake)
-            m_changed.notify_all();
-        if (!more)
+        const bool last = m_bytes ? batch->last : !fill(*batch);
+        if (m_bytes)
+            keyLines(*batch, keys);
+        hand(batch);
+        if (last)
             return;
     }
 }
@@ -204,28 +269,39 @@ bool LinesAhead::fill(Batch &batch)
         }
         prepareWrites(batch);
         Placed placed;
-        placed.weight = m_keys.MakeLine(line, batch.text, placed.place);
+        placed.weight = m_keys.front().MakeLine(line, batch.text, placed.place);
         batch.lines.push_back(placed);
     }
-    m_made += static_cast<std::int64_t>(batch.lines.size());
-    batch.lastLine = m_made;
     return !batch.last;
 }
 
-// Fills batch with the next lines of the bytes read, the block of bytes
-// being the batch's text (after the line the last block cut); false when
-// the lines ended in it. One read a batch, more only while the block holds
-// no whole line.
-bool LinesAhead::fillFromBytes(Batch &batch)
+// The reading turn of a batch of bytes: reads its block (after the line
+// the block before cut) as its text and finds the ends of its lines; false
+// when the last block was read before. One read a batch, more only while
+// the block holds no whole line.
+bool LinesAhead::readBlock(Batch &batch)
 {
+    std::lock_guard<std::mutex> turn(m_turn);
+    if (m_lastRead)
+        return false;
     std::string &text = batch.text;
     text.assign(m_cut);
-    m_cut.clear();
     batch.lines.clear();
+    batch.ends.clear();
     batch.last = false;
-    size_t end = text.size(); // the block's bytes; forms placed follow them
+    batch.begin = 0;
+    size_t end = text.size(); // the bytes read
     size_t from = 0;          // the next line's first byte
     size_t searched = 0;      // no line end lies between from and here
+    // The block: the bytes of a batch's lines, or less when the forms
+    // placed after the block (TABs expanded, keys of their own) take their
+    // share of a batch's bytes, with room to spare. Until a batch is keyed
+    // the block is short.
+    const size_t perBlock = m_textPerBlock.load(std::memory_order_relaxed);
+    if (perBlock > 0 && m_perLine > 0) {
+        const size_t share = m_shape.batchBytes / 8 * 7 * 1024 / perBlock;
+        m_blockBytes = std::max<size_t>(std::min(m_perLine * m_shape.batchLines, share), 1);
+    }
     for (bool first = true;; first = false) {
         if (!m_bytesEnded) {
             // A batch reads the bytes that its lines took in the batch
@@ -242,19 +318,34 @@ bool LinesAhead::fillFromBytes(Batch &batch)
                 assert(from == end && "a CR ended the block before");
                 m_skipLf = false;
                 if (text[end] == '\n')
-                    from = searched = end + 1;
+                    batch.begin = from = searched = end + 1;
             }
             end += got;
         }
-        from = splitLines(batch, from, end, searched);
-        if (batch.lines.size() >= m_shape.batchLines || (!batch.lines.empty() && !m_bytesEnded))
+        const char *data = text.data();
+        while (batch.ends.size() < m_shape.batchLines) {
+            const char *stop = findLineEnd(data + std::max(from, searched), data + end);
+            if (stop == data + end) {
+                searched = end;
+                break;
+            }
+            const size_t at = static_cast<size_t>(stop - data);
+            size_t next = at + 1;
+            if (*stop == '\r') {
+                if (next == end)
+                    m_skipLf = true; // the LF may begin the next block
+                else if (data[next] == '\n')
+                    ++next;
+            }
+            batch.ends.push_back(at);
+            from = searched = next;
+        }
+        if (batch.ends.size() >= m_shape.batchLines || (!batch.ends.empty() && !m_bytesEnded))
             break;
         if (m_bytesEnded) {
             // The last line may lack a line end.
             if (from < end) {
-                Placed placed;
-                placed.weight = m_keys.PlaceLine(text, from, end - from, placed.place);
-                batch.lines.push_back(placed);
+                batch.ends.push_back(end);
                 from = end;
             }
             batch.last = true;
@@ -262,50 +353,33 @@ bool LinesAhead::fillFromBytes(Batch &batch)
         }
     }
     m_cut.assign(text, from, end - from);
-    if (!batch.lines.empty()) {
-        // The next block: the bytes of a batch's lines, or less when the
-        // forms placed after the block (TABs expanded, keys of their own)
-        // take their share of a batch's bytes, with room to spare.
-        const size_t perLine = std::max<size_t>(from / batch.lines.size(), 1);
-        const size_t share =
-            m_shape.batchBytes / 8 * 7 * std::max<size_t>(end, 1) / std::max(text.size(), end);
-        m_blockBytes = std::max<size_t>(std::min(perLine * m_shape.batchLines, share), 1);
-    }
-    m_made += static_cast<std::int64_t>(batch.lines.size());
-    batch.lastLine = m_made;
-    return !batch.last;
+    text.resize(from);
+    if (!batch.ends.empty())
+        m_perLine = std::max<size_t>(from / batch.ends.size(), 1);
+    batch.order = m_blocksRead++;
+    m_lastRead = batch.last;
+    return true;
 }
 
-// Places the lines that end in the batch's text before end, from from on,
-// until the batch holds its lines; returns where the next line begins.
-// searched: no line end lies between from and it (a long line is searched
-// once, however many reads it takes).
-size_t LinesAhead::splitLines(Batch &batch, size_t from, size_t end, size_t &searched)
+// Places the lines whose ends readBlock() found, and notes the bytes of
+// the forms placed after the block against the block's.
+void LinesAhead::keyLines(Batch &batch, LineKeyMaker &keys)
 {
     auto &lines = batch.lines;
-    while (lines.size() < m_shape.batchLines) {
-        // Placing a line may append to the text, which may move.
-        const char *data = batch.text.data();
-        const char *stop = findLineEnd(data + std::max(from, searched), data + end);
-        if (stop == data + end) {
-            searched = end;
-            break;
-        }
-        const size_t at = static_cast<size_t>(stop - data);
-        size_t next = at + 1;
-        if (*stop == '\r') {
-            if (next == end)
-                m_skipLf = true; // the LF may begin the next block
-            else if (data[next] == '\n')
-                ++next;
-        }
+    const size_t block = batch.text.size(); // forms placed follow it
+    size_t from = batch.begin;
+    for (const size_t at : batch.ends) {
         prefetchForWrite(lines.data() + std::min(lines.size() + 16, lines.capacity()));
         // Made in place: a copy would load it back before its stores land.
         Placed &placed = lines.emplace_back();
-        placed.weight = m_keys.PlaceLine(batch.text, from, at - from, placed.place);
-        from = searched = next;
+        placed.weight = keys.PlaceLine(batch.text, from, at - from, placed.place);
+        from = at + 1;
+        if (from < block && batch.text[at] == '\r' && batch.text[from] == '\n')
+            ++from;
     }
-    return from;
+    if (block > 0)
+        m_textPerBlock.store(std::max<size_t>(batch.text.size() * 1024 / block, 1),
+                             std::memory_order_relaxed);
 }
 
 // Takes the next batch made, waiting for it; false when the lines have

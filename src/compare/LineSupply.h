@@ -23,6 +23,7 @@
 #include "LineKeys.h"
 #include "settings/Options.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -104,6 +105,11 @@ public:
         size_t batchLines = 2048;      // lines of a batch at most
         size_t batchBytes = 256 << 10; // a batch ends with the line that reaches this
         size_t ahead = 8;              // batches made and not yet taken, at most
+        // Threads that make batches of a side read as bytes whose forms are
+        // pieces of its lines: each takes a block in turn, finds its lines'
+        // ends and keys the lines while the next one reads. A side read as
+        // lines, or with forms of their own, has one.
+        size_t makers = 1;
     };
 
     // The consumer keeps showing the last `window` entries it took (the
@@ -113,12 +119,14 @@ public:
         : LinesAhead(options, window, Shape{})
     {}
     LinesAhead(const settings::CompareOptions &options, size_t window, Shape shape);
-    // Ends the thread as stop() does.
+    // Ends the threads as stop() does.
     ~LinesAhead() override;
     LinesAhead(const LinesAhead &) = delete;
     LinesAhead &operator=(const LinesAhead &) = delete;
 
-    // The thread reads lines from now on, until their end or stop().
+    // The threads read lines from now on, until their end or stop(). A
+    // thread that cannot be made leaves the work to those made before it;
+    // when none can, std::system_error is thrown.
     void start(LineSource &lines);
     // Called by one thread (the matcher's) only, after start().
     bool next(LineEntry &entry, std::int64_t &weight) override;
@@ -130,10 +138,10 @@ public:
         return {m_current->lines.data() + m_at, m_current->lines.size() - m_at, m_current->text};
     }
     void skip(size_t count) override;
-    // Ends the thread, at once when it waits for room, else after the line
-    // it is making, and waits for it: lines is the caller's again (its
-    // state, an error included, may be read). Entries taken stay valid;
-    // next() returns false from then on.
+    // Ends the threads, at once when they wait for room, else after the
+    // batch they are making, and waits for them: lines is the caller's
+    // again (its state, an error included, may be read). Entries taken
+    // stay valid; next() returns false from then on.
     void stop();
 
 private:
@@ -145,6 +153,12 @@ private:
         std::int64_t lastLine = 0; // the file's number of its last line
         bool last = false;         // the lines ended in this batch
         Batch *next = nullptr;     // in the queue that holds it
+        // Read as bytes: the offsets in text of its first line and of each
+        // line's end (the end of text for a last line without one), and
+        // its place in the file's order of blocks.
+        size_t begin = 0;
+        std::vector<size_t> ends;
+        std::uint64_t order = 0;
     };
     // Batches in order, linked through Batch::next: no allocation.
     struct Queue
@@ -157,35 +171,50 @@ private:
     };
 
     Batch *newBatch();
-    void run();
+    void run(LineKeyMaker &keys);
+    Batch *takeFree();
+    void hand(Batch *batch);
     bool fill(Batch &batch);
-    bool fillFromBytes(Batch &batch);
-    size_t splitLines(Batch &batch, size_t from, size_t end, size_t &searched);
+    bool readBlock(Batch &batch);
+    void keyLines(Batch &batch, LineKeyMaker &keys);
     static void prepareWrites(const Batch &batch);
     bool takeNext();
     void release();
 
-    LineKeyMaker m_keys;
+    std::vector<LineKeyMaker> m_keys; // one for each thread
     const Shape m_shape;
     const std::int64_t m_window;
     LineSource *m_lines = nullptr;
-    std::int64_t m_made = 0; // lines made by the thread
-    // Reading bytes (m_bytes set): the start of a line cut by the last
-    // block's end, and whether that block ended with a CR whose LF, if it
-    // follows, ends no further line.
+    std::int64_t m_made = 0; // lines handed to the matcher's side
+    // Reading bytes (m_bytes set), the reading turn's (m_turn): the start
+    // of a line cut by the last block's end, whether that block ended with
+    // a CR whose LF, if it follows, ends no further line, and whether the
+    // last block has been read.
     ByteSource *m_bytes = nullptr;
+    std::mutex m_turn;
     std::string m_cut;
     bool m_skipLf = false;
     bool m_bytesEnded = false;
-    size_t m_blockBytes; // the bytes read for a batch, from its lines' lengths
+    bool m_lastRead = false;
+    size_t m_blockBytes;  // the bytes read for a batch
+    size_t m_perLine = 0; // the bytes of a line in the block read last
+    std::uint64_t m_blocksRead = 0;
+    // The text of the batch keyed last, in bytes for 1024 of its block (0
+    // until one is keyed).
+    std::atomic<size_t> m_textPerBlock{0};
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<std::unique_ptr<Batch>> m_batches; // all of them
     Queue m_free;
     Queue m_ready; // made, not yet taken
+    // Keyed before a batch read before them, not yet ready, and the order
+    // of the next batch to be ready.
+    std::vector<Batch *> m_early;
+    std::uint64_t m_blocksReady = 0;
+    size_t m_making = 0; // batches taken by the threads, not yet ready
     bool m_stopping = false;
-    bool m_makerWaits = false; // the thread waits for room
+    bool m_makerWaits = false; // a thread waits for room
     bool m_takerWaits = false; // the matcher waits for a batch
 
     // The matcher's side: the batches taken whose lines the window may
@@ -196,7 +225,7 @@ private:
     std::int64_t m_taken = 0; // lines taken
     bool m_ended = false;
 
-    std::thread m_thread;
+    std::vector<std::thread> m_threads;
 };
 
 } // namespace dorvan::compare

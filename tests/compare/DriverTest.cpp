@@ -606,6 +606,19 @@ TEST_F(DriverTest, NoAllocationPerLine)
             long large = allocationsFor(30000);
             EXPECT_EQ(large, small);
         }
+        {
+            // Lines shown as they are read: a side's batches are made by
+            // several threads.
+            SCOPED_TRACE("OptTABtoSPACE 0");
+            options.OptTABtoSPACE = 0;
+            options.OptUpperCase = 1;
+            allocationsFor(3000);
+            long small = allocationsFor(3000);
+            long large = allocationsFor(30000);
+            EXPECT_EQ(large, small);
+            options.OptTABtoSPACE = 1;
+            options.OptUpperCase = 0;
+        }
         // Each output here is written by a thread of its own past its first
         // quarter megabyte, in the smaller pair too.
         SCOPED_TRACE("with the difference file and the merged source");

@@ -46,9 +46,20 @@ const Options kOptions[] = {
      }},
 };
 
+// Lines and bytes of a batch, batches ahead, and the threads that make the
+// batches of a side read as bytes.
 const LinesAhead::Shape kShapes[] = {
-    {1, 1 << 20, 1}, {2, 1 << 20, 1}, {3, 7, 2},
-    {7, 1 << 20, 3}, {64, 300, 2},    {2048, 256 << 10, 8},
+    {1, 1 << 20, 1, 1},
+    {2, 1 << 20, 1, 1},
+    {3, 7, 2, 1},
+    {7, 1 << 20, 3, 1},
+    {64, 300, 2, 1},
+    {2048, 256 << 10, 8, 1},
+    {1, 1 << 20, 1, 2},
+    {3, 7, 2, 3},
+    {64, 300, 2, 2},
+    {7, 1 << 20, 3, 4},
+    {2048, 256 << 10, 8, 2},
 };
 
 // Lines of 0 to 120 bytes from a small alphabet (so that keys repeat), with
@@ -180,14 +191,15 @@ TEST(LinesAhead, DeliversTheEntriesMadeOnTheMatchersThread)
         for (const LinesAhead::Shape &shape : kShapes) {
             for (size_t window : {2, 5, 1000}) {
                 for (size_t piece : kPieces) {
-                    // The window's release of batches is the same for both.
-                    if (piece != 0 && window != 5)
+                    // The window's release of batches is the same for both,
+                    // and lines have one maker.
+                    if ((piece != 0 && window != 5) || (piece == 0 && shape.makers > 1))
                         continue;
                     SCOPED_TRACE(testing::Message()
                                  << o.name << ", batches of " << shape.batchLines << " lines / "
-                                 << shape.batchBytes << " bytes, " << shape.ahead
-                                 << " ahead, window " << window << ", read in pieces of " << piece
-                                 << " bytes (0: lines)");
+                                 << shape.batchBytes << " bytes, " << shape.ahead << " ahead, "
+                                 << shape.makers << " makers, window " << window
+                                 << ", read in pieces of " << piece << " bytes (0: lines)");
                     VectorSource source(lines);
                     ByteFeed feed(bytes, piece);
                     LinesAhead ahead(options, window, shape);
@@ -215,7 +227,7 @@ TEST(LinesAhead, SplitsBytesAsTheLineReaderDoes)
         "a\rb\nc\r\n",
         "a\r\r\nb",
         "a\n\rb",
-        std::string("x\0y\x1a\r\n\x1a", 9),
+        std::string("x\0y\x1a\r\n\x1a", 7),
         "x\r\n\x82\xa0\r\n\xff\r\n",
         std::string(1000, 'L') + "\r\nshort\r" + std::string(300, 'M'),
     };
@@ -232,7 +244,8 @@ TEST(LinesAhead, SplitsBytesAsTheLineReaderDoes)
                     continue;
                 SCOPED_TRACE(testing::Message()
                              << testing::PrintToString(bytes) << ", batches of " << shape.batchLines
-                             << " lines / " << shape.batchBytes << " bytes, pieces of " << piece);
+                             << " lines / " << shape.batchBytes << " bytes, " << shape.makers
+                             << " makers, pieces of " << piece);
                 ByteFeed feed(bytes, piece);
                 LinesAhead ahead(options, 2, shape);
                 ahead.start(feed);
@@ -318,6 +331,8 @@ TEST(LinesAhead, MatcherDecidesAsWithLinesMadeOnItsThread)
         options.OptTABtoSPACE = pick(0, 1);
         const std::string expected = decisions(options, a, b, nullptr);
         for (const LinesAhead::Shape &shape : kShapes) {
+            if (shape.makers > 1)
+                continue; // lines have one maker
             ASSERT_EQ(decisions(options, a, b, &shape), expected)
                 << "round " << round << ", batches of " << shape.batchLines << " lines / "
                 << shape.batchBytes << " bytes, " << shape.ahead << " ahead, OptBuff "
