@@ -45,6 +45,66 @@ const char *findLineEnd(const char *p, const char *end)
     return p;
 }
 
+// The offset just past the line end at e (a CR LF whole).
+size_t pastLineEnd(const char *data, size_t e, size_t end)
+{
+    return e + 1 + (data[e] == '\r' && e + 1 < end && data[e + 1] == '\n' ? 1 : 0);
+}
+
+// Counts the line ends in [from, end), a CR LF once, up to want of them:
+// returns the offset just past the last one counted, or from when there is
+// none, and their number in count. 64 bytes a step, each step's line ends
+// counted at once, so that a batch's lines are told without a search for
+// each: "a\r\nb\rc\n" holds three.
+size_t pastLineEnds(const char *data, size_t from, size_t end, size_t want, size_t &count)
+{
+    count = 0;
+    size_t past = from;
+    bool crBefore = false; // the byte before p is a CR
+    size_t p = from;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const auto bytes = [](const char *at, __m128i byte) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+        return static_cast<std::uint64_t>(
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, byte))));
+    };
+    const auto mask = [&](const char *at, __m128i byte) {
+        return bytes(at, byte) | bytes(at + 16, byte) << 16 | bytes(at + 32, byte) << 32 |
+               bytes(at + 48, byte) << 48;
+    };
+    for (; end - p >= 64; p += 64) {
+        const std::uint64_t crs = mask(data + p, cr);
+        const std::uint64_t lfs = mask(data + p, lf);
+        // A line ends at each CR and at each LF that follows no CR.
+        std::uint64_t ends = crs | (lfs & ~(crs << 1 | (crBefore ? 1u : 0u)));
+        crBefore = (crs >> 63) != 0;
+        const auto n = static_cast<size_t>(__builtin_popcountll(ends));
+        if (n == 0)
+            continue;
+        if (count + n >= want) {
+            for (size_t k = want - count; k > 1; --k)
+                ends &= ends - 1;
+            count = want;
+            return pastLineEnd(data, p + static_cast<size_t>(__builtin_ctzll(ends)), end);
+        }
+        count += n;
+        past = pastLineEnd(data, p + 63 - static_cast<size_t>(__builtin_clzll(ends)), end);
+    }
+#endif
+    for (; p < end; ++p) {
+        const char c = data[p];
+        if (c == '\r' || (c == '\n' && !crBefore)) {
+            past = pastLineEnd(data, p, end);
+            if (++count == want)
+                return past;
+        }
+        crBefore = c == '\r';
+    }
+    return past;
+}
+
 // Asks for a cache line that is about to be written, in the state that
 // lets it be written: the line was last read on the matcher's core.
 inline void prefetchForWrite(const void *p)
@@ -126,8 +186,6 @@ void LinesAhead::start(LineSource &lines)
     if (m_bytes) {
         // A line cut by a block's end is kept here until the next batch.
         m_cut.reserve(std::max<size_t>(m_shape.batchBytes / 4, 4096));
-        for (Batch *batch = m_free.head; batch; batch = batch->next)
-            batch->ends.reserve(m_shape.batchLines);
         m_early.reserve(makers);
     }
     while (m_keys.size() < makers)
@@ -173,10 +231,8 @@ LinesAhead::Batch *LinesAhead::takeFree()
     ++m_making;
     Batch *batch = m_free.pop();
     // Every batch is shown or ahead: the window's lines are long.
-    if (!batch) {
+    if (!batch)
         batch = newBatch();
-        batch->ends.reserve(m_bytes ? m_shape.batchLines : 0);
-    }
     return batch;
 }
 
@@ -276,7 +332,7 @@ bool LinesAhead::fill(Batch &batch)
 }
 
 // The reading turn of a batch of bytes: reads its block (after the line
-// the block before cut) as its text and finds the ends of its lines; false
+// the block before cut) as its text and counts its lines; false
 // when the last block was read before. One read a batch, more only while
 // the block holds no whole line.
 bool LinesAhead::readBlock(Batch &batch)
@@ -287,7 +343,7 @@ bool LinesAhead::readBlock(Batch &batch)
     std::string &text = batch.text;
     text.assign(m_cut);
     batch.lines.clear();
-    batch.ends.clear();
+    batch.count = 0;
     batch.last = false;
     batch.begin = 0;
     size_t end = text.size(); // the bytes read
@@ -322,30 +378,23 @@ bool LinesAhead::readBlock(Batch &batch)
             }
             end += got;
         }
-        const char *data = text.data();
-        while (batch.ends.size() < m_shape.batchLines) {
-            const char *stop = findLineEnd(data + std::max(from, searched), data + end);
-            if (stop == data + end) {
-                searched = end;
-                break;
-            }
-            const size_t at = static_cast<size_t>(stop - data);
-            size_t next = at + 1;
-            if (*stop == '\r') {
-                if (next == end)
-                    m_skipLf = true; // the LF may begin the next block
-                else if (data[next] == '\n')
-                    ++next;
-            }
-            batch.ends.push_back(at);
-            from = searched = next;
+        size_t counted = 0;
+        const size_t past =
+            pastLineEnds(text.data(), std::max(from, searched), end, m_shape.batchLines, counted);
+        if (counted > 0) {
+            batch.count = counted;
+            from = searched = past;
+            // A CR last: the LF may begin the next block.
+            m_skipLf = from == end && text[end - 1] == '\r';
+        } else {
+            searched = end;
         }
-        if (batch.ends.size() >= m_shape.batchLines || (!batch.ends.empty() && !m_bytesEnded))
+        if (batch.count >= m_shape.batchLines || (batch.count > 0 && !m_bytesEnded))
             break;
         if (m_bytesEnded) {
             // The last line may lack a line end.
             if (from < end) {
-                batch.ends.push_back(end);
+                ++batch.count;
                 from = end;
             }
             batch.last = true;
@@ -354,28 +403,31 @@ bool LinesAhead::readBlock(Batch &batch)
     }
     m_cut.assign(text, from, end - from);
     text.resize(from);
-    if (!batch.ends.empty())
-        m_perLine = std::max<size_t>(from / batch.ends.size(), 1);
+    if (batch.count > 0)
+        m_perLine = std::max<size_t>(from / batch.count, 1);
     batch.order = m_blocksRead++;
     m_lastRead = batch.last;
     return true;
 }
 
-// Places the lines whose ends readBlock() found, and notes the bytes of
+// Places the lines that readBlock() counted, and notes the bytes of
 // the forms placed after the block against the block's.
 void LinesAhead::keyLines(Batch &batch, LineKeyMaker &keys)
 {
     auto &lines = batch.lines;
     const size_t block = batch.text.size(); // forms placed follow it
     size_t from = batch.begin;
-    for (const size_t at : batch.ends) {
+    for (size_t i = 0; i < batch.count; ++i) {
+        // Placing a line may append to the text, which may move. The last
+        // line of the bytes may end with the block, without a line end.
+        const char *data = batch.text.data();
+        const size_t at = static_cast<size_t>(findLineEnd(data + from, data + block) - data);
         prefetchForWrite(lines.data() + std::min(lines.size() + 16, lines.capacity()));
         // Made in place: a copy would load it back before its stores land.
         Placed &placed = lines.emplace_back();
         placed.weight = keys.PlaceLine(batch.text, from, at - from, placed.place);
-        from = at + 1;
-        if (from < block && batch.text[at] == '\r' && batch.text[from] == '\n')
-            ++from;
+        if (at < block)
+            from = pastLineEnd(batch.text.data(), at, block);
     }
     if (block > 0)
         m_textPerBlock.store(std::max<size_t>(batch.text.size() * 1024 / block, 1),

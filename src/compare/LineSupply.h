@@ -106,8 +106,8 @@ public:
         size_t batchBytes = 256 << 10; // a batch ends with the line that reaches this
         size_t ahead = 8;              // batches made and not yet taken, at most
         // Threads that make batches of a side read as bytes whose forms are
-        // pieces of its lines: each takes a block in turn, finds its lines'
-        // ends and keys the lines while the next one reads. A side read as
+        // pieces of its lines: each takes a block in turn, counts its lines
+        // and keys them while the next one reads. A side read as
         // lines, or with forms of their own, has one.
         size_t makers = 1;
     };
@@ -153,11 +153,11 @@ private:
         std::int64_t lastLine = 0; // the file's number of its last line
         bool last = false;         // the lines ended in this batch
         Batch *next = nullptr;     // in the queue that holds it
-        // Read as bytes: the offsets in text of its first line and of each
-        // line's end (the end of text for a last line without one), and
-        // its place in the file's order of blocks.
+        // Read as bytes: the offset in text of its first line, the number
+        // of its lines (the last of the bytes may end with the text, without
+        // a line end), and its place in the file's order of blocks.
         size_t begin = 0;
-        std::vector<size_t> ends;
+        size_t count = 0;
         std::uint64_t order = 0;
     };
     // Batches in order, linked through Batch::next: no allocation.

@@ -230,6 +230,8 @@ TEST(LinesAhead, SplitsBytesAsTheLineReaderDoes)
         std::string("x\0y\x1a\r\n\x1a", 7),
         "x\r\n\x82\xa0\r\n\xff\r\n",
         std::string(1000, 'L') + "\r\nshort\r" + std::string(300, 'M'),
+        // A CR LF across the 64 bytes that are looked at at once.
+        std::string(63, 'a') + "\r\nb\r\r\n" + std::string(61, 'c') + "\n\r\n",
     };
     settings::CompareOptions options;
     for (const std::string &bytes : cases) {
