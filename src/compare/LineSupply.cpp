@@ -186,7 +186,13 @@ void LinesAhead::start(LineSource &lines)
     if (m_bytes) {
         // A line cut by a block's end is kept here until the next batch.
         m_cut.reserve(std::max<size_t>(m_shape.batchBytes / 4, 4096));
-        m_early.reserve(makers);
+        // While one thread keys a block, the others may make all the
+        // batches ahead after it.
+        m_early.reserve(m_shape.ahead + makers);
+        // Nothing is placed after a block: the blocks' sizes follow from
+        // the bytes alone, whatever the threads' timing.
+        if (m_keys.front().placesInLine())
+            m_textPerBlock.store(1024, std::memory_order_relaxed);
     }
     while (m_keys.size() < makers)
         m_keys.push_back(m_keys.front());
