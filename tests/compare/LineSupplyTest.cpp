@@ -343,47 +343,68 @@ TEST(LinesAhead, MatcherDecidesAsWithLinesMadeOnItsThread)
     }
 }
 
-// A source without an end: the thread fills its batches and waits for room.
-class EndlessSource : public LineSource
+// A source without an end: the threads fill their batches and wait for
+// room. Read as lines, or as bytes ("line" and CR LF over and over).
+class EndlessSource : public LineSource, private ByteSource
 {
 public:
-    std::atomic<long> read = 0;
+    explicit EndlessSource(bool asBytes = false) : m_asBytes(asBytes) {}
+    std::atomic<long> reads = 0; // lines, or reads of bytes
     bool next(std::string_view &line) override
     {
-        ++read;
+        ++reads;
         line = "line";
         return true;
     }
+    ByteSource *bytes() override { return m_asBytes ? this : nullptr; }
+
+private:
+    size_t read(char *to, size_t room) override
+    {
+        ++reads;
+        static constexpr std::string_view kLine = "line\r\n";
+        for (size_t i = 0; i < room; ++i)
+            to[i] = kLine[(m_at + i) % kLine.size()];
+        m_at = (m_at + room) % kLine.size();
+        return room;
+    }
+    const bool m_asBytes;
+    size_t m_at = 0;
 };
 
 TEST(LinesAhead, StopsAtAnyPoint)
 {
     settings::CompareOptions options;
-    const LinesAhead::Shape shape{16, 1 << 20, 2};
-    for (int takenBefore : {0, 1, 15, 16, 17, 500}) {
-        SCOPED_TRACE(takenBefore);
-        EndlessSource source;
-        std::vector<LineEntry> slots(10);
-        {
+    for (size_t makers : {0, 1, 2}) {
+        // 0: read as lines.
+        LinesAhead::Shape shape{16, 1 << 20, 2, std::max<size_t>(makers, 1)};
+        for (int takenBefore : {0, 1, 15, 16, 17, 500}) {
+            SCOPED_TRACE(testing::Message() << takenBefore << " taken, " << makers << " makers");
+            EndlessSource source(makers > 0);
+            std::vector<LineEntry> slots(10);
+            {
+                LinesAhead ahead(options, slots.size(), shape);
+                ahead.start(source);
+                std::int64_t weight = 0;
+                for (int i = 0; i < takenBefore; ++i)
+                    ASSERT_TRUE(ahead.next(slots[static_cast<size_t>(i) % slots.size()], weight));
+                ahead.stop();
+                // The threads have ended: the source is read no more.
+                const long read = source.reads;
+                if (makers == 0) {
+                    EXPECT_LE(read, takenBefore + 16 * 3 + 16);
+                }
+                LineEntry entry;
+                EXPECT_FALSE(ahead.next(entry, weight));
+                EXPECT_EQ(source.reads, read);
+                // The entries taken still show their lines.
+                for (int i = std::max(0, takenBefore - 10); i < takenBefore; ++i)
+                    EXPECT_EQ(slots[static_cast<size_t>(i) % slots.size()].display, "line");
+            }
+            // Destroyed without a stop of its own, while waiting for room.
             LinesAhead ahead(options, slots.size(), shape);
             ahead.start(source);
-            std::int64_t weight = 0;
-            for (int i = 0; i < takenBefore; ++i)
-                ASSERT_TRUE(ahead.next(slots[static_cast<size_t>(i) % slots.size()], weight));
-            ahead.stop();
-            // The thread has ended: the source is read no more.
-            const long read = source.read;
-            EXPECT_LE(read, takenBefore + 16 * 3 + 16);
-            LineEntry entry;
-            EXPECT_FALSE(ahead.next(entry, weight));
-            EXPECT_EQ(source.read, read);
-            // The entries taken still show their lines.
-            for (int i = std::max(0, takenBefore - 10); i < takenBefore; ++i)
-                EXPECT_EQ(slots[static_cast<size_t>(i) % slots.size()].display, "line");
         }
-        // Destroyed without a stop of its own, while waiting for room.
-        LinesAhead ahead(options, slots.size(), shape);
-        ahead.start(source);
     }
 }
 
