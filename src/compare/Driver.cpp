@@ -83,6 +83,9 @@ private:
     const ReaderSource *m_converted; // both sides, when one is converted
 };
 
+// The batches that the threads of a side read by two may make ahead.
+constexpr size_t kAheadOfTwoMakers = 32;
+
 // The threads that read and key a large side read as it is: two where the
 // process may use four cores or more (with the matcher's, the other side's
 // and the writer's), else one.
@@ -134,6 +137,16 @@ private:
         try {
             LinesAhead::Shape shape;
             shape.makers = m_makers;
+            // Two threads a side make batches faster than the matcher takes
+            // them, and sleep once they are far enough ahead, until it has
+            // taken half. A sleep and its wake-up can take most of a
+            // millisecond where idle cores sleep (a virtual machine), in
+            // which the matcher may run out of batches: room for 32 ahead
+            // instead of 8 makes a quarter of the sleeps and keeps 16 ready
+            // at each wake-up, for some 11 MB more a pair. A converted side
+            // keeps the 8 of one thread.
+            if (m_makers > 1 && !side.isConverted())
+                shape.ahead = kAheadOfTwoMakers;
             m_ahead.emplace(m_options, static_cast<size_t>(window), shape);
             m_ahead->start(side);
             return true;
