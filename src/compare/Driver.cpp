@@ -83,8 +83,10 @@ private:
     const ReaderSource *m_converted; // both sides, when one is converted
 };
 
-// The batches that the threads of a side read by two may make ahead.
+// The batches that the threads of a side read by two may make ahead, on a
+// side of at least kAheadRoomFrom bytes.
 constexpr size_t kAheadOfTwoMakers = 32;
+constexpr std::uint64_t kAheadRoomFrom = 16 << 20;
 
 // The threads that read and key a large side read as it is: two where the
 // process may use four cores or more (with the matcher's, the other side's
@@ -144,8 +146,9 @@ private:
             // which the matcher may run out of batches: room for 32 ahead
             // instead of 8 makes a quarter of the sleeps and keeps 16 ready
             // at each wake-up, for some 11 MB more a pair. A converted side
-            // keeps the 8 of one thread.
-            if (m_makers > 1 && !side.isConverted())
+            // keeps the 8 of one thread, and so does a side too short for
+            // the room to pay for its making.
+            if (m_makers > 1 && !side.isConverted() && side.reader.fileSize() >= kAheadRoomFrom)
                 shape.ahead = kAheadOfTwoMakers;
             m_ahead.emplace(m_options, static_cast<size_t>(window), shape);
             m_ahead->start(side);
