@@ -146,9 +146,11 @@ private:
             // which the matcher may run out of batches: room for 32 ahead
             // instead of 8 makes a quarter of the sleeps and keeps 16 ready
             // at each wake-up, for some 11 MB more a pair. A converted side
-            // keeps the 8 of one thread, and so does a side too short for
+            // keeps the 8 of one thread, as does a side whose forms are not
+            // pieces of its lines (one thread too), and a side too short for
             // the room to pay for its making.
-            if (m_makers > 1 && !side.isConverted() && side.reader.fileSize() >= kAheadRoomFrom)
+            if (m_makers > 1 && !side.isConverted() && m_keys.placesInLine() &&
+                side.reader.fileSize() >= kAheadRoomFrom)
                 shape.ahead = kAheadOfTwoMakers;
             m_ahead.emplace(m_options, static_cast<size_t>(window), shape);
             m_ahead->start(side);
