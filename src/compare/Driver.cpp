@@ -4,6 +4,7 @@
 #include "ReportBody.h"
 #include "charset/CharsetReader.h"
 #include "charset/TextIO.h"
+#include "core/Cores.h"
 #include "core/Paths.h"
 #include "core/Text.h"
 #include "report/FixedWidth.h"
@@ -12,7 +13,6 @@
 #include <cerrno>
 #include <iterator>
 #include <optional>
-#include <sched.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -93,14 +93,7 @@ constexpr std::uint64_t kAheadRoomFrom = 16 << 20;
 // and the writer's), else one.
 size_t sideMakers()
 {
-    static const size_t makers = [] {
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        const int cpus = ::sched_getaffinity(0, sizeof set, &set) == 0
-                             ? CPU_COUNT(&set)
-                             : static_cast<int>(std::thread::hardware_concurrency());
-        return cpus >= 4 ? size_t{2} : size_t{1};
-    }();
+    static const size_t makers = core::usableCores() >= 4 ? 2 : 1;
     return makers;
 }
 

@@ -1,5 +1,7 @@
 #include "DirWalk.h"
 
+#include "core/Cores.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
@@ -9,7 +11,6 @@
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
-#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
@@ -67,17 +68,6 @@ template <typename Stop> bool climbParents(int cur, DirKey from, Stop stop)
     if (cur >= 0)
         ::close(cur);
     return stopped;
-}
-
-// The cores this process may run on (taskset, a container's cpuset), which
-// may be fewer than the machine has; more threads than those only take
-// turns.
-int usableCores()
-{
-    cpu_set_t set;
-    if (::sched_getaffinity(0, sizeof set, &set) == 0)
-        return std::max(1, CPU_COUNT(&set));
-    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 struct Node;
@@ -170,7 +160,7 @@ public:
     {
         int threads = options.threads;
         if (threads <= 0)
-            threads = std::min(6, usableCores());
+            threads = std::min(6, core::usableCores());
         m_workerCount = threads - 1;
         struct rlimit limit;
         rlim_t soft = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 1024;

@@ -4,6 +4,7 @@
 #include "RunJob.h"
 #include "RunOutputs.h"
 #include "compare/SideFiles.h"
+#include "core/Cores.h"
 #include "core/Paths.h"
 #include "core/Text.h"
 
@@ -18,7 +19,6 @@
 #include <malloc.h>
 #include <memory>
 #include <mutex>
-#include <sched.h>
 #include <set>
 #include <sys/stat.h>
 #include <system_error>
@@ -647,12 +647,8 @@ unsigned comparePoolSize()
 {
     // Each pair holds up to three unfinished outputs (core/StopSignal.h
     // notes a few hundred at once).
-    constexpr unsigned kMostThreads = 64;
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
-        return std::min(kMostThreads, static_cast<unsigned>(CPU_COUNT(&set)));
-    return std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
+    constexpr int kMostThreads = 64;
+    return static_cast<unsigned>(std::min(kMostThreads, core::usableCores()));
 }
 
 TreeListing listTrees(const std::string &oldRoot, const std::string &newRoot,
