@@ -90,12 +90,17 @@ private:
 };
 
 // True when both entries are lines (not the end) with the same key bytes.
+// True when two keys, each with its hash, hold the same bytes: most
+// unequal keys are told apart by their hashes alone.
+inline bool sameKey(std::uint64_t hashA, std::string_view a, std::uint64_t hashB,
+                    std::string_view b)
+{
+    return hashA == hashB && a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
 inline bool keysEqual(const LineEntry &a, const LineEntry &b)
 {
-    if (a.hash != b.hash || a.end || b.end)
-        return false;
-    std::string_view ka = a.key(), kb = b.key();
-    return ka.size() == kb.size() && std::memcmp(ka.data(), kb.data(), ka.size()) == 0;
+    return !a.end && !b.end && sameKey(a.hash, a.key(), b.hash, b.key());
 }
 
 std::uint64_t hashKey(std::string_view key);

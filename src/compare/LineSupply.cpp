@@ -312,9 +312,9 @@ void LinesAhead::prepareWrites(const Batch &batch)
     constexpr size_t kTextAhead = 1024;
     constexpr size_t kLinesAhead = 16;
     const std::string &text = batch.text;
-    __builtin_prefetch(text.data() + std::min(text.size() + kTextAhead, text.capacity()), 1);
+    prefetchForWrite(text.data() + std::min(text.size() + kTextAhead, text.capacity()));
     const auto &lines = batch.lines;
-    __builtin_prefetch(lines.data() + std::min(lines.size() + kLinesAhead, lines.capacity()), 1);
+    prefetchForWrite(lines.data() + std::min(lines.size() + kLinesAhead, lines.capacity()));
 }
 
 // Fills batch with the next lines; false when the lines ended in it.

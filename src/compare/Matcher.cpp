@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdlib>
-#include <cstring>
 
 namespace dorvan::compare {
 
@@ -295,8 +294,8 @@ bool placedKeysEqual(const ReadyLines &a, const ReadyLines &b, size_t i)
 {
     const EntryPlace &pa = a.lines[i].place;
     const EntryPlace &pb = b.lines[i].place;
-    return pa.hash == pb.hash && pa.keyLen == pb.keyLen &&
-           std::memcmp(a.text.data() + pa.keyOff, b.text.data() + pb.keyOff, pa.keyLen) == 0;
+    return sameKey(pa.hash, {a.text.data() + pa.keyOff, pa.keyLen}, pb.hash,
+                   {b.text.data() + pb.keyOff, pb.keyLen});
 }
 
 } // namespace
