@@ -18,11 +18,13 @@ public:
     UiTestEnv()
     {
         QVERIFY2(m_dir.isValid(), "no temporary directory");
-        ::setenv("XDG_CONFIG_HOME", QFile::encodeName(path(QStringLiteral("config"))).constData(),
-                 1);
-        ::setenv("XDG_DATA_HOME", QFile::encodeName(path(QStringLiteral("data"))).constData(), 1);
-        ::setenv("DORVAN_HOME", QFile::encodeName(path(QStringLiteral("home"))).constData(), 1);
-        ::setenv("TZ", "Asia/Tokyo", 1);
+        // Through Qt, whose lock keeps the change from the test library's
+        // watchdog thread, which reads the environment as each test starts
+        // (a plain setenv beside its getenv crashed a loaded run).
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(path(QStringLiteral("config"))));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(path(QStringLiteral("data"))));
+        qputenv("DORVAN_HOME", QFile::encodeName(path(QStringLiteral("home"))));
+        qputenv("TZ", "Asia/Tokyo");
         QDir().mkpath(path(QStringLiteral("config")));
     }
     QString path(const QString &name) const { return m_dir.filePath(name); }
